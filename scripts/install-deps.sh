@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and benchmark.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config ccache clang libclang-rt-14-dev
+  # libraries of the core and the GUI
+  libwxgtk3.2-dev libcurl4-openssl-dev zlib1g-dev libtar-dev libzzip-dev
+  nlohmann-json3-dev libssl-dev
+  # tests
+  libgtest-dev libgmock-dev googletest
+  vsftpd python3 python3-pyftpdlib php-cli
+  xvfb xauth x11-utils imagemagick
+  # benchmarks and tools
+  lftp time gettext iproute2
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: everything is installed"
+  exit 0
+fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# vsftpd's package starts a system-wide daemon; the tests run their own on loopback.
+if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now vsftpd >/dev/null 2>&1 || true; fi
+$SUDO pkill -x vsftpd >/dev/null 2>&1 || true

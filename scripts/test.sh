@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs the whole test suite.
+#   BUILD_DIR=build (default)   TARNWICK_SANITIZE=1 builds with ASan + UBSan
+#   extra arguments go to ctest (for example -R package. or -L ftp)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+sanitize=${TARNWICK_SANITIZE:-0}
+build_dir=${BUILD_DIR:-build}
+if [ "$sanitize" = 1 ] && [ -z "${BUILD_DIR:-}" ]; then build_dir=build-asan; fi
+jobs=${JOBS:-$(nproc)}
+
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTARNWICK_SANITIZE=$([ "$sanitize" = 1 ] && echo ON || echo OFF) >/dev/null
+cmake --build "$build_dir" -j "$jobs"
+
+# GUI tests need a display: start a private Xvfb unless one is given.
+xvfb_pid=""
+cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 110); do
+    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$n"
+      for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+      break
+    fi
+  done
+fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "$@"

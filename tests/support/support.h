@@ -1,0 +1,45 @@
+#pragma once
+// Shared helpers for the tests: a sandbox folder per test, bounded waiting, paths of the
+// source tree and of the built programs, and small file utilities.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+// Folder of the source tree and of the build tree.
+std::string SourceDir();
+std::string BinaryDir();
+// Path of a file below fixtures/ in the source tree.
+std::string FixturePath(const std::string& relative);
+// Path of a program built by this project (tarnwick-pack, tarnwick-install, ...).
+std::string ProgramPath(const std::string& name);
+
+// Waits until pred() is true or the time runs out; true when pred() became true.
+bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds step = std::chrono::milliseconds(10));
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// Runs a command line through /bin/sh (tests only) and returns its exit status; its standard
+// output goes to *out when given.
+int RunCommand(const std::string& command, std::string* out = nullptr);
+
+// Each test gets a fresh folder below the system's temporary folder, removed afterwards.
+class SandboxedTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The sandbox folder, without a trailing separator.
+    const std::string& Sandbox() const { return sandbox_; }
+    // sandbox + "/" + relative
+    std::string InSandbox(const std::string& relative) const;
+
+private:
+    std::string sandbox_;
+};
+
+}  // namespace testsupport
