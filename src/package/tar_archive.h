@@ -1,0 +1,31 @@
+#pragma once
+// Gzip-compressed tar section (section 2 or 3) read through libtar. The gzip stream is
+// inflated by GzipSectionReader, which never reads past the end of the section, so the bytes
+// that follow it (section 3, the trailer) are never taken for gzip input.
+#include "package/ArchiveSectionGuard.h"
+#include "package/archive.h"
+
+#include <memory>
+
+
+class tar_archive : public archive {
+public:
+    tar_archive();
+    ~tar_archive() override;
+    tar_archive(const tar_archive&) = delete;
+    tar_archive& operator=(const tar_archive&) = delete;
+
+    bool SkipEntry(const archive_entry& entry) override;
+    // Also false when the file cannot be opened or does not start a gzip stream.
+    bool OpenSection(const wxString& path, int32_t offset, int32_t size) override;
+    bool CloseSection() override;
+    // Also false when a header fails its checksum; callers take that as the end.
+    bool NextEntry(archive_entry& entry) override;
+    entry_reader* EntryReader() override;
+
+private:
+    struct OpenTar;  // the gzip reader, the libtar handle and the current entry's reader
+
+    ArchiveSectionGuard guard_;
+    std::unique_ptr<OpenTar> open_;
+};
