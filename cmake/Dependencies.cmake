@@ -23,6 +23,9 @@ function(tarnwick_wx_target name components)
   foreach(flag IN LISTS cxxflags)
     if(flag MATCHES "^-I(.*)")
       list(APPEND includes "${CMAKE_MATCH_1}")
+    elseif(flag STREQUAL "-DwxUSE_GUI=0")
+      # Only the core is built without the GUI (src/CMakeLists.txt); as an interface option it
+      # would leak into the GUI library through the core and hide every window class.
     else()
       list(APPEND options "${flag}")
     endif()
