@@ -1,0 +1,53 @@
+#pragma once
+// The in-memory list of every file and folder the installation has created, in creation order,
+// with the settings in force, so that later tasks know what is done and what to remove when the
+// settings change. Owned by the run's log (install_log).
+//
+// Thread-safe: every call takes the list's own lock, so the upload threads and the installer
+// task may call it at the same time. Indices stay valid until ForgetStaleItems, which callers
+// run only while no upload is running.
+#include "state/install_settings.h"
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+// Kinds of created items.
+enum created_item_kind : int {
+    kRemoteItem = 1,  // created by an FTP (remote) installation
+    kLocalItem = 2,   // created by a local installation
+};
+
+struct created_item {
+    bool done = false;  // completely written
+    bool file = false;  // false for a folder
+    wxString path;
+    int kind = kRemoteItem;
+    long long size = 0;  // 0 for folders
+    install_settings settings;
+};
+
+class created_items {
+public:
+    // Appends an entry (not done) and returns its index.
+    std::size_t Record(int kind, bool file, const wxString& path, const install_settings& settings,
+                       long long size);
+    // Sets the entry's done flag; an index out of range is ignored.
+    void MarkDone(std::size_t index);
+    // Searching from the newest entry back: true when an entry of this kind and path is done.
+    bool IsDone(int kind, const wxString& path) const;
+    // Stale: entries of this kind created under other settings (remote: FTP folder, host,
+    // password, user or port differ; local: the local folder differs).
+    bool HasStaleItems(int kind, const install_settings& settings) const;
+    void ForgetStaleItems(int kind, const install_settings& settings);
+    // Copies of the entries of this kind, in creation order.
+    std::vector<created_item> ItemsOf(int kind) const;
+
+private:
+    static bool IsStale(const created_item& item, int kind, const install_settings& settings);
+
+    mutable std::mutex mutex_;
+    std::vector<created_item> items_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The program's narrow strings (file contents, log lines, settings files) are UTF-8 on this
+// platform. Bytes that are not valid UTF-8 are taken as Latin-1 rather than dropped, so nothing
+// read from a file vanishes. Pure functions.
+#include <wx/string.h>
+
+#include <string>
+
+namespace platform {
+
+wxString TextFromBytes(const std::string& bytes);
+std::string BytesFromText(const wxString& text);
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// The live install settings, owned by the installer engine (`CInstaller`) for the whole run and
+// changed by the wizard pages through the engine's setters. Not thread-safe: the engine changes
+// them on the main thread while no task runs; tasks work on a snapshot (`TakeSettings`).
+#include "state/install_steps.h"
+
+#include <wx/string.h>
+
+#include <ctime>
+
+struct engine_settings {
+    bool remote = true;
+    bool http_enabled = false;  // computed at start-up from the package description
+    wxString package_folder_name;
+    wxString ftp_host;
+    wxString ftp_user;
+    wxString ftp_password;  // kept in memory for the requests only; never logged or saved
+    wxString ftp_dir;
+    int ftp_port = 21;
+    wxString http_url = "http://";
+    wxString http_user;
+    wxString http_password;  // as ftp_password
+    wxString local_dir;
+    wxString work_dir_name;
+    install_steps steps;
+
+    // Names of the package's helper scripts, copied from the description at start-up.
+    wxString ping_script_name;
+    wxString setup_script_name;
+
+    // Back to the defaults of a fresh installation: FTP account, web address and credentials,
+    // local folder and port. Package folder name, scripts, flags and steps stay.
+    void ResetLocation();
+
+    // Makes a new work folder name from the current time.
+    void NewWorkFolderName();
+};
+
+// "krw-work-dir-" + seconds since 1970.
+wxString WorkFolderName(std::time_t now);

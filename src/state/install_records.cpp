@@ -1,0 +1,205 @@
+#include "state/install_records.h"
+
+#include "package/package_description.h"
+#include "platform/UserStore.h"
+#include "state/RecordKey.h"
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+namespace {
+
+const char kVendor[] = "Quorvex";
+const char kApplication[] = "Package Tarnwick";
+
+const char kStepUploaded[] = "step: package_uploaded";
+const char kStepVerified[] = "step: product_verified";
+const char kStepPostInstall[] = "step: post_install_script";
+const char kStepConfigured[] = "step: product_configured";
+
+wxString ReadText(wxFileConfig& store, const wxString& name)
+{
+    wxString value;
+    store.Read(name, &value, wxString());
+    return value;
+}
+
+bool ReadFlag(wxFileConfig& store, const wxString& name, bool fallback)
+{
+    bool value = fallback;
+    store.Read(name, &value, fallback);
+    return value;
+}
+
+}  // namespace
+
+wxString StoreGroupName(const wxString& name)
+{
+    wxString out(name);
+    out.Replace("%", "%25");
+    out.Replace("/", "%2F");
+    if (out.StartsWith(".")) out = "%2E" + out.Mid(1);
+    if (out.empty()) out = "%";  // an empty name would name the parent group
+    return out;
+}
+
+install_records::install_records() = default;
+install_records::~install_records() = default;
+
+void install_records::Open(engine_settings& engine, const record_package& package)
+{
+    engine_ = &engine;
+    package_ = package;
+    steps_ = engine.steps;
+}
+
+wxString install_records::PackageGroup() const
+{
+    return "/" + StoreGroupName(wxString::Format("%ld", package_.package_id)) + "/" +
+           StoreGroupName(package_.package_name);
+}
+
+std::unique_ptr<wxFileConfig> install_records::OpenStore() const
+{
+    wxLogNull quiet;  // a damaged store file reads as empty; writes are not reported
+    const wxString local = platform::UserStoreFile(kVendor, kApplication);
+    wxFileName::Mkdir(wxFileName(local).GetPath(), 0700, wxPATH_MKDIR_FULL);
+    auto store = std::make_unique<wxFileConfig>(kApplication, kVendor, local,
+                                                platform::MachineStoreFile(kVendor, kApplication),
+                                                wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+    store->SetUmask(0077);
+    return store;
+}
+
+void install_records::Open(engine_settings& engine, const package_description& description)
+{
+    record_package package;
+    package.package_id = description.package_id();
+    package.package_name = description.package_name();
+    package.tarnwick_version = description.tarnwick_version();
+    package.product_version = description.product_version();
+    Open(engine, package);
+}
+
+bool install_records::HasRecord(wxFileConfig& store, const wxString& key) const
+{
+    return store.HasGroup(PackageGroup() + "/" + StoreGroupName(key));
+}
+
+std::vector<wxString> install_records::List() const
+{
+    std::vector<wxString> keys;
+    auto store = OpenStore();
+    if (!store->HasGroup(PackageGroup())) return keys;
+    store->SetPath(PackageGroup());
+    wxString name;
+    long cookie = 0;
+    for (bool more = store->GetFirstGroup(name, cookie); more; more = store->GetNextGroup(name, cookie))
+        keys.push_back(name);
+    return keys;
+}
+
+void install_records::Open(engine_settings& engine, const package_description& description)
+{
+    record_package package;
+    package.package_id = description.package_id();
+    package.package_name = description.package_name();
+    package.tarnwick_version = description.tarnwick_version();
+    package.product_version = description.product_version();
+    Open(engine, package);
+}
+
+bool install_records::HasRecords() const { return !List().empty(); }
+
+bool install_records::ReadSettings(const wxString& key, install_settings& settings) const
+{
+    auto store = OpenStore();
+    if (!HasRecord(*store, key)) return false;
+    store->SetPath(PackageGroup() + "/" + StoreGroupName(key));
+    settings.ftp_host = ReadText(*store, "ftp_host");
+    settings.ftp_dir = ReadText(*store, "ftp_dir");
+    settings.ftp_user = ReadText(*store, "ftp_user");
+    settings.http_url = ReadText(*store, "http_url");
+    settings.local_dir = ReadText(*store, "local_dir");
+    settings.package_folder_name = ReadText(*store, "package_folder_name");
+    settings.ftp_port = static_cast<int>(store->ReadLong("ftp_port", 21));
+    settings.remote = ReadText(*store, "install_type") == "remote";
+    settings.http_enabled = !settings.http_url.empty();
+    return true;
+}
+
+wxString install_records::ReadProductVersion(const wxString& key) const
+{
+    auto store = OpenStore();
+    if (!HasRecord(*store, key)) return wxString();
+    store->SetPath(PackageGroup() + "/" + StoreGroupName(key));
+    return ReadText(*store, "product_version");
+}
+
+install_steps install_records::ReadSteps(const wxString& key) const
+{
+    install_steps steps;
+    auto store = OpenStore();
+    if (!HasRecord(*store, key)) return steps;
+    store->SetPath(PackageGroup() + "/" + StoreGroupName(key));
+    steps.package_uploaded = ReadFlag(*store, kStepUploaded, false);
+    steps.product_verified = ReadFlag(*store, kStepVerified, false);
+    steps.post_install_script = ReadFlag(*store, kStepPostInstall, false);
+    steps.product_configured = ReadFlag(*store, kStepConfigured, false);
+    return steps;
+}
+
+bool install_records::Load(const wxString& key, bool* passive_mode)
+{
+    install_settings read;
+    if (!engine_ || !ReadSettings(key, read)) return false;
+    engine_->remote = read.remote;
+    engine_->http_enabled = read.http_enabled;
+    engine_->package_folder_name = read.package_folder_name;
+    engine_->ftp_host = read.ftp_host;
+    engine_->ftp_user = read.ftp_user;
+    engine_->ftp_dir = read.ftp_dir;
+    engine_->ftp_port = read.ftp_port;
+    engine_->http_url = read.http_url;
+    engine_->local_dir = read.local_dir;
+    engine_->steps = ReadSteps(key);
+    if (passive_mode) {
+        auto store = OpenStore();
+        store->SetPath(PackageGroup() + "/" + StoreGroupName(key));
+        *passive_mode = ReadFlag(*store, "FTP passive mode", true);
+    }
+    return true;
+}
+
+bool install_records::Save(bool passive_mode)
+{
+    if (!engine_) return false;
+    const engine_settings& s = *engine_;
+    auto store = OpenStore();
+    store->SetPath(PackageGroup() + "/" + StoreGroupName(RecordKey(s)));
+    bool ok = store->Write("tarnwick_version", package_.tarnwick_version);
+    ok &= store->Write("product_version", package_.product_version);
+    ok &= store->Write("FTP passive mode", passive_mode);
+    ok &= store->Write(kStepUploaded, steps_.package_uploaded);
+    ok &= store->Write(kStepVerified, steps_.product_verified);
+    ok &= store->Write(kStepPostInstall, steps_.post_install_script);
+    ok &= store->Write(kStepConfigured, steps_.product_configured);
+    ok &= store->Write("ftp_host", s.ftp_host);
+    ok &= store->Write("ftp_dir", s.ftp_dir);
+    ok &= store->Write("ftp_user", s.ftp_user);
+    ok &= store->Write("ftp_port", static_cast<long>(s.ftp_port));
+    ok &= store->Write("package_folder_name", s.package_folder_name);
+    ok &= store->Write("http_url", s.http_enabled ? s.http_url : wxString());
+    ok &= store->Write("local_dir", s.local_dir);
+    ok &= store->Write("install_type", wxString(s.remote ? "remote" : "local"));
+    return store->Flush() && ok;
+}
+
+bool install_records::Delete(const wxString& key)
+{
+    auto store = OpenStore();
+    if (!HasRecord(*store, key)) return false;
+    store->DeleteGroup(PackageGroup() + "/" + StoreGroupName(key));
+    return store->Flush();
+}

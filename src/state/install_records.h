@@ -1,0 +1,78 @@
+#pragma once
+// The saved installations of one package: one record per installation target in the per-user
+// store, named by RecordKey. On this platform the store is the toolkit's file configuration
+// (platform/UserStore.h), keeping the hierarchy vendor "Quorvex" / "Package Tarnwick" / package
+// id / package name / record key and the value names of the registry store; the machine-wide
+// file of the same name is read as a fallback and never written.
+//
+// Called on the main thread only (intro page, done page, configuration tool). Every operation
+// reads the store anew, and Save and Delete write it back at once, so two objects over the same
+// package never see stale data. Passwords are never written.
+#include "state/engine_settings.h"
+#include "state/install_settings.h"
+#include "state/install_steps.h"
+
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+class wxFileConfig;
+class package_description;
+
+// What the store needs of the package description.
+struct record_package {
+    long package_id = 0;
+    wxString package_name;
+    wxString tarnwick_version;
+    wxString product_version;
+};
+
+class install_records {
+public:
+    install_records();
+    ~install_records();
+
+    // Opens the store of this package over the engine's settings and keeps a copy of the
+    // engine's steps (the ones Save writes).
+    void Open(engine_settings& engine, const record_package& package);
+    void Open(engine_settings& engine, const package_description& description);
+
+    // Keys of all records, in store order.
+    std::vector<wxString> List() const;
+    bool HasRecords() const;
+
+    // Fills the location part of settings from the record (missing values: empty, port 21,
+    // local). False when there is no such record.
+    bool ReadSettings(const wxString& key, install_settings& settings) const;
+    wxString ReadProductVersion(const wxString& key) const;
+    install_steps ReadSteps(const wxString& key) const;
+
+    // Reads the record into the engine (settings, then steps). *passive_mode receives the
+    // record's "FTP passive mode" (true when missing) for the FTP layer's mode switch; the
+    // caller applies it. False, with the engine unchanged, when the record cannot be read.
+    bool Load(const wxString& key, bool* passive_mode = nullptr);
+
+    // Writes the record of the engine's current settings under their key, with the steps
+    // copied by Open; passive_mode is the FTP layer's mode at the time. False when the store
+    // could not be written (callers do not report it).
+    bool Save(bool passive_mode);
+
+    // Removes the record with its values.
+    bool Delete(const wxString& key);
+
+    // The group of this package in the store ("/<id>/<name>"), names escaped for the store.
+    wxString PackageGroup() const;
+
+private:
+    std::unique_ptr<wxFileConfig> OpenStore() const;
+    bool HasRecord(wxFileConfig& store, const wxString& key) const;
+
+    engine_settings* engine_ = nullptr;
+    record_package package_;
+    install_steps steps_;
+};
+
+// A name as one group of the store: "%", "/" and a leading "." are escaped, so that a package
+// or record name can never climb out of its group or split into several.
+wxString StoreGroupName(const wxString& name);

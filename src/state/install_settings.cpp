@@ -1,0 +1,105 @@
+#include "state/install_settings.h"
+
+#include "state/UrlEscaping.h"
+
+namespace {
+
+// The part of a web address after "://", and the scheme before it; false without "://" or when
+// nothing follows it.
+bool SplitScheme(const wxString& url, wxString* scheme, wxString* rest)
+{
+    const int pos = url.Find("://");
+    if (pos == wxNOT_FOUND) return false;
+    *scheme = url.Left(pos);
+    *rest = url.Mid(pos + 3);
+    return !rest->empty();
+}
+
+}  // namespace
+
+install_settings TakeSettings(const engine_settings& engine)
+{
+    install_settings s;
+    s.remote = engine.remote;
+    s.http_enabled = engine.http_enabled;
+    s.package_folder_name = engine.package_folder_name;
+    s.ftp_host = engine.ftp_host;
+    s.ftp_user = engine.ftp_user;
+    s.ftp_password = engine.ftp_password;
+    s.ftp_dir = engine.ftp_dir;
+    s.ftp_port = engine.ftp_port;
+    s.http_url = engine.http_url;
+    s.http_user = engine.http_user;
+    s.http_password = engine.http_password;
+    s.local_dir = engine.local_dir;
+    s.work_dir_name = engine.work_dir_name;
+    s.work_dir = WorkFolderPath(engine.package_folder_name, engine.work_dir_name);
+    s.ping_script_name = engine.ping_script_name;
+    s.setup_script_name = engine.setup_script_name;
+    return s;
+}
+
+wxString WorkFolderPath(const wxString& package_folder_name, const wxString& work_dir_name)
+{
+    if (work_dir_name.empty()) return wxString();
+    if (package_folder_name.empty()) return work_dir_name;
+    return package_folder_name + "/" + work_dir_name;
+}
+
+wxString install_settings::FtpRootUrl() const { return "ftp://" + ftp_host; }
+
+wxString install_settings::FtpLoginUrl() const
+{
+    return "ftp://" + EscapeURLPart(ftp_user) + ":" + EscapeURLPart(ftp_password) + "@" + ftp_host;
+}
+
+wxString install_settings::FtpDirUrl() const
+{
+    return FtpRootUrl() + wxString::Format(":%d/", ftp_port) + ftp_dir;
+}
+
+wxString install_settings::FtpLoginDirUrl() const
+{
+    return FtpLoginUrl() + wxString::Format(":%d/", ftp_port) + ftp_dir;
+}
+
+wxString install_settings::WebUrl() const
+{
+    if (http_user.empty()) return EncodeSpaces(http_url);
+    wxString scheme, rest;
+    if (!SplitScheme(http_url, &scheme, &rest)) return wxString();
+    return scheme + "://" + EscapeURLPart(http_user) + ":" + EscapeURLPart(http_password) + "@" +
+           EncodeSpaces(rest);
+}
+
+wxString install_settings::PingScriptUrl() const
+{
+    return WebUrl() + EncodeSpaces(work_dir) + "/" + EncodeSpaces(ping_script_name);
+}
+
+wxString install_settings::SetupScriptUrl() const
+{
+    return WebUrl() + EncodeSpaces(work_dir) + "/" + EncodeSpaces(setup_script_name);
+}
+
+wxString install_settings::LoaderHelperUrl() const
+{
+    // Opened in the user's browser: built from the bare web address, never from WebUrl.
+    wxString folder = package_folder_name.empty() ? wxString() : package_folder_name + "/";
+    return StripCredentials(EncodeSpaces(http_url)) + folder + "quorvex/quorvex-loader-helper.php";
+}
+
+wxString install_settings::WebHost() const
+{
+    wxString scheme, rest;
+    if (!SplitScheme(http_url, &scheme, &rest)) return wxString();
+    return rest.BeforeFirst('/');
+}
+
+wxString install_settings::WorkDirPath(bool escape_folder) const
+{
+    return WorkFolderPath(escape_folder ? EscapeURLPart(package_folder_name) : package_folder_name,
+                          work_dir_name);
+}
+
+wxString install_settings::ModeTestDir() const { return WorkDirPath(false) + "/modetestdir"; }

@@ -1,0 +1,21 @@
+#include "state/install_steps.h"
+
+bool install_steps::operator==(const install_steps& other) const
+{
+    return package_uploaded == other.package_uploaded && product_verified == other.product_verified &&
+           post_install_script == other.post_install_script && product_configured == other.product_configured;
+}
+
+wxString StageOf(const install_steps& steps)
+{
+    if (steps.product_configured && steps.product_verified && steps.post_install_script) return "configured";
+    if (steps.product_verified && steps.post_install_script) return "installed";
+    if (steps.product_verified) return "incomplete";
+    return steps.package_uploaded ? "uploaded" : "not uploaded";
+}
+
+bool IsUnfinished(const install_steps& steps)
+{
+    const wxString stage = StageOf(steps);
+    return stage != "configured" && stage != "installed";
+}
