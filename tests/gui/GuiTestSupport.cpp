@@ -1,0 +1,64 @@
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+
+namespace guitest {
+
+ModalScript::ModalScript(std::vector<int> message_answers, std::function<int(wxDialog*)> on_dialog)
+    : answers_(std::move(message_answers)), on_dialog_(std::move(on_dialog))
+{
+    Register();
+}
+
+ModalScript::~ModalScript() { Unregister(); }
+
+int ModalScript::Enter(wxDialog* dialog)
+{
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+        messages_.push_back({box->GetCaption(), box->GetMessage(), box->GetMessageDialogStyle()});
+        events_.push_back("message");
+        if (answers_.empty()) return wxID_OK;
+        const int answer = answers_.front();
+        answers_.erase(answers_.begin());
+        return answer;
+    }
+    events_.push_back(wxString("dialog ") + dialog->GetClassInfo()->GetClassName());
+    if (on_dialog_) return on_dialog_(dialog);
+    ADD_FAILURE() << "unexpected modal dialog " << dialog->GetTitle().utf8_str().data();
+    return wxID_CANCEL;
+}
+
+void Click(wxWindow* window, int id)
+{
+    wxWindow* control = window->FindWindow(id);
+    ASSERT_NE(control, nullptr) << "no control with id " << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+void SelectRadio(wxWindow* window, int id)
+{
+    auto* radio = dynamic_cast<wxRadioButton*>(window->FindWindow(id));
+    ASSERT_NE(radio, nullptr) << "no radio button with id " << id;
+    radio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, id);
+    event.SetEventObject(radio);
+    event.SetInt(1);
+    radio->GetEventHandler()->ProcessEvent(event);
+}
+
+void Pump()
+{
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+}  // namespace guitest

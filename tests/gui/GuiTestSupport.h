@@ -1,0 +1,51 @@
+#pragma once
+// Helpers for driving windows in tests: answering modal dialogs, clicking buttons and
+// letting queued events run. All on the GUI thread.
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace guitest {
+
+struct ShownMessage {
+    wxString caption;
+    wxString text;
+    long style = 0;
+};
+
+// While alive, every modal dialog passes through it. Message boxes are recorded and answered
+// with the next of the given answers (wxID_OK when none is left). Other dialogs go to
+// on_dialog, which may drive them (e.g. with CallAfter) and returns wxID_NONE to let them show,
+// or returns the code ShowModal is to give without showing them.
+class ModalScript : public wxModalDialogHook {
+public:
+    explicit ModalScript(std::vector<int> message_answers = {},
+                         std::function<int(wxDialog*)> on_dialog = nullptr);
+    ~ModalScript() override;
+
+    const std::vector<ShownMessage>& Messages() const { return messages_; }
+    std::vector<wxString>& Events() { return events_; }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    std::vector<int> answers_;
+    std::function<int(wxDialog*)> on_dialog_;
+    std::vector<ShownMessage> messages_;
+    std::vector<wxString> events_;
+};
+
+// Sends a button click to the control with that id inside window.
+void Click(wxWindow* window, int id);
+// Sends a radio button selection.
+void SelectRadio(wxWindow* window, int id);
+// Runs pending events and idle processing a few times.
+void Pump();
+
+}  // namespace guitest
