@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
 
     const wxString& path() const { return path_; }
-    const std::vector<item>& items() const { return items_; }
+    const std::vector<item>& items() const { return root_.children(); }
 
     // The first top-level item with this id (see item::get_item for the not-found cases).
     const item& get_item(int32_t id, bool mustExist = false) const;
@@ -51,5 +52,5 @@ private:
     wxString path_;
     std::FILE* file_ = nullptr;
     long long file_size_ = 0;
-    std::vector<item> items_;
+    item root_;  // its children are the top-level items
 };

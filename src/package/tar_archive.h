@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class TarSection;
+
 
 class tar_archive : public archive {
 public:
@@ -24,8 +26,6 @@ public:
     entry_reader* EntryReader() override;
 
 private:
-    struct OpenTar;  // the gzip reader, the libtar handle and the current entry's reader
-
     ArchiveSectionGuard guard_;
-    std::unique_ptr<OpenTar> open_;
+    std::unique_ptr<TarSection> open_;  // the gzip reader, libtar's handle, the entry's reader
 };

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class ZipSection;
+
 
 class zip_archive : public archive {
 public:
@@ -26,8 +28,6 @@ public:
     entry_reader* EntryReader() override;
 
 private:
-    struct OpenZip;  // the section's descriptor, the zziplib directory and the entry's reader
-
     ArchiveSectionGuard guard_;
-    std::unique_ptr<OpenZip> open_;
+    std::unique_ptr<ZipSection> open_;  // the descriptor, zziplib's directory, the entry's reader
 };

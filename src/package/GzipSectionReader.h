@@ -1,0 +1,55 @@
+#pragma once
+// Decompressed reading of a gzip stream that lies inside a section of a file. Compressed input
+// is taken in chunks of at most 16384 bytes, each cut at the section's end, so nothing after
+// the section (the next section, the trailer) is ever fed to zlib. Members that follow each
+// other inside the section are read as one stream, as gzip does; a section that does not start
+// with the gzip magic is passed through unchanged, as zlib's gzip reader does.
+// Owned by one tar reader and used on its thread only.
+#include "package/SectionFile.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <memory>
+
+class GzipSectionReader {
+public:
+    GzipSectionReader();
+    ~GzipSectionReader();
+    GzipSectionReader(const GzipSectionReader&) = delete;
+    GzipSectionReader& operator=(const GzipSectionReader&) = delete;
+
+    // Opens path and prepares to read the section [offset, offset + size). False when the file
+    // cannot be opened or the section does not start inside it.
+    bool Open(const wxString& path, int32_t offset, int32_t size);
+    // The descriptor of the open file (the key under which libtar's callbacks find this reader).
+    int fd() const { return file_.fd(); }
+
+    // Copies up to length decompressed bytes; fewer only at the end of the stream or on damage.
+    std::size_t Read(void* buffer, std::size_t length);
+    // Discards up to length decompressed bytes; the count discarded.
+    std::size_t Skip(std::size_t length);
+    // True when the stream was damaged or cut short (rather than ending cleanly).
+    bool Damaged() const { return damaged_; }
+
+private:
+    bool Fill();
+    bool FillInput();
+    bool FillPassThrough();
+    bool StartNextMember();
+
+    static constexpr std::size_t kInputChunk = 16384;
+    static constexpr std::size_t kOutputSize = 65536;
+
+    SectionFile file_;
+    int64_t input_left_ = 0;  // section bytes not yet read from the file
+    bool pass_through_ = false;
+    bool stream_ok_ = false;  // inflateInit2 succeeded
+    bool ended_ = false;
+    bool damaged_ = false;
+    z_stream zs_{};
+    std::unique_ptr<unsigned char[]> input_;
+    std::unique_ptr<unsigned char[]> output_;
+    std::size_t out_pos_ = 0;
+    std::size_t out_len_ = 0;
+};

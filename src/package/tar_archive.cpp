@@ -1,0 +1,253 @@
+#include "package/tar_archive.h"
+
+#include "package/DescriptorRegistry.h"
+#include "package/GzipSectionReader.h"
+
+#include <libtar.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::size_t kBlock = 512;
+// A GNU long name or long link longer than this is refused before libtar allocates room for
+// it: real paths are far shorter, and the size field alone could ask for gigabytes.
+constexpr uint64_t kMaxLongNameSize = 65536;
+
+// Octal number of a tar header field: leading blanks, digits, then a blank or NUL. False for a
+// field with no digits, a stray character or a value above limit.
+bool ParseOctal(const char* field, std::size_t width, uint64_t limit, uint64_t& value)
+{
+    std::size_t i = 0;
+    while (i < width && field[i] == ' ') ++i;
+    const std::size_t first = i;
+    value = 0;
+    for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) {
+        value = value * 8 + static_cast<uint64_t>(field[i] - '0');
+        if (value > limit) return false;
+    }
+    if (i == first) return false;
+    return i == width || field[i] == ' ' || field[i] == '\0';
+}
+
+// The checksum a header block must carry: its bytes summed with the checksum field read as
+// blanks. Old writers summed signed chars, so both sums are accepted.
+bool ChecksumMatches(const unsigned char* block)
+{
+    uint64_t stored = 0;
+    if (!ParseOctal(reinterpret_cast<const char*>(block) + 148, 8, UINT32_MAX, stored)) return false;
+    long unsignedSum = 0, signedSum = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        const bool inField = i >= 148 && i < 156;
+        unsignedSum += inField ? ' ' : block[i];
+        signedSum += inField ? ' ' : static_cast<signed char>(block[i]);
+    }
+    return static_cast<uint64_t>(unsignedSum) == stored || static_cast<uint64_t>(signedSum) == stored;
+}
+
+uint64_t RoundUpToBlock(uint64_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
+
+// Full mode of an entry: the header's mode, with the file type taken from the type flag when
+// the mode carries none (GNU tar stores permission bits only).
+uint32_t EntryMode(const tar_header& h, uint32_t permissions, const char* name)
+{
+    uint32_t mode = permissions;
+    if (mode & S_IFMT) return mode;
+    switch (h.typeflag) {
+        case SYMTYPE: return mode | S_IFLNK;
+        case CHRTYPE: return mode | S_IFCHR;
+        case BLKTYPE: return mode | S_IFBLK;
+        case DIRTYPE: return mode | S_IFDIR;
+        case FIFOTYPE: return mode | S_IFIFO;
+        default: break;
+    }
+    const std::size_t len = std::strlen(name);
+    if (h.typeflag == AREGTYPE && len > 0 && name[len - 1] == '/') return mode | S_IFDIR;
+    return mode | S_IFREG;
+}
+
+}  // namespace
+
+// Reader of the current entry's data, straight from the gzip stream.
+class TarEntryReader : public entry_reader {
+public:
+    TarEntryReader(GzipSectionReader& gzip, uint64_t size) : gzip_(gzip), data_left_(size)
+    {
+        padding_left_ = RoundUpToBlock(size) - size;
+    }
+
+    std::size_t Read(void* buffer, std::size_t length) override
+    {
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(length, data_left_));
+        const std::size_t got = gzip_.Read(buffer, want);
+        data_left_ -= got;
+        if (got < want) data_left_ = padding_left_ = 0;  // the stream ended inside the entry
+        if (data_left_ == 0) SkipPadding();
+        return got;
+    }
+
+    // Consumes the rest of the entry; true when all of it was there.
+    bool SkipRest()
+    {
+        const uint64_t rest = data_left_ + padding_left_;
+        const uint64_t got = Consume(rest);
+        data_left_ = padding_left_ = 0;
+        return got == rest;
+    }
+
+private:
+    void SkipPadding()
+    {
+        Consume(padding_left_);
+        padding_left_ = 0;
+    }
+    uint64_t Consume(uint64_t n)
+    {
+        uint64_t done = 0;
+        while (done < n) {
+            const std::size_t step = static_cast<std::size_t>(std::min<uint64_t>(n - done, 1u << 30));
+            const std::size_t got = gzip_.Skip(step);
+            done += got;
+            if (got < step) break;
+        }
+        return done;
+    }
+
+    GzipSectionReader& gzip_;
+    uint64_t data_left_;
+    uint64_t padding_left_;
+};
+
+class TarSection {
+public:
+    GzipSectionReader gzip;
+    TAR* tar = nullptr;
+    std::unique_ptr<TarEntryReader> reader;
+    // What the header reads of the current NextEntry saw (libtar reads them through ReadBlock).
+    uint64_t long_name_size = 0;
+    uint64_t long_link_size = 0;
+    uint64_t content_blocks_left = 0;  // blocks of a long name that are not headers
+
+    static DescriptorRegistry<TarSection>& Registry()
+    {
+        static DescriptorRegistry<TarSection> registry;
+        return registry;
+    }
+
+    ~TarSection()
+    {
+        if (tar) tar_close(tar);
+        Registry().Remove(gzip.fd());
+    }
+
+    // libtar reads headers and long names through this; entry data bypasses it.
+    static ssize_t ReadBlock(int fd, void* buffer, size_t length)
+    {
+        TarSection* self = Registry().Find(fd);
+        if (!self) return -1;
+        const std::size_t got = self->gzip.Read(buffer, length);
+        if (got == kBlock && length == kBlock && !self->InspectBlock(static_cast<unsigned char*>(buffer))) {
+            return -1;
+        }
+        return static_cast<ssize_t>(got);
+    }
+    static int CloseDescriptor(int) { return 0; }  // the gzip reader owns the descriptor
+    static int NoOpen(const char*, int, ...) { return -1; }
+
+    // Notes the size of a GNU long name or long link header and refuses one that is too big.
+    bool InspectBlock(const unsigned char* block)
+    {
+        if (content_blocks_left > 0) {
+            --content_blocks_left;
+            return true;
+        }
+        const char type = static_cast<char>(block[156]);
+        if (type != GNU_LONGNAME_TYPE && type != GNU_LONGLINK_TYPE) return true;
+        if (!ChecksumMatches(block)) return true;  // libtar rejects it itself
+        uint64_t size = 0;
+        if (!ParseOctal(reinterpret_cast<const char*>(block) + 124, 12, kMaxLongNameSize, size)) return false;
+        (type == GNU_LONGNAME_TYPE ? long_name_size : long_link_size) = size;
+        content_blocks_left = RoundUpToBlock(size) / kBlock;
+        return true;
+    }
+};
+
+namespace {
+tartype_t g_tarCallbacks = {reinterpret_cast<openfunc_t>(&TarSection::NoOpen),
+                            &TarSection::CloseDescriptor, &TarSection::ReadBlock, nullptr};
+}  // namespace
+
+tar_archive::tar_archive() : guard_(ArchiveSectionGuard::Tar) {}
+
+tar_archive::~tar_archive() { CloseSection(); }
+
+bool tar_archive::OpenSection(const wxString& path, int32_t offset, int32_t size)
+{
+    if (!guard_.Acquire()) return false;
+    auto open = std::make_unique<TarSection>();
+    if (!open->gzip.Open(path, offset, size)) {
+        guard_.Release();
+        return false;
+    }
+    TarSection::Registry().Add(open->gzip.fd(), open.get());
+    const wxScopedCharBuffer name = path.utf8_str();
+    if (tar_fdopen(&open->tar, open->gzip.fd(), name.data(), &g_tarCallbacks, O_RDONLY, 0, 0) != 0) {
+        open->tar = nullptr;
+        open.reset();
+        guard_.Release();
+        return false;
+    }
+    open_ = std::move(open);
+    return true;
+}
+
+bool tar_archive::CloseSection()
+{
+    if (open_) {
+        open_.reset();
+        guard_.Release();
+    }
+    return true;
+}
+
+bool tar_archive::NextEntry(archive_entry& entry)
+{
+    if (!open_) return false;
+    // A caller that read part of the previous entry still finds the next header.
+    if (open_->reader) open_->reader->SkipRest();
+    open_->reader.reset();
+    open_->long_name_size = open_->long_link_size = open_->content_blocks_left = 0;
+    if (th_read(open_->tar) != 0) return false;
+
+    const tar_header& h = open_->tar->th_buf;
+    uint64_t size = 0, permissions = 0;
+    if (!ParseOctal(h.size, sizeof h.size, INT32_MAX, size)) return false;
+    if (!ParseOctal(h.mode, sizeof h.mode, 07777777, permissions)) permissions = 0;
+
+    entry.Clear();
+    if (h.gnu_longname && open_->long_name_size > 0) {
+        entry.SetName(h.gnu_longname, strnlen(h.gnu_longname, open_->long_name_size));
+    } else if (h.prefix[0] != '\0') {
+        std::string joined(h.prefix, strnlen(h.prefix, sizeof h.prefix));
+        joined += '/';
+        joined.append(h.name, strnlen(h.name, sizeof h.name));
+        entry.SetName(joined.data(), joined.size());
+    } else {
+        entry.SetName(h.name, strnlen(h.name, sizeof h.name));
+    }
+    entry.size = static_cast<int32_t>(size);
+    entry.SetModeTexts(EntryMode(h, static_cast<uint32_t>(permissions), entry.name));
+    open_->reader = std::make_unique<TarEntryReader>(open_->gzip, size);
+    return true;
+}
+
+entry_reader* tar_archive::EntryReader() { return open_ ? open_->reader.get() : nullptr; }
+
+bool tar_archive::SkipEntry(const archive_entry&)
+{
+    return open_ && open_->reader && open_->reader->SkipRest();
+}
