@@ -1,0 +1,153 @@
+#include "engine/CCleanupTask.h"
+
+#include "engine/CEngineListener.h"
+#include "engine/CInstaller.h"
+#include "engine/CInstallerThread.h"
+#include "engine/LocalDisk.h"
+#include "translation/Translate.h"
+
+#include <wx/filename.h>
+
+namespace {
+
+bool Exists(const wxString& path, bool folder)
+{
+    return folder ? wxFileName::DirExists(path) : wxFileName::Exists(path, wxFILE_EXISTS_ANY);
+}
+
+// A removal counts as done when the item is gone afterwards, whoever removed it.
+bool DeleteLocal(const wxString& path, bool folder)
+{
+    if (folder ? localdisk::DeleteFolder(path) : localdisk::DeleteFile(path)) return true;
+    return !Exists(path, folder);
+}
+
+}  // namespace
+
+CCleanupTask::CCleanupTask(CInstallerThread& worker)
+    : worker_(worker), owner_(worker.Owner()), settings_(worker.Owner().TakeSettings())
+{
+}
+
+bool CCleanupTask::Tidy()
+{
+    owner_.Log().Write("Starting tidy\n");
+    DeleteScriptCreatedFiles();
+    if (DeleteCreatedFilesAndFolders(false)) {
+        owner_.Progress().work_folders_created = false;
+        return true;
+    }
+    owner_.Log().Write("Can't delete temp files.\n");
+    const wxString text =
+        wxString::Format(Translate("It was not possible to delete some temporary files or folders\nin the "
+                                   "server's working folder '%s'.\n\n"),
+                         settings_.work_dir) +
+        Translate("You may need to delete these items manually.\n");
+    if (CEngineListener* listener = owner_.Listener()) listener->ReportError(6, text, false, false, -1);
+    return false;
+}
+
+bool CCleanupTask::RemovePrevious()
+{
+    if (settings_.work_dir.empty()) return true;
+    CEngineListener* progress = worker_.RemovalProgress();
+    if (progress == nullptr) {
+        const bool scripts = DeleteScriptCreatedFiles();
+        return DeleteCreatedFilesAndFolders(true) && scripts;
+    }
+    if (settings_.remote) {
+        progress->ReportStage(3);
+        // The recorded FTP items are removed by the upload pool, which the FTP installation
+        // brings; until then they stay recorded and the removal reports that it could not finish.
+        owner_.Log().Write("Removing recorded FTP items is not supported yet.\n");
+        DeleteScriptCreatedFiles();
+        DeleteCreatedFilesAndFolders(true);
+        return false;
+    }
+    progress->ReportStage(4);
+    const bool items = DeleteLocalItems(owner_.Log().ItemsOf(kLocalItem), progress);
+    const bool scripts = DeleteScriptCreatedFiles();
+    const bool created = DeleteCreatedFilesAndFolders(true);
+    return items && scripts && created;
+}
+
+bool CCleanupTask::DeleteLocalItems(const std::vector<created_item>& items, CEngineListener* listener)
+{
+    const int64_t total = owner_.ArchiveTotal();
+    int64_t remaining = 0;
+    for (const created_item& item : items) remaining += item.size;
+    std::vector<created_item> failed;
+    int handled = 0;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (!worker_.KeepGoing()) {
+            failed.push_back(*it);
+            continue;
+        }
+        if (!DeleteLocal(it->path, !it->file)) failed.push_back(*it);
+        remaining -= it->size;
+        ++handled;
+        if (listener != nullptr) {
+            wxString name = it->path;
+            if (name.EndsWith("/")) name.RemoveLast();
+            listener->ReportProgress(4, 0, remaining, 0, total, 0, name.AfterLast('/'), handled,
+                                     static_cast<int>(items.size()) - 1);
+        }
+    }
+    ForgetLocalItemsExcept(failed);
+    return failed.empty();
+}
+
+// The created-items list can only forget items by settings: forget every local item, then
+// record again the ones that are still on the disk (oldest first, as they were). Without this a
+// later unpack into the same folder would take the deleted files for completed ones.
+void CCleanupTask::ForgetLocalItemsExcept(const std::vector<created_item>& failed)
+{
+    install_log& log = owner_.Log();
+    install_settings nowhere = settings_;
+    nowhere.local_dir = wxString(wxUniChar(0)) + "no folder";
+    log.ForgetStaleItems(kLocalItem, nowhere);
+    for (auto it = failed.rbegin(); it != failed.rend(); ++it) {
+        const size_t index = log.RecordItem(kLocalItem, it->file, it->path, it->settings, it->size);
+        if (it->done) log.MarkDone(index);
+    }
+}
+
+bool CCleanupTask::DeleteCreatedFilesAndFolders(bool all)
+{
+    owner_.Log().Write("Deleting FTP Created Files\n");
+    const bool files = DeleteCreated(owner_.CreatedFiles(), all, false);
+    const bool folders = DeleteCreated(owner_.CreatedFolders(), all, true);
+    return files && folders;
+}
+
+bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
+{
+    bool ok = true;
+    const std::vector<created_path> entries = list.Entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (!it->temporary && !all) continue;
+        owner_.Log().Write("Deleting : " + it->path + "\n");
+        if (it->settings.remote) {
+            // FTP deletions come with the FTP installation; the entry stays for a later removal.
+            owner_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", it->path, 0));
+            ok = false;
+            continue;
+        }
+        if (DeleteLocal(localdisk::FolderWithSlash(it->settings.local_dir) + it->path, folders)) {
+            list.Remove(*it);
+        } else {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool CCleanupTask::DeleteScriptCreatedFiles()
+{
+    const std::vector<created_path> entries = owner_.ScriptCreated().Entries();
+    if (entries.empty()) return true;
+    // Only the setup script on the web server can delete these; its requests come with the
+    // web server support.
+    owner_.Log().Write("Deleting files created by the setup script is not supported yet.\n");
+    return false;
+}

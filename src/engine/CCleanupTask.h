@@ -1,0 +1,44 @@
+#pragma once
+// Removal of what the engine created: the tidy (task 5: the work folder's scripts and the work,
+// tmp and mode test folders), the removal of a previous or partial installation (task 3:
+// everything recorded, the application's files included) and the deletion of recorded local
+// items that the unpack uses when the settings changed. Each item is removed under the
+// settings it was created with. A failed deletion never stops a pass; it only changes the result
+// and keeps the entry recorded, so the next removal tries it again. Runs on the worker's thread.
+#include "log/created_items.h"
+#include "state/install_settings.h"
+
+#include <vector>
+
+class CEngineListener;
+class CInstaller;
+class CInstallerThread;
+class created_paths;
+
+class CCleanupTask {
+public:
+    explicit CCleanupTask(CInstallerThread& worker);
+
+    // Task 5. Reports error 6 when temporary items could not be deleted; true when all went.
+    bool Tidy();
+    // Task 3. True when everything recorded could be deleted (or there was nothing to do).
+    bool RemovePrevious();
+
+    // Deletes the given local items, newest first, reporting progress code 4 to listener (may
+    // be null). Items gone already count as deleted. Deleted items leave the created-items list;
+    // those that failed stay. False when any failed.
+    bool DeleteLocalItems(const std::vector<created_item>& items, CEngineListener* listener);
+    // The created-file and created-folder lists, newest first; with all clear only temporary
+    // entries. Entries that are deleted leave their list.
+    bool DeleteCreatedFilesAndFolders(bool all);
+    // Files that only the setup script can delete (server-to-server Loader transfer).
+    bool DeleteScriptCreatedFiles();
+
+private:
+    bool DeleteCreated(created_paths& list, bool all, bool folders);
+    void ForgetLocalItemsExcept(const std::vector<created_item>& failed);
+
+    CInstallerThread& worker_;
+    CInstaller& owner_;
+    install_settings settings_;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The toolkit event that carries one engine report to a page's handler on the GUI thread.
+// All reports share the event type EVT_ENGINE_REPORT (12000) and are told apart by the id:
+// 5000 progress, 5001 error, 5002 done, 5003 stage. Questions of a worker (CQuestionListener)
+// travel as EVT_ENGINE_QUESTION with the caption in name and the question in text.
+// Events are made on a worker thread and queued with wxQueueEvent (see CEngineEventPoster);
+// Clone copies the strings deeply, so nothing is shared between the threads.
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <cstdint>
+
+enum EngineEventId {
+    ENGINE_EVENT_PROGRESS = 5000,
+    ENGINE_EVENT_ERROR = 5001,
+    ENGINE_EVENT_DONE = 5002,
+    ENGINE_EVENT_STAGE = 5003,
+};
+
+class CEngineEvent : public wxEvent {
+public:
+    CEngineEvent(wxEventType type, int id);
+    CEngineEvent(const CEngineEvent& other);
+    wxEvent* Clone() const override { return new CEngineEvent(*this); }
+
+    int code = 0;
+    int64_t item_done = 0;
+    int64_t overall_done = 0;
+    int64_t item_total = 0;
+    int64_t overall_total = 0;
+    int64_t rate_bytes = 0;
+    wxString name;
+    int index = 0;
+    int count = 0;
+    wxString text;
+    bool offer_report = false;
+    bool needs_answer = false;
+    int extra = -1;
+};
+
+// The fixed numbers a page relies on.
+constexpr wxEventType kEngineReportEventType = 12000;
+
+extern const wxEventTypeTag<CEngineEvent> EVT_ENGINE_REPORT;
+extern const wxEventTypeTag<CEngineEvent> EVT_ENGINE_QUESTION;

@@ -1,0 +1,168 @@
+#include "engine/CInstallerThread.h"
+
+#include "engine/CInstaller.h"
+#include "engine/CQuestionListener.h"
+#include "engine/CRunningJob.h"
+#include "engine/CCleanupTask.h"
+#include "engine/CEngineListener.h"
+#include "engine/CLoaderCheckTask.h"
+#include "engine/CLocalFolderSetup.h"
+#include "engine/CLocalInstallTask.h"
+#include "engine/CPostInstallTask.h"
+#include "engine/CTestListener.h"
+#include "translation/Translate.h"
+#include "state/install_steps.h"
+
+CInstallerThread::CInstallerThread(CInstaller& owner, int task, unsigned serial)
+    : owner_(owner), task_(task), serial_(serial)
+{
+}
+
+void CInstallerThread::SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished)
+{
+    removal_progress_ = progress;
+    removal_finished_ = std::move(on_finished);
+}
+
+int CInstallerThread::WaitForAnswer()
+{
+    answer_ready_.Wait();
+    return answer_;
+}
+
+bool CInstallerThread::AskYesNo(const wxString& caption, const wxString& text)
+{
+    CQuestionListener* listener = owner_.QuestionListener();
+    if (listener == nullptr || TestDestroy()) return false;
+    listener->AskYesNo(caption, text);
+    return WaitForAnswer() == ANSWER_OK && !TestDestroy();
+}
+
+void CInstallerThread::SetRunningJob(CRunningJob* job)
+{
+    // Taken by the forwarding calls too: the job is not destroyed while one of them runs.
+    std::lock_guard<std::mutex> lock(job_mutex_);
+    job_ = job;
+}
+
+bool CInstallerThread::Pause()
+{
+    {
+        std::lock_guard<std::mutex> lock(job_mutex_);
+        if (job_ != nullptr) return job_->Pause();
+    }
+    return CPausableThread::Pause();
+}
+
+void CInstallerThread::Resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(job_mutex_);
+        if (job_ != nullptr) {
+            job_->Resume();
+            return;
+        }
+    }
+    CPausableThread::Resume();
+}
+
+void CInstallerThread::RequestCancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(job_mutex_);
+        if (job_ != nullptr) job_->Cancel();
+    }
+    CPausableThread::RequestCancel();
+    // A worker waiting for an answer would never see the cancel otherwise.
+    DeliverAnswer(ANSWER_CANCEL);
+}
+
+void CInstallerThread::DeliverAnswer(int value)
+{
+    answer_ = value;
+    answer_ready_.Post();
+}
+
+void CInstallerThread::SetTransferRate(int kilobytes_per_second)
+{
+    std::lock_guard<std::mutex> lock(job_mutex_);
+    if (job_ != nullptr) job_->SetTransferRate(kilobytes_per_second);
+}
+
+namespace {
+
+void Done(CInstaller& owner, int code, const wxString& text = wxString())
+{
+    if (CEngineListener* listener = owner.Listener()) listener->ReportDone(code, text);
+}
+
+void Error(CInstaller& owner, int code, const wxString& text)
+{
+    if (CEngineListener* listener = owner.Listener()) listener->ReportError(code, text, false, false, -1);
+}
+
+// Branches that later work completes (FTP upload, web server tests, configuration files)
+// fail clearly instead of pretending to succeed.
+wxString NotSupportedYet(const char* what)
+{
+    return wxString::Format(Translate("%s is not supported yet."), Translate(what));
+}
+
+}  // namespace
+
+wxThread::ExitCode CInstallerThread::Entry()
+{
+    CInstaller& owner = owner_;
+    switch (task_) {
+        case TASK_UPLOAD:
+            owner.UploadProgress().OnTransferStage(1);
+            if (owner.Settings().steps.package_uploaded) Done(owner, 1);
+            else Error(owner, 0, NotSupportedYet("Installing onto a web server by FTP"));
+            break;
+        case TASK_LOCAL_INSTALL:
+            if (CEngineListener* listener = owner.Listener()) listener->ReportStage(2);
+            if (owner.Settings().steps.package_uploaded || CLocalInstallTask(*this).Run()) Done(owner, 2);
+            break;
+        case TASK_SERVER_TEST:
+            if (!owner.IsRemote()) CLocalFolderSetup(*this).Run();
+            else if (test_listener_ != nullptr)
+                test_listener_->OnTestFailed(0, 0, NotSupportedYet("Installing onto a web server by FTP"));
+            break;
+        case TASK_REMOVE_PREVIOUS:
+            result_ = CCleanupTask(*this).RemovePrevious();
+            break;
+        case TASK_LOADER_CHECK:
+            if (CLoaderCheckTask(*this).Run()) Done(owner, 5);
+            break;
+        case TASK_TIDY:
+            CCleanupTask(*this).Tidy();
+            Done(owner, 6);
+            break;
+        case TASK_HTTP_TEST:
+            Error(owner, 7, NotSupportedYet("Testing the web server"));
+            break;
+        case TASK_READ_CONFIG:
+            Error(owner, 9, NotSupportedYet("Reading the configuration files"));
+            break;
+        case TASK_SAVE_CONFIG:
+            Error(owner, 10, NotSupportedYet("Saving the configuration files"));
+            break;
+        case TASK_POST_INSTALL: {
+            wxString output;
+            if (CPostInstallTask(*this).Run(output)) Done(owner, 11, output);
+            break;
+        }
+        default:
+            break;
+    }
+    return nullptr;
+}
+
+void CInstallerThread::OnExit()
+{
+    AcknowledgeExit();
+    // The removal callback runs before the worker leaves the running list, so that whoever
+    // waits for the workers to end (a cancel, the engine's destruction) also waits for it.
+    if (task_ == TASK_REMOVE_PREVIOUS && removal_finished_) removal_finished_(result_);
+    owner_.WorkerEnded(this);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The worker of one engine task: started by a CInstaller::Start* operation, it runs the task
+// named by its number on its own detached thread and deletes itself when the task ends.
+// Entry only dispatches; the work lives in one class per task (CLocalInstallTask, ...), which
+// receives this worker for its check points (KeepGoing) and questions (AskYesNo).
+//
+// Threads: the task code calls KeepGoing, WaitForAnswer, AskYesNo and SetRunningJob on the
+// worker's thread. The controlling thread calls Pause, Resume, RequestCancel, DeliverAnswer
+// and SetTransferRate through CInstaller, which holds its workers' lock meanwhile, so the
+// object cannot end under it.
+#include "engine/CPausableThread.h"
+
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class CEngineListener;
+class CInstaller;
+class CRunningJob;
+class CTestListener;
+
+class CInstallerThread : public CPausableThread {
+public:
+    CInstallerThread(CInstaller& owner, int task, unsigned serial);
+
+    // Parameters of the task, set before the thread runs.
+    void SetTestListener(CTestListener* listener) { test_listener_ = listener; }
+    void SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished);
+    void SetConfigValues(const std::vector<wxString>& values) { config_values_ = values; }
+
+    int Task() const { return task_; }
+    unsigned Serial() const { return serial_; }
+    CInstaller& Owner() { return owner_; }
+    CTestListener* TestListener() const { return test_listener_; }
+    CEngineListener* RemovalProgress() const { return removal_progress_; }
+    const std::vector<wxString>& ConfigValues() const { return config_values_; }
+    // Task 3's result, handed to the removal callback when the worker ends.
+    void SetResult(bool result) { result_ = result; }
+
+    // Waits, without a time limit, for the answer that CInstaller::AnswerQuestion delivers
+    // (ANSWER_OK or ANSWER_CANCEL); a cancel answers ANSWER_CANCEL.
+    int WaitForAnswer();
+    // Asks a Yes/No question through the owner's question listener and waits for the answer.
+    // No question listener, or a cancel, answers No.
+    bool AskYesNo(const wxString& caption, const wxString& text);
+
+    // A job with threads of its own (upload pool) while it runs, else null.
+    void SetRunningJob(CRunningJob* job);
+
+    // Controlling thread:
+    bool Pause() override;
+    void Resume() override;
+    void RequestCancel() override;
+    void DeliverAnswer(int value);
+    void SetTransferRate(int kilobytes_per_second);
+
+protected:
+    ExitCode Entry() override;
+    void OnExit() override;
+
+private:
+    CInstaller& owner_;
+    const int task_;
+    const unsigned serial_;
+    CTestListener* test_listener_ = nullptr;
+    CEngineListener* removal_progress_ = nullptr;
+    std::function<void(bool)> removal_finished_;
+    std::vector<wxString> config_values_;
+    std::atomic<int> answer_{0};
+    wxSemaphore answer_ready_{0};
+    std::mutex job_mutex_;
+    CRunningJob* job_ = nullptr;
+    bool result_ = false;
+};

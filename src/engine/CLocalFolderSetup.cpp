@@ -1,0 +1,90 @@
+#include "engine/CLocalFolderSetup.h"
+
+#include "engine/CInstaller.h"
+#include "engine/CInstallerThread.h"
+#include "engine/CTestListener.h"
+#include "package/package_description.h"
+#include "platform/PathChecks.h"
+#include "translation/Translate.h"
+
+CLocalFolderSetup::CLocalFolderSetup(CInstallerThread& worker)
+    : worker_(worker),
+      owner_(worker.Owner()),
+      listener_(worker.TestListener()),
+      settings_(worker.Owner().TakeSettings()),
+      base_(localdisk::FolderWithSlash(settings_.local_dir))
+{
+}
+
+void CLocalFolderSetup::Run()
+{
+    if (!MakeFolders()) return;
+    const package_description& description = owner_.Description();
+    // The ping script's failure text is shown untranslated, as the package's own pages expect.
+    if (!WriteScript(description.ping_script(),
+                     "The following error occured while trying to write a file \nto the installation directory:\n",
+                     wxString()))
+        return;
+    if (!WriteScript(description.untar_script(),
+                     Translate("The following error occured while trying to write a file to the installation "
+                               "folder:\n"),
+                     "Untar upload error:\n"))
+        return;
+    if (listener_ != nullptr) {
+        listener_->OnTestsPassed();
+        listener_->OnTestResult(false);
+    }
+}
+
+bool CLocalFolderSetup::MakeFolders()
+{
+    const wxString temp_failure =
+        Translate("The following error occured while trying to create a temporary directory:\n");
+    if (!settings_.package_folder_name.empty() &&
+        !MakeFolder(settings_.package_folder_name, false,
+                    Translate("The following error occured while trying to create the package folder:\n")))
+        return false;
+    if (!MakeFolder(settings_.work_dir, true, temp_failure)) return false;
+    if (!MakeFolder(settings_.work_dir + "/tmp", true, temp_failure)) return false;
+    owner_.Progress().work_folders_created = true;
+    return true;
+}
+
+bool CLocalFolderSetup::MakeFolder(const wxString& relative, bool temporary, const wxString& failure_text)
+{
+    wxString error;
+    switch (localdisk::MakeFolder(base_ + relative, &error)) {
+        case localdisk::MakeResult::Created:
+            owner_.CreatedFolders().Add(settings_, relative, temporary);
+            return true;
+        case localdisk::MakeResult::Exists:
+            return true;
+        case localdisk::MakeResult::Failed:
+            break;
+    }
+    Fail(failure_text + error);
+    return false;
+}
+
+bool CLocalFolderSetup::WriteScript(const package_script& script, const wxString& failure_text,
+                                    const wxString& log_text)
+{
+    // A package without this script has nothing to place.
+    if (script.name.empty() && script.content.empty()) return true;
+    // The script's name comes from the package: it must stay a file of the work folder.
+    wxString error = Translate("The package names a helper script that is not a plain file name.");
+    const wxString relative = settings_.work_dir + "/" + script.name;
+    if (platform::IsPlainName(script.name) &&
+        localdisk::WriteWholeFile(base_ + relative, script.content, &error)) {
+        owner_.CreatedFiles().Add(settings_, relative, true);
+        return true;
+    }
+    if (!log_text.empty()) owner_.Log().Write(log_text + error + "\n");
+    Fail(failure_text + error);
+    return false;
+}
+
+void CLocalFolderSetup::Fail(const wxString& text)
+{
+    if (listener_ != nullptr) listener_->OnTestFailed(0, 0, text);
+}

@@ -1,0 +1,239 @@
+#include "engine/CLocalInstallTask.h"
+
+#include "engine/ArchiveEntryPath.h"
+#include "engine/CCleanupTask.h"
+#include "engine/CEngineListener.h"
+#include "engine/CInstaller.h"
+#include "engine/CInstallerThread.h"
+#include "engine/LocalDisk.h"
+#include "log/created_items.h"
+#include "package/package_description.h"
+#include "package/section_table.h"
+#include "package/tar_archive.h"
+#include "package/zip_archive.h"
+#include "translation/Translate.h"
+
+#include <wx/file.h>
+#include <wx/log.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr size_t kBlockSize = 8192;
+
+std::string Key(const wxString& path)
+{
+    return std::string(path.utf8_str());
+}
+
+// Closes the section on every way out of a pass.
+struct SectionCloser {
+    archive& reader;
+    ~SectionCloser() { reader.CloseSection(); }
+};
+
+}  // namespace
+
+CLocalInstallTask::CLocalInstallTask(CInstallerThread& worker)
+    : worker_(worker), owner_(worker.Owner()), settings_(worker.Owner().TakeSettings())
+{
+}
+
+CLocalInstallTask::~CLocalInstallTask() = default;
+
+bool CLocalInstallTask::Run()
+{
+    ForgetOtherSettings();
+    target_ = localdisk::FolderWithSlash(settings_.local_dir);
+    for (const created_item& item : owner_.Log().ItemsOf(kLocalItem)) {
+        if (item.done) done_before_.insert(Key(item.path));
+    }
+    return CountEntries() && WriteEntries();
+}
+
+// Items made for another local folder: on Yes they are deleted (from that folder); either way
+// the list forgets them, so they are neither skipped as done nor removed here later.
+void CLocalInstallTask::ForgetOtherSettings()
+{
+    install_log& log = owner_.Log();
+    if (!log.HasStaleItems(kLocalItem, settings_)) return;
+    const wxString question =
+        Translate("Settings changed.\n") + Translate("Delete installation files created with previous settings?");
+    if (worker_.AskYesNo(owner_.Description().package_name(), question)) {
+        std::vector<created_item> stale;
+        for (const created_item& item : log.ItemsOf(kLocalItem)) {
+            if (item.settings.local_dir != settings_.local_dir) stale.push_back(item);
+        }
+        CCleanupTask(worker_).DeleteLocalItems(stale, nullptr);
+    }
+    log.ForgetStaleItems(kLocalItem, settings_);
+}
+
+std::unique_ptr<archive> CLocalInstallTask::OpenArchive()
+{
+    std::unique_ptr<archive> reader;
+    switch (owner_.GetArchiveKind()) {
+        case ArchiveTarGzip:
+            reader = std::make_unique<tar_archive>();
+            break;
+        case ArchiveZip:
+            reader = std::make_unique<zip_archive>();
+            break;
+        default:
+            break;  // an archive of unknown kind cannot be read: reported like an unreadable one
+    }
+    const section_table& table = owner_.Sections();
+    if (!reader || !reader->OpenSection(table.path, table.archive_offset, table.archive_size)) {
+        owner_.Log().Write("Error in archive::OpenSection \n");
+        Fail(Translate("Unable to read the package archive."));
+        return nullptr;
+    }
+    return reader;
+}
+
+// First pass: totals for the progress figures, and every name checked before anything is
+// written, so a hostile archive leaves the disk untouched.
+bool CLocalInstallTask::CountEntries()
+{
+    std::unique_ptr<archive> reader = OpenArchive();
+    if (!reader) return false;
+    SectionCloser closer{*reader};
+    archive_entry entry;
+    while (reader->NextEntry(entry)) {
+        const wxString name = EntryNameText(entry.name);
+        if (!IsContainedPath(name) || !IsContainedPath(MapEntryName(name, settings_.package_folder_name))) {
+            Fail(wxString::Format(Translate("The package archive holds an entry that would be written outside "
+                                            "the installation folder:\n%s"),
+                                  name));
+            return false;
+        }
+        total_bytes_ += entry.size;
+        ++entry_count_;
+        if (!reader->SkipEntry(entry) || !worker_.KeepGoing()) return false;
+    }
+    owner_.SetArchiveTotal(total_bytes_);
+    return true;
+}
+
+bool CLocalInstallTask::WriteEntries()
+{
+    std::unique_ptr<archive> reader = OpenArchive();
+    if (!reader) return false;
+    SectionCloser closer{*reader};
+    file_index_ = 0;
+    archive_entry entry;
+    while (reader->NextEntry(entry)) {
+        if (WriteEntry(*reader, entry) == Step::Stop) return false;
+    }
+    return true;
+}
+
+CLocalInstallTask::Step CLocalInstallTask::WriteEntry(archive& reader, const archive_entry& entry)
+{
+    const wxString name = EntryNameText(entry.name);
+    const wxString mapped = MapEntryName(name, settings_.package_folder_name);
+    if (!IsContainedPath(name) || !IsContainedPath(mapped)) {
+        Fail(wxString::Format(
+            Translate("The package archive holds an entry that would be written outside the installation folder:\n%s"),
+            name));
+        return Step::Stop;
+    }
+    if (!mapped.empty()) {
+        if (MakeFolders(mapped) == Step::Stop) return Step::Stop;
+        if (!mapped.EndsWith("/")) return WriteFile(reader, entry, mapped);
+    }
+    reader.SkipEntry(entry);
+    return Step::Next;
+}
+
+CLocalInstallTask::Step CLocalInstallTask::MakeFolders(const wxString& mapped)
+{
+    for (size_t at = mapped.find('/'); at != wxString::npos; at = mapped.find('/', at + 1)) {
+        const wxString prefix = mapped.substr(0, at + 1);
+        if (!folders_seen_.insert(Key(prefix)).second) continue;
+        const wxString path = target_ + prefix;
+        if (done_before_.count(Key(path)) != 0) continue;
+        if (!worker_.KeepGoing()) return Step::Stop;
+        wxString error;
+        switch (localdisk::MakeFolder(path, &error)) {
+            case localdisk::MakeResult::Created: {
+                install_log& log = owner_.Log();
+                log.MarkDone(log.RecordItem(kLocalItem, false, path, settings_, 0));
+                break;
+            }
+            case localdisk::MakeResult::Exists:
+                break;  // not ours: a later removal leaves it in place
+            case localdisk::MakeResult::Failed:
+                Fail(Translate("The following error occured when creating a package folder:\n") + error + "\n");
+                return Step::Stop;
+        }
+    }
+    return Step::Next;
+}
+
+CLocalInstallTask::Step CLocalInstallTask::WriteFile(archive& reader, const archive_entry& entry,
+                                                     const wxString& mapped)
+{
+    const wxString path = target_ + mapped;
+    if (done_before_.count(Key(path)) != 0) {
+        // Completed by an earlier run: counted, not read again.
+        done_bytes_ += entry.size;
+        ++file_index_;
+        reader.SkipEntry(entry);
+        return Step::Next;
+    }
+    install_log& log = owner_.Log();
+    const size_t item = log.RecordItem(kLocalItem, true, path, settings_, entry.size);
+    if (CopyData(reader, entry, path, mapped.AfterLast('/')) == Step::Stop) return Step::Stop;
+    log.MarkDone(item);
+    ++file_index_;
+    return Step::Next;
+}
+
+CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archive_entry& entry,
+                                                    const wxString& path, const wxString& shown)
+{
+    const wxString write_failure = Translate("The following error occured while trying to write a package file to disk:\n");
+    wxLogNull quiet;
+    wxFile file;
+    errno = 0;
+    if (!file.Create(path, true)) {
+        Fail(write_failure + localdisk::ErrorText(errno) + "\n");
+        return Step::Stop;
+    }
+    entry_reader* data = reader.EntryReader();
+    CEngineListener* listener = owner_.Listener();
+    char block[kBlockSize];
+    int64_t file_done = 0;
+    while (data != nullptr && file_done < entry.size) {
+        const size_t got = data->Read(block, sizeof block);
+        if (got == 0) break;
+        if (file.Write(block, got) != got) {
+            Fail(write_failure + localdisk::ErrorText(errno != 0 ? errno : ENOSPC) + "\n");
+            return Step::Stop;
+        }
+        file_done += static_cast<int64_t>(got);
+        done_bytes_ += static_cast<int64_t>(got);
+        if (!worker_.KeepGoing()) return Step::Stop;
+        if (listener != nullptr)
+            listener->ReportProgress(2, file_done, done_bytes_, entry.size, total_bytes_, done_bytes_, shown,
+                                     file_index_, entry_count_);
+    }
+    // A short entry would leave a cut file marked complete: the archive is damaged.
+    if (file_done != entry.size) {
+        Fail(Translate("Unable to read the package archive.") + "\n" + EntryNameText(entry.name));
+        return Step::Stop;
+    }
+    if (!file.Close()) {
+        Fail(write_failure + localdisk::ErrorText(errno) + "\n");
+        return Step::Stop;
+    }
+    return Step::Next;
+}
+
+void CLocalInstallTask::Fail(const wxString& text)
+{
+    owner_.Log().Write(text.EndsWith("\n") ? text : text + "\n");
+    if (CEngineListener* listener = owner_.Listener()) listener->ReportError(2, text, false, false, -1);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Task 1: unpacks the package archive into the local folder, the archive's top folder replaced
+// by the package folder. A first pass counts entries and bytes for the progress figures; the
+// second writes. Every folder and file is recorded in the created-items list (kind local) and
+// marked done once complete, so an interrupted unpack resumes with the unfinished file and a
+// removal knows what to delete. Entry names are outside input: one that would land outside the
+// target ("..", absolute, drive prefix) stops the unpack before anything of it is written.
+// Failures are reported as error 2 and logged; a cancel stops at the next block without report.
+// Runs on the worker's thread.
+#include "state/install_settings.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+class archive;
+class archive_entry;
+class CInstaller;
+class CInstallerThread;
+
+class CLocalInstallTask {
+public:
+    explicit CLocalInstallTask(CInstallerThread& worker);
+    ~CLocalInstallTask();
+    // True when every entry was written; the worker then reports done 2.
+    bool Run();
+
+private:
+    enum class Step { Next, Stop };
+
+    void ForgetOtherSettings();
+    std::unique_ptr<archive> OpenArchive();
+    bool CountEntries();
+    bool WriteEntries();
+    Step WriteEntry(archive& reader, const archive_entry& entry);
+    Step MakeFolders(const wxString& mapped);
+    Step WriteFile(archive& reader, const archive_entry& entry, const wxString& mapped);
+    Step CopyData(archive& reader, const archive_entry& entry, const wxString& path, const wxString& shown);
+    void Fail(const wxString& text);
+
+    CInstallerThread& worker_;
+    CInstaller& owner_;
+    install_settings settings_;
+    wxString target_;
+    // Local paths that an earlier run completed (the created-items list when the task began).
+    std::unordered_set<std::string> done_before_;
+    std::unordered_set<std::string> folders_seen_;
+    int64_t total_bytes_ = 0;
+    int64_t done_bytes_ = 0;
+    int entry_count_ = 0;
+    int file_index_ = 0;
+};

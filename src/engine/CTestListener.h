@@ -1,0 +1,15 @@
+#pragma once
+// Receiver of a server test (task 2) or an HTTP test (task 6), implemented by the page that
+// started it. Called on the worker thread; implementations only set progress flags or post events.
+#include <wx/string.h>
+
+class CTestListener {
+public:
+    virtual ~CTestListener() = default;
+
+    virtual void OnTestStage(int code) = 0;
+    virtual void OnTestResult(bool found) = 0;
+    // response_code: FTP or HTTP reply code; result_code: libcurl result; text: what to show.
+    virtual void OnTestFailed(int response_code, int result_code, const wxString& text) = 0;
+    virtual void OnTestsPassed() = 0;
+};

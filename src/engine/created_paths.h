@@ -1,0 +1,31 @@
+#pragma once
+// The created-folder list and the created-file list of CInstaller: what the tasks made besides
+// the application's own files (package, work, tmp, mode test and Loader folders; scripts and
+// Loader files), each with the settings in force so it is removed from the right place.
+// Thread-safe: every call takes the list's lock (a task adds while a page may read).
+#include "state/install_settings.h"
+
+#include <wx/string.h>
+
+#include <mutex>
+#include <vector>
+
+struct created_path {
+    install_settings settings;  // base of the path: local folder or FTP account of those settings
+    wxString path;              // relative to that base
+    bool temporary = false;     // removed by the tidy (work folder contents) when set
+};
+
+class created_paths {
+public:
+    void Add(const install_settings& settings, const wxString& path, bool temporary);
+    std::vector<created_path> Entries() const;
+    // Drops the first entry equal in path, temporary flag and base (local folder or FTP account).
+    void Remove(const created_path& entry);
+    bool Contains(const wxString& path) const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<created_path> entries_;
+};
