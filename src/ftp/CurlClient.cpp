@@ -1,0 +1,429 @@
+// PostForm hands libcurl a form of the deprecated form API (see CurlForm.cpp).
+#define CURL_DISABLE_DEPRECATION 1
+#include "ftp/CurlClient.h"
+
+#include <wx/utils.h>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ftp/CurlForm.h"
+#include "ftp/FTPSettings.h"
+#include "ftp/ServerText.h"
+#include "ftp/TransferListener.h"
+#include "ftp/URLParts.h"
+#include "ftp/UploadSource.h"
+
+namespace {
+
+std::string UTF8(const wxString& text)
+{
+    const wxScopedCharBuffer buffer = text.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}
+
+wxString WithTrailingSlash(const wxString& path) { return path.EndsWith("/") ? path : path + "/"; }
+
+// A line break or NUL inside a command would let a path smuggle a second command to the server.
+bool IsSingleLine(const std::string& line) { return line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+
+// libcurl's string list, freed with its owner.
+class CommandList {
+public:
+    ~CommandList() { curl_slist_free_all(list_); }
+    bool Append(const std::string& line)
+    {
+        curl_slist* grown = curl_slist_append(list_, line.c_str());
+        if (!grown) return false;
+        list_ = grown;
+        return true;
+    }
+    curl_slist* get() const { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
+
+}  // namespace
+
+// The easy handle of one operation: the kept one (options reset afterwards, connection kept) or
+// one of its own (destroyed afterwards).
+class CCurlClient::HandleLease {
+public:
+    HandleLease(CCurlClient& client, bool keep) : client_(client), keep_(keep)
+    {
+        if (keep_) {
+            handle_ = client_.keptHandle_;
+        } else {
+            handle_ = curl_easy_init();
+            client_.capture_.Reset();
+        }
+    }
+    ~HandleLease()
+    {
+        if (!handle_) return;
+        if (keep_)
+            curl_easy_reset(handle_);
+        else
+            curl_easy_cleanup(handle_);
+    }
+    HandleLease(const HandleLease&) = delete;
+    HandleLease& operator=(const HandleLease&) = delete;
+    CURL* get() const { return handle_; }
+
+private:
+    CCurlClient& client_;
+    bool keep_;
+    CURL* handle_ = nullptr;
+};
+
+CCurlClient::CCurlClient() = default;
+CCurlClient::~CCurlClient() = default;
+
+bool CCurlClient::OpenHandle()
+{
+    CloseHandle();
+    keptHandle_ = curl_easy_init();
+    capture_.Reset();
+    return keptHandle_ != nullptr;
+}
+
+void CCurlClient::CloseHandle()
+{
+    if (keptHandle_) curl_easy_cleanup(keptHandle_);
+    keptHandle_ = nullptr;
+    folders_.Forget();
+}
+
+void CCurlClient::SetProgressInfo(int item, int count, const wxString& path)
+{
+    progressItem_ = item;
+    progressCount_ = count;
+    progressPath_ = path;
+}
+
+wxString CCurlClient::GetErrorText() const
+{
+    return wxString::FromUTF8(curl_easy_strerror(static_cast<CURLcode>(lastResult_)));
+}
+
+wxString CCurlClient::GetLastFTPResponse() const { return ServerText(capture_.LastLine()); }
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
+int CCurlClient::GetURL(const wxString& url, std::string& received, bool withRetry)
+{
+    return Fetch(url, received, false, withRetry, -1);
+}
+
+int CCurlClient::GetURLWithProgress(const wxString& url, CTransferListener* listener, std::string& received,
+                                    bool keepHandle)
+{
+    listener_ = listener;
+    const int result = Fetch(url, received, keepHandle, true, -1);
+    listener_ = nullptr;
+    return result;
+}
+
+int CCurlClient::GetURLTimeout(const wxString& url, std::string& received, long limitSeconds, bool keepHandle)
+{
+    return Fetch(url, received, keepHandle, false, limitSeconds);
+}
+
+int CCurlClient::FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle)
+{
+    return RunCommands(WithTrailingSlash(baseUrl + path), wxArrayString(), keepHandle, false);
+}
+
+int CCurlClient::FTPMkDir(const wxString& folderUrl, const wxString& path, bool keepHandle)
+{
+    return RunCommands(folderUrl, wxArrayString(1, "MKD " + WithTrailingSlash(path)), keepHandle, true);
+}
+
+int CCurlClient::FTPRmDir(const wxString& folderUrl, const wxString& path, bool keepHandle)
+{
+    return RunCommands(folderUrl, wxArrayString(1, "RMD " + WithTrailingSlash(path)), keepHandle, true);
+}
+
+int CCurlClient::FTPDelete(const wxString& folderUrl, const wxString& path, bool keepHandle)
+{
+    return RunCommands(folderUrl, wxArrayString(1, "DELE " + path), keepHandle, false);
+}
+
+int CCurlClient::FTPSetPermission(const wxString& folderUrl, const wxString& path, const wxString& mode,
+                                  bool keepHandle)
+{
+    // Some servers need the quotes around a path with blanks, others take them as part of the name.
+    const wxString target = IsChmodPathQuoting() ? "\"" + path + "\"" : path;
+    return FTPQuote(folderUrl, wxArrayString(1, "SITE chmod " + mode + " " + target), keepHandle);
+}
+
+int CCurlClient::FTPQuote(const wxString& folderUrl, const wxArrayString& commands, bool keepHandle)
+{
+    return RunCommands(folderUrl, commands, keepHandle, false);
+}
+
+int CCurlClient::PutData(const wxString& fileUrl, const void* data, std::size_t length, bool withRetry,
+                         bool keepHandle)
+{
+    // The receive buffer holds the bytes being sent; the read callback copies from it.
+    received_.assign(static_cast<const char*>(data), length);
+    readOffset_ = 0;
+    return Upload(fileUrl, static_cast<std::int64_t>(length), withRetry, keepHandle);
+}
+
+int CCurlClient::PutFile(const wxString& fileUrl, CUploadSource* source, CTransferListener* listener,
+                         std::int64_t size, bool keepHandle)
+{
+    source_ = source;
+    listener_ = listener;
+    const double total = size < 0 ? 0.0 : static_cast<double>(size);
+    int result = CURLE_ABORTED_BY_CALLBACK;
+    if (!listener || !listener->OnProgress(0, 0, total, 0, progressPath_, progressItem_, progressCount_)) {
+        result = Upload(fileUrl, size, true, keepHandle);
+        if (result == CURLE_OK && listener)
+            listener->OnProgress(0, 0, total, total, progressPath_, progressItem_, progressCount_);
+    } else {
+        Finish(result);
+    }
+    source_ = nullptr;
+    listener_ = nullptr;
+    return result;
+}
+
+int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::string& received)
+{
+    HandleLease lease(*this, false);
+    CURL* handle = lease.get();
+    if (!handle) return Finish(CURLE_FAILED_INIT);
+    // A client object may post twice: the answer is this post's alone.
+    received_.clear();
+    isFTP_ = false;
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTPPOST, form.First());
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
+    curl_easy_setopt(handle, CURLOPT_URL, UTF8(url).c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    const int result = Finish(PerformOnce(handle));
+    if (result == CURLE_OK) received = received_;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shapes of a transfer
+
+int CCurlClient::Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry,
+                       long limitSeconds)
+{
+    HandleLease lease(*this, keepHandle);
+    CURL* handle = lease.get();
+    if (!handle) return Finish(CURLE_FAILED_INIT);
+    received_.clear();
+    SetCommonOptions(handle, Kind::Fetch);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+    if (limitSeconds != -1) curl_easy_setopt(handle, CURLOPT_TIMEOUT, limitSeconds);
+    if (listener_) SetProgressOptions(handle);
+    SetURL(handle, url, keepHandle);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    const int result = Run(handle, keepHandle, withRetry);
+    if (result == CURLE_OK) received = received_;
+    return result;
+}
+
+int CCurlClient::RunCommands(const wxString& folderUrl, const wxArrayString& commands, bool keepHandle,
+                             bool withRetry)
+{
+    CommandList list;
+    for (const wxString& command : commands) {
+        const std::string line = UTF8(command);
+        if (!IsSingleLine(line)) return Finish(CURLE_BAD_FUNCTION_ARGUMENT);
+        if (!list.Append(line)) return Finish(CURLE_FAILED_INIT);
+    }
+    HandleLease lease(*this, keepHandle);
+    CURL* handle = lease.get();
+    if (!handle) return Finish(CURLE_FAILED_INIT);
+    received_.clear();
+    SetCommonOptions(handle, Kind::FolderCommand);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+    if (list.get()) curl_easy_setopt(handle, CURLOPT_POSTQUOTE, list.get());
+    SetURL(handle, folderUrl, keepHandle);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    return Run(handle, keepHandle, withRetry);
+}
+
+int CCurlClient::Upload(const wxString& fileUrl, std::int64_t size, bool withRetry, bool keepHandle)
+{
+    HandleLease lease(*this, keepHandle);
+    CURL* handle = lease.get();
+    if (!handle) return Finish(CURLE_FAILED_INIT);
+    SetCommonOptions(handle, Kind::Upload);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, &CCurlClient::ReadCallback);
+    curl_easy_setopt(handle, CURLOPT_READDATA, this);
+    if (size != -1) curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    if (listener_) SetProgressOptions(handle);
+    SetURL(handle, fileUrl, keepHandle);
+    // An upload has no body to receive; nothing may reach the buffer that holds PutData's bytes.
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::DiscardCallback);
+    return Run(handle, keepHandle, withRetry);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+void CCurlClient::SetCommonOptions(CURL* handle, Kind kind)
+{
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    // One CWD with the whole folder; libcurl then skips it when the connection is already there.
+    curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    // A folder URL with no body: log in, change folder, run the commands, list nothing.
+    if (kind == Kind::FolderCommand) curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
+    curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, responseTimeout_);
+    // Several clients run on threads: time-outs must not rely on signals.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    if (kind != Kind::FolderCommand && IsActiveMode()) curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
+}
+
+void CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
+{
+    std::string text = UTF8(url);
+    const URLParts parts = URLParts::Split(text);
+    isFTP_ = parts.IsFTP();
+    if (isFTP_) {
+        if (keepHandle) text = folders_.Prepare(text);
+        capture_.BeginOperation(parts.password);
+        curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &CCurlClient::DebugCallback);
+        curl_easy_setopt(handle, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+    }
+    curl_easy_setopt(handle, CURLOPT_URL, text.c_str());
+}
+
+void CCurlClient::SetProgressOptions(CURL* handle)
+{
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CCurlClient::ProgressCallback);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Performing
+
+int CCurlClient::Run(CURL* handle, bool keepHandle, bool withRetry)
+{
+    const int result = withRetry ? PerformWithRetry(handle) : PerformOnce(handle);
+    if (isFTP_ && keepHandle) folders_.Complete(capture_.TakeLoginFolder(), result);
+    return Finish(result);
+}
+
+int CCurlClient::PerformOnce(CURL* handle)
+{
+    const int result = curl_easy_perform(handle);
+    long code = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    replyCode_ = static_cast<int>(code);
+    return result;
+}
+
+// Up to three attempts. Between attempts the thread waits 100 ms, and the second and third
+// attempts open a new control connection, since a wedged connection is the usual cause.
+int CCurlClient::PerformWithRetry(CURL* handle)
+{
+    int result = CURLE_OK;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (attempt > 1) curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
+        result = PerformOnce(handle);
+        if (IsFinal(result)) break;
+        // A stream that has been read from cannot be sent again from its start.
+        if (source_ && source_->BytesRead() != 0) break;
+        readOffset_ = 0;
+        wxMilliSleep(100);
+    }
+    return result;
+}
+
+// Success, and failures that another attempt cannot mend: the host, the login, the folder, a
+// refused command, an abort, or a file the server will not give or take (550, 553).
+bool CCurlClient::IsFinal(int result) const
+{
+    switch (result) {
+    case 0: case 6: case 7: case 9: case 10: case 21: case 42:
+        return true;
+    case 19: case 25:
+        return replyCode_ == 550 || replyCode_ == 553;
+    default:
+        return false;
+    }
+}
+
+int CCurlClient::Finish(int result)
+{
+    lastResult_ = result;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Callbacks (called by libcurl on the transferring thread; no exception may leave them)
+
+size_t CCurlClient::WriteCallback(char* data, size_t size, size_t count, void* client)
+{
+    try {
+        static_cast<CCurlClient*>(client)->received_.append(data, size * count);
+        return size * count;
+    } catch (...) {
+        return 0;  // libcurl ends the transfer with a write error
+    }
+}
+
+size_t CCurlClient::DiscardCallback(char* data, size_t size, size_t count, void* client) { return size * count; }
+
+size_t CCurlClient::ReadCallback(char* buffer, size_t size, size_t count, void* client)
+{
+    if (size != 1) return 0;
+    CCurlClient& self = *static_cast<CCurlClient*>(client);
+    try {
+        if (self.source_) return self.source_->Read(buffer, size, count);
+    } catch (...) {
+        return CURL_READFUNC_ABORT;
+    }
+    const size_t left = self.received_.size() - std::min(self.readOffset_, self.received_.size());
+    const size_t given = std::min(count, left);
+    std::memcpy(buffer, self.received_.data() + self.readOffset_, given);
+    self.readOffset_ += given;
+    return given;
+}
+
+int CCurlClient::ProgressCallback(void* client, curl_off_t downloadTotal, curl_off_t downloaded,
+                                  curl_off_t uploadTotal, curl_off_t uploaded)
+{
+    CCurlClient& self = *static_cast<CCurlClient*>(client);
+    if (!self.listener_) return 0;
+    try {
+        return self.listener_->OnProgress(static_cast<double>(downloadTotal), static_cast<double>(downloaded),
+                                          static_cast<double>(uploadTotal), static_cast<double>(uploaded),
+                                          self.progressPath_, self.progressItem_, self.progressCount_)
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+int CCurlClient::DebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* client)
+{
+    CCurlClient& self = *static_cast<CCurlClient*>(client);
+    try {
+        if (type == CURLINFO_HEADER_OUT) self.capture_.OnCommandSent(data, size);
+        if (type == CURLINFO_HEADER_IN) self.capture_.OnLineReceived(data, size);
+    } catch (...) {
+    }
+    return 0;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// CCurlClient: every FTP command, upload and HTTP request of the installer, over one libcurl easy
+// handle per object.
+//
+// One object per thread that transfers (an upload thread, a browser worker, an engine task); an
+// object is never used by two threads at once, but any number of objects may run in parallel.
+// InitCurlLibrary (FTPSettings.h) must have run on the main thread before the first object exists.
+//
+// Every operation returns the libcurl result code (0 = success) and keeps it, the server's reply
+// code and the last FTP reply line for the caller's messages. The keep-handle flag makes an
+// operation run on the handle from OpenHandle, so that consecutive operations share one logged-in
+// control connection; without it the operation uses a handle of its own. Either way no option
+// outlives the operation. Operations marked "retry" below try up to three times (see
+// PerformWithRetry).
+//
+// URLs carry the user name and password; the client never logs them, and no text it returns
+// contains the password.
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <curl/curl.h>
+
+#include "ftp/FTPFolderMemory.h"
+#include "ftp/FTPReplyCapture.h"
+
+class CCurlForm;
+class CTransferListener;
+class CUploadSource;
+
+class CCurlClient {
+public:
+    CCurlClient();
+    // Does not close a kept handle: call CloseHandle first.
+    virtual ~CCurlClient();
+    CCurlClient(const CCurlClient&) = delete;
+    CCurlClient& operator=(const CCurlClient&) = delete;
+
+    // Creates the kept handle; false when the library refuses.
+    bool OpenHandle();
+    void CloseHandle();
+
+    // Fetches a document (an FTP folder URL gives its listing) on a handle of its own. received
+    // is replaced only on success. Retry only with withRetry.
+    int GetURL(const wxString& url, std::string& received, bool withRetry);
+    // As GetURL, reporting progress to listener (may be null), which may abort. Retry.
+    int GetURLWithProgress(const wxString& url, CTransferListener* listener, std::string& received,
+                           bool keepHandle);
+    // As GetURL with an overall time limit in seconds; -1 sets none. No retry.
+    int GetURLTimeout(const wxString& url, std::string& received, long limitSeconds, bool keepHandle);
+
+    // Logs in and changes into baseUrl + path + "/" (no second "/"); lists nothing. No retry.
+    int FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle);
+    // "MKD path/" in folderUrl's folder. Retry.
+    int FTPMkDir(const wxString& folderUrl, const wxString& path, bool keepHandle);
+    // "RMD path/" in folderUrl's folder. Retry.
+    int FTPRmDir(const wxString& folderUrl, const wxString& path, bool keepHandle);
+    // "DELE path" in folderUrl's folder. No retry.
+    int FTPDelete(const wxString& folderUrl, const wxString& path, bool keepHandle);
+    // "SITE chmod mode path", the path in double quotes when chmod path quoting is on. No retry.
+    int FTPSetPermission(const wxString& folderUrl, const wxString& path, const wxString& mode,
+                         bool keepHandle);
+    // Runs each command line in folderUrl's folder after login. A failing command gives 21 and
+    // leaves the server's reply in GetLastFTPResponse. A line holding a line break or NUL is
+    // refused with 43 before anything is sent. No retry.
+    int FTPQuote(const wxString& folderUrl, const wxArrayString& commands, bool keepHandle);
+
+    // Stores length bytes (copied) as fileUrl. With withRetry a new attempt sends from byte 0.
+    int PutData(const wxString& fileUrl, const void* data, std::size_t length, bool withRetry, bool keepHandle);
+    // Stores the bytes of source as fileUrl; size -1 when unknown. listener (may be null) sees the
+    // start and, on success, the end of the file even when libcurl reports no progress. Retry,
+    // unless the source has already handed out bytes.
+    int PutFile(const wxString& fileUrl, CUploadSource* source, CTransferListener* listener, std::int64_t size,
+                bool keepHandle);
+
+    // HTTP POST of form on a handle of its own; received is replaced only on success. No retry.
+    int PostForm(const wxString& url, const CCurlForm& form, std::string& received);
+
+    // curl_easy_strerror of the last result.
+    wxString GetErrorText() const;
+    int GetResponseCode() const { return replyCode_; }
+    int GetLastResult() const { return lastResult_; }
+    const std::string& GetReceivedData() const { return received_; }
+    // The last line the FTP server sent (with its CR LF), or "" before any FTP contact.
+    wxString GetLastFTPResponse() const;
+
+    // Seconds; both default to 20.
+    void SetConnectTimeout(long seconds) { connectTimeout_ = seconds; }
+    long GetConnectTimeout() const { return connectTimeout_; }
+    void SetResponseTimeout(long seconds) { responseTimeout_ = seconds; }
+    long GetResponseTimeout() const { return responseTimeout_; }
+    // Passed unchanged to the listener (the upload pool: the file's number, its list's size, its path).
+    void SetProgressInfo(int item, int count, const wxString& path);
+
+private:
+    class HandleLease;
+    enum class Kind { Fetch, FolderCommand, Upload };
+
+    int Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry, long limitSeconds);
+    int RunCommands(const wxString& folderUrl, const wxArrayString& commands, bool keepHandle, bool withRetry);
+    int Upload(const wxString& fileUrl, std::int64_t size, bool withRetry, bool keepHandle);
+
+    void SetCommonOptions(CURL* handle, Kind kind);
+    void SetURL(CURL* handle, const wxString& url, bool keepHandle);
+    void SetProgressOptions(CURL* handle);
+    int Run(CURL* handle, bool keepHandle, bool withRetry);
+    int PerformOnce(CURL* handle);
+    int PerformWithRetry(CURL* handle);
+    bool IsFinal(int result) const;
+    int Finish(int result);
+
+    static size_t WriteCallback(char* data, size_t size, size_t count, void* client);
+    static size_t DiscardCallback(char* data, size_t size, size_t count, void* client);
+    static size_t ReadCallback(char* buffer, size_t size, size_t count, void* client);
+    static int ProgressCallback(void* client, curl_off_t downloadTotal, curl_off_t downloaded,
+                                curl_off_t uploadTotal, curl_off_t uploaded);
+    static int DebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* client);
+
+    CURL* keptHandle_ = nullptr;
+    std::string received_;
+    std::size_t readOffset_ = 0;
+    CUploadSource* source_ = nullptr;
+    CTransferListener* listener_ = nullptr;
+    long connectTimeout_ = 20;
+    long responseTimeout_ = 20;
+    int progressItem_ = 0;
+    int progressCount_ = 0;
+    wxString progressPath_;
+    int lastResult_ = 0;
+    int replyCode_ = 0;
+    bool isFTP_ = false;          // the running operation talks to an FTP server
+    CFTPReplyCapture capture_;    // of the handle the last operation ran on
+    CFTPFolderMemory folders_;    // of the kept handle's connection
+};

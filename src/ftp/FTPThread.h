@@ -1,0 +1,75 @@
+#pragma once
+// CFTPThread: one connection of the upload pool. A joinable thread with its own CCurlClient whose
+// kept handle holds one logged-in control connection for the whole job. In the upload it
+// hibernates between files until the previous thread in the ring wakes it, and reads file data
+// only while it holds the read token; in the removal and permission jobs it takes items until
+// the queue is empty. It is the transfer listener of its own uploads: pause gate, stop flag and,
+// while it is the reporter, the forwarding of its byte progress to the engine.
+//
+// Threads: created, woken, given the token, interrupted and joined by the pool (from the engine's
+// worker or another pool thread); everything else runs on the thread itself.
+#include "ftp/CurlClient.h"
+#include "ftp/FTPWorkItem.h"
+#include "ftp/TransferListener.h"
+
+#include <wx/thread.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+class CFTPThreadPool;
+
+class CFTPThread : public wxThread, public CTransferListener {
+public:
+    CFTPThread(CFTPThreadPool& pool, int index, int mode, bool delete_first);
+
+    int Index() const { return index_; }
+
+    // Semaphores of the ring; the waits return false once the pool is stopped.
+    void Wake();
+    void GiveToken();
+    bool WaitToken();
+    // Lets every wait see the pool's stop flag.
+    void Interrupt();
+    bool IsFinished();
+
+    bool OnProgress(double download_total, double downloaded, double upload_total, double uploaded,
+                    const wxString& path, int item, int count) override;
+    void OnTransferDone(int result) override;
+    void OnTransferStage(int stage) override;
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    enum class Step { Next, End };
+
+    bool WaitWake();
+    void RunUpload();
+    Step UploadNextItems();
+    Step RunOutOfWork();
+    Step MakeFolders(const FTPWorkItem& item);
+    Step MakeFolder(const wxString& folder);
+    Step UploadFile(const FTPWorkItem& item, int number);
+    Step SkipUploadedFile(const FTPWorkItem& item);
+    Step SendFile(const FTPWorkItem& item, int number);
+    void RemoveItems();
+    void ChangePermissions();
+    bool SkipPermission(const FTPWorkItem& item, const wxString& default_permission) const;
+    // Logs the failure of an upload operation and reports it; the thread then ends.
+    void Fail(const wxString& operation, const wxString& path, int result, bool with_code);
+    wxString BaseURL(const FTPWorkItem& item) const { return item.settings.FtpLoginDirUrl(); }
+
+    CFTPThreadPool& pool_;
+    const int index_;
+    const int mode_;
+    const bool delete_first_;
+    CCurlClient client_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int wakes_ = 0;
+    int tokens_ = 0;
+    bool finished_ = false;
+};

@@ -1,0 +1,182 @@
+#pragma once
+// CFTPThreadPool: file-by-file work on an FTP server over several connections at once. One pool
+// per job: the upload of every file of the package archive, the removal of a list of server items,
+// or the setting of their permissions. Each connection is one CFTPThread with its own client and
+// kept control connection.
+//
+// The upload. The archive can only be read front to back, so a read token passes from thread to
+// thread in index order and only its holder reads file data. A thread takes its next item only
+// when the previous thread wakes it: at once for a small file, when fewer than 16 KiB of a large
+// file are left to read otherwise. So every connection makes its folders and opens its STOR while
+// the previous one still sends its last bytes; only the reading is in turn. A folder map makes
+// the first thread that needs a folder its maker (one MKD across all threads). Every folder and
+// file is entered in the created-items list before it is made and marked done afterwards; a new
+// run skips the files that are done, so a restart continues where a failed run stopped.
+//
+// Removal and permissions run in waves (files before the folders that hold them) with threads
+// that simply take items until the queue is empty.
+//
+// Threads: the engine's worker constructs the pool, builds the list and calls a Run* operation,
+// which blocks until the job is finished or cancelled. Cancel, Pause, Resume and SetTransferRate
+// come from the controlling thread while a run blocks. Errors reach the engine listener as
+// ReportError 240 (upload) or 241 (permissions), only the first of a pool; the report pauses the
+// pool, and whoever handles it resumes and cancels it. Log lines go to the run's log.
+#include "engine/server_capabilities.h"
+#include "ftp/FTPWorkItem.h"
+#include "state/install_settings.h"
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class archive;
+class entry_reader;
+class install_log;
+class CEngineListener;
+class CFTPThread;
+class CPoolItemListener;
+class CTransferListener;
+class CUploadTotals;
+
+class CFTPThreadPool {
+public:
+    enum Mode { ModeUpload = 0, ModeRemove = 2, ModePermissions = 3, ModeAllPermissions = 4 };
+
+    // custom_only: only items the package marks as custom get a permission (besides the install
+    // folder); one_pass: the permission job runs all items in one wave. base_folder is the package
+    // folder on the server, which replaces the archive's top folder. Listeners may be null.
+    CFTPThreadPool(bool custom_only, bool one_pass, const server_capabilities& caps, CTransferListener* transfer,
+                   CEngineListener* engine, install_log& log, const wxString& base_folder);
+    ~CFTPThreadPool();
+    CFTPThreadPool(const CFTPThreadPool&) = delete;
+    CFTPThreadPool& operator=(const CFTPThreadPool&) = delete;
+
+    void SetUploadTotals(CUploadTotals* totals) { totals_ = totals; }
+    void SetItemListener(CPoolItemListener* listener) { item_listener_ = listener; }
+
+    // Fills the work list from the archive (positioned at its start) and counts bytes and files.
+    // Archive entry names are outside input: a name that is absolute, has a drive prefix or a ".."
+    // part makes the whole list empty and the result false, with the reason in ErrorText().
+    bool BuildWorkList(const install_settings& settings, archive& reader);
+    const wxString& ErrorText() const { return error_text_; }
+    void CopyWorkList(std::vector<FTPWorkItem>& list) const;
+    // The reader the upload threads read from, opened again at the start of the archive.
+    void SetArchiveReader(archive* reader) { reader_ = reader; }
+    int64_t GetTotalBytes() const { return total_bytes_; }
+    int GetFileCount() const { return file_count_; }
+    void SetTotals(int64_t total_bytes, int file_count);
+
+    // The upload job. False when cancelled (or a run is going on already); errors do not change
+    // the result, they are reported.
+    bool RunUpload(int connections, const install_settings& settings, int record_kind, bool delete_first);
+    // The removal job (ModeRemove) or the permission job (ModePermissions skips items already at
+    // the server's default, ModeAllPermissions sets every one). False when cancelled.
+    bool RunItems(int connections, const std::vector<FTPWorkItem>& items, int mode);
+
+    // Any thread: stops every thread, wakes the waiting ones, and returns once the running job's
+    // run call has returned (at once when none runs; a later run then returns false at once).
+    void Cancel();
+    // Threads stop at their next check point until Resume. Pauses nest: each Pause needs a Resume.
+    bool Pause();
+    void Resume();
+    // Kilobytes per second measured by the progress page; picks the read chunk size.
+    void SetTransferRate(int kilobytes_per_second);
+
+private:
+    friend class CFTPThread;
+    friend class CArchiveFileSource;
+
+    // --- for the threads ---
+    bool Stopped() const { return stop_; }
+    // The next item of the queue; number gets the item counter (files advance it). False when empty.
+    bool TakeItem(FTPWorkItem& item, int& number);
+    // Folder map: true when the folder is the caller's to make (entered as being made); false when
+    // it exists; waits while another thread makes it. Stopped: false with *stopped set.
+    bool ClaimFolder(const wxString& folder, bool* stopped);
+    void FolderMade(const wxString& folder);
+    // Next thread in the ring after index.
+    CFTPThread& Next(int index);
+    // Step 9 of a thread: passes the token on, or ends the job when every thread has run out.
+    void PassToken(CFTPThread& from);
+    void BecomeReporter(CFTPThread& thread);
+    bool IsReporter(const CFTPThread& thread) const { return reporter_ == &thread; }
+    // Opens the data of the next file entry of the archive, passing over folder entries; null
+    // when the archive ends or is damaged. Token holder only.
+    entry_reader* OpenNextFile(int32_t* size);
+    bool SkipNextFile();
+    void AddFinishedFile(int64_t size, bool sent);
+    void MarkDone(size_t step);
+    int ChunkLimit() const;
+    // Gate of Pause: blocks while paused; false when stopped.
+    bool PassGate();
+    bool ForwardProgress(double dl_total, double dl, double ul_total, double ul, const wxString& path, int item,
+                         int count);
+    void LogLine(const wxString& text);
+    // The first error of the pool: logged by the caller, reported here (code 240 or 241).
+    void ReportFailure(int code, int result, const wxString& detail);
+    void ItemRemoved(const FTPWorkItem& item);
+    void PermissionItemDone(const FTPWorkItem& item);
+    // Stop flag set and every thread woken.
+    void StopAll();
+
+    // --- runs ---
+    bool BeginRun();
+    void EndRun();
+    bool StartThreads(int count, int mode, bool delete_first);
+    void JoinThreads();
+    std::vector<FTPWorkItem> NextWave(std::vector<FTPWorkItem>& rest) const;
+
+    const bool custom_only_;
+    const bool one_pass_;
+    const server_capabilities caps_;
+    CTransferListener* transfer_;
+    CEngineListener* engine_;
+    install_log& log_;
+    const wxString base_folder_;
+    CUploadTotals* totals_ = nullptr;
+    CPoolItemListener* item_listener_ = nullptr;
+
+    install_settings settings_;
+    int record_kind_ = 1;
+    archive* reader_ = nullptr;
+    wxString error_text_;
+    std::vector<FTPWorkItem> work_list_;
+    int64_t total_bytes_ = 0;
+    int file_count_ = 0;
+
+    std::mutex queue_mutex_;
+    std::deque<FTPWorkItem> queue_;
+    int item_counter_ = 0;
+
+    std::mutex folder_mutex_;
+    std::map<wxString, int> folders_;  // 2 being made, 1 made or found
+
+    std::vector<std::unique_ptr<CFTPThread>> threads_;
+    std::atomic<CFTPThread*> reporter_{nullptr};
+
+    std::mutex totals_mutex_;
+    std::mutex log_mutex_;
+    std::mutex error_mutex_;
+    bool error_reported_ = false;
+    std::mutex item_mutex_;
+    int done_count_ = 0;
+    int all_items_ = 0;
+    std::atomic<int> rate_{0};
+
+    std::mutex gate_mutex_;
+    std::condition_variable gate_changed_;
+    int pauses_ = 0;
+
+    std::mutex run_mutex_;
+    std::condition_variable run_finished_;
+    bool running_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> cancelled_{false};
+};
