@@ -1,7 +1,5 @@
 #pragma once
-// Tr: every text the GUI shows passes through here right before it is shown, so that the
-// catalog lookup lives in one place for the windows.
-#include <wx/intl.h>
-#include <wx/string.h>
+// Tr: every text the GUI shows passes through the catalog lookup right before it is shown.
+#include "translation/Translate.h"
 
-inline wxString Tr(const wxString& text) { return wxGetTranslation(text); }
+inline wxString Tr(const wxString& text) { return Translate(text); }

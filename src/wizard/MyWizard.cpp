@@ -1,0 +1,312 @@
+#include "wizard/MyWizard.h"
+
+#include "engine/CEngineEvent.h"
+#include "engine/CInstaller.h"
+#include "package/package_description.h"
+#include "platform/DesktopOpener.h"
+#include "report/CErrorDlg.h"
+#include "report/SendErrorReport.h"
+#include "state/UrlEscaping.h"
+#include "translation/Translate.h"
+#include "translation/localised_files.h"
+#include "wizard/GuiText.h"
+#include "wizard/WizardPage_Actions.h"
+#include "wizard/WizardPage_Done.h"
+#include "wizard/WizardPage_FTP_Account.h"
+#include "wizard/WizardPage_HTTP.h"
+#include "wizard/WizardPage_Install_Loc.h"
+#include "wizard/WizardPage_Intro.h"
+#include "wizard/WizardPage_IntroFile.h"
+#include "wizard/WizardPage_License.h"
+#include "wizard/WizardPage_Local_Remote.h"
+#include "wizard/WizardPage_Review.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include <mutex>
+
+wxIMPLEMENT_CLASS(MyWizard, wxWizard);
+
+// The removal task reports on its worker thread, possibly after the window is gone: the
+// callback reaches the wizard only through this, which the wizard clears when destroyed.
+struct MyWizard::RemovalReceiver {
+    std::mutex mutex;
+    MyWizard* wizard = nullptr;
+
+    void Finished(bool ok)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!wizard) return;
+        auto* event = new CEngineEvent(EVT_ENGINE_REPORT, ENGINE_EVENT_DONE);
+        event->code = 12;
+        event->extra = ok ? 1 : 0;
+        wxQueueEvent(wizard, event);
+    }
+};
+
+namespace {
+wxBitmap SideBitmap()
+{
+    // A bare name, looked up in the current folder; without it the wizard shows no picture.
+    if (!wxFileName::FileExists("wizard.png")) return wxNullBitmap;
+    wxImage image;
+    if (!image.LoadFile("wizard.png", wxBITMAP_TYPE_PNG)) return wxNullBitmap;
+    return wxBitmap(image);
+}
+}  // namespace
+
+MyWizard::MyWizard(wxWindow* parent, CInstaller* installer, package_description* description,
+                   const wxString& driver_path, const wxString& executable_path, bool* configure_afterwards,
+                   wxLocale* locale, wxWindowID id, const wxPoint& pos)
+    : installer_(installer),
+      description_(description),
+      configure_afterwards_(configure_afterwards),
+      driver_path_(driver_path),
+      executable_path_(executable_path),
+      locale_(locale),
+      removal_receiver_(std::make_shared<RemovalReceiver>())
+{
+    removal_receiver_->wizard = this;
+    SetExtraStyle(GetExtraStyle() | wxWIZARD_EX_HELPBUTTON);
+    Create(parent, id, Tr("Dialog"), SideBitmap(), pos,
+           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxCAPTION);
+    CreatePages();
+    SetTitle(wxString::Format(Tr("Installation - %s"), description_->package_name()));
+    CreateProductLabel();
+
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &MyWizard::OnPageChanging, this, id);
+    Bind(wxEVT_WIZARD_CANCEL, &MyWizard::OnCancel, this, id);
+    Bind(wxEVT_WIZARD_HELP, &MyWizard::OnHelp, this, id);
+    Bind(EVT_ENGINE_REPORT, &MyWizard::OnRollbackFinished, this, ENGINE_EVENT_DONE);
+    Bind(wxEVT_LEFT_DOWN, &MyWizard::OnLeftDown, this);
+}
+
+MyWizard::~MyWizard()
+{
+    std::lock_guard<std::mutex> lock(removal_receiver_->mutex);
+    removal_receiver_->wizard = nullptr;
+}
+
+void MyWizard::DoCreateControls()
+{
+    if (WasCreated()) return;
+    auto* window_sizer = new wxBoxSizer(wxVERTICAL);
+    auto* main_column = new wxBoxSizer(wxVERTICAL);
+    window_sizer->Add(main_column, 1, wxALL | wxEXPAND, 5);
+
+    AddBitmapRow(main_column);  // side bitmap (border 5), 5-pixel spacer, page area
+    main_column->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND);
+    main_column->Add(0, 5, 0, wxEXPAND);
+    AddButtonRow(main_column);  // Help, Back/Next, Cancel; created Next, Cancel, Help, Back
+    SetSizer(window_sizer);
+
+    m_nextLabel = Tr("&Next >");
+    m_finishLabel = Tr("&Finish");
+    m_btnNext->SetLabel(m_nextLabel);
+    m_btnPrev->SetLabel(Tr("< &Back"));
+    CancelButton()->SetLabel(Tr("&Cancel"));
+    if (HelpButton()) HelpButton()->SetLabel(Tr("&Help"));
+}
+
+void MyWizard::CreatePages()
+{
+    auto* intro = new WizardPage_Intro(this);
+    pages_ = {intro,
+              new WizardPage_License(this),
+              new WizardPage_IntroFile(this),
+              new WizardPage_Local_Remote(this),
+              new WizardPage_Install_Loc(this),
+              new WizardPage_FTP_Account(this),
+              new WizardPage_HTTP(this),
+              new WizardPage_Review(this),
+              new WizardPage_Actions(this),
+              new WizardPage_Done(this)};
+    for (size_t i = 1; i + 1 < pages_.size(); ++i) {
+        wxWizardPageSimple::Chain(static_cast<wxWizardPageSimple*>(pages_[i]),
+                                  static_cast<wxWizardPageSimple*>(pages_[i + 1]));
+    }
+    static_cast<wxWizardPageSimple*>(pages_[1])->SetPrev(intro);
+    for (wxWizardPage* page : pages_) GetPageAreaSizer()->Add(page);
+}
+
+void MyWizard::CreateProductLabel()
+{
+    product_label_ = new wxStaticText(this, wxID_STATIC, Tr("Quorvex Package Tarnwick"), wxPoint(15, 330),
+                                      wxDefaultSize, wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    product_label_rect_ = product_label_->GetRect();
+    product_label_->Disable();
+}
+
+bool MyWizard::Run()
+{
+    Raise();
+    SetFocus();
+    for (wxWindow* child : GetChildren()) {
+        if (auto* intro = dynamic_cast<WizardPage_Intro*>(child)) return RunWizard(intro);
+    }
+    return false;
+}
+
+wxButton* MyWizard::CancelButton() const { return dynamic_cast<wxButton*>(FindWindow(wxID_CANCEL)); }
+wxButton* MyWizard::HelpButton() const { return dynamic_cast<wxButton*>(FindWindow(wxID_HELP)); }
+
+wxWizardPage* MyWizard::Page(WizardPageId id) const
+{
+    const auto index = static_cast<size_t>(id);
+    return index < pages_.size() ? pages_[index] : nullptr;
+}
+
+WizardPageId MyWizard::IdOf(const wxWizardPage* page) const
+{
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (pages_[i] == page) return static_cast<WizardPageId>(i);
+    }
+    return WizardPageId::None;
+}
+
+PageOrderInputs MyWizard::OrderInputs() const
+{
+    const engine_settings& settings = installer_->Settings();
+    PageOrderInputs in;
+    in.licence = !description_->licence().name.empty();
+    in.notes = !description_->intro_file().name.empty();
+    in.local_offered = description_->offer_local_install();
+    in.remote = settings.remote;
+    in.needs_web = !description_->launch_page().empty() || !description_->post_install_script().empty() ||
+                   description_->encoded_files();
+    in.previous_selected = previous_selected_;
+    in.mode = install_mode_;
+    in.package_uploaded = settings.steps.package_uploaded;
+    in.product_verified = settings.steps.product_verified;
+    in.post_install_script = settings.steps.post_install_script;
+    if (auto* type_page = dynamic_cast<WizardPage_Local_Remote*>(Page(WizardPageId::Local_Remote))) {
+        in.local_chosen = type_page->LocalChosen();
+    }
+    return in;
+}
+
+wxWizardPage* MyWizard::NextPage(WizardPageId from) const { return Page(PageOrder::Next(from, OrderInputs())); }
+
+wxWizardPage* MyWizard::PreviousPage(WizardPageId from) const
+{
+    return Page(PageOrder::Previous(from, OrderInputs()));
+}
+
+void MyWizard::OnPageChanging(wxWizardEvent& event) { event.Skip(); }
+
+bool MyWizard::ConfirmExit()
+{
+    wxString prompt = rollback_started_
+                          ? Tr("Rollback is not complete.") + "\n" + Tr("If you quit now, some installation files may persist.")
+                          : Tr("Installation is not complete.") + "\n" +
+                                Tr("If you quit now, the application will not be installed.");
+    prompt += "\n\n" + Tr("Exit this program?");
+    return wxMessageBox(prompt, description_->package_name(), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+}
+
+void MyWizard::OnCancel(wxWizardEvent& event)
+{
+    installer_->PauseCurrent();
+    if (!ConfirmExit()) {
+        installer_->ResumeCurrent();
+        event.Veto();
+        return;
+    }
+    installer_->ResumeCurrent();
+    installer_->CancelCurrent();
+    if (rollback_started_) return;  // allowed: the dialog ends now
+    StartRollback();
+    event.Veto();  // the dialog ends when the removal reports back
+}
+
+void MyWizard::StartRollback()
+{
+    rollback_started_ = true;
+    std::shared_ptr<RemovalReceiver> receiver = removal_receiver_;
+    installer_->StartRemovePrevious(nullptr, [receiver](bool ok) { receiver->Finished(ok); });
+    m_btnNext->Disable();
+    m_btnPrev->Disable();
+    CancelButton()->Disable();
+    busy_ = std::make_unique<wxBusyCursor>();
+}
+
+void MyWizard::OnRollbackFinished(CEngineEvent& event)
+{
+    if (event.code != 12) {
+        event.Skip();
+        return;
+    }
+    busy_.reset();
+    if (event.extra == 0) {
+        const wxString text =
+            wxString::Format(Tr("It was not possible to delete some files or folders\nfrom the folder '%s'."),
+                             installer_->Settings().package_folder_name) +
+            "\n\n" + Tr("You may need to delete these items manually.") + "\n";
+        wxMessageBox(text, description_->package_name(), wxOK | wxICON_EXCLAMATION, this);
+    }
+    CancelButton()->Disable();
+    if (IsModal()) {
+        EndModal(wxID_CANCEL);
+    } else {
+        SetReturnCode(wxID_CANCEL);
+        Hide();
+    }
+}
+
+void MyWizard::OnHelp(wxWizardEvent& event)
+{
+    const WizardPageId id = IdOf(GetCurrentPage());
+    if (id == WizardPageId::None) return;
+    const engine_settings& settings = installer_->Settings();
+    HelpUrlContext context;
+    context.remote = settings.remote;
+    context.ftp_host = settings.ftp_host;
+    context.ftp_folder = settings.ftp_dir;
+    context.locale = installer_->LocalisedFiles().CurrentLocale();
+    const wxString url = description_->HelpUrl(static_cast<int>(id) + 1, context);
+    platform::OpenWithDesktop(StripCredentials(url));
+    event.Skip();
+}
+
+void MyWizard::OnLeftDown(wxMouseEvent& event)
+{
+    // A hidden way to the log files for support: Ctrl+Shift+click on the window's own surface.
+    if (event.ControlDown() && event.ShiftDown()) platform::OpenWithDesktop(installer_->DriverFolder() + "../");
+    event.Skip();
+}
+
+int MyWizard::ShowErrorReport(const wxString& text, bool offer_report, bool needs_answer, int extra)
+{
+    wxString message = text;
+    if (offer_report && !CErrorDlg::ReportQuestionAsked()) {
+        message += "\n\n" + Tr("Would you like to send a log of this setup procedure\nto the provider of this "
+                               "installer in order to report this event?");
+        CErrorDlg::MarkReportQuestionAsked();
+    }
+    message += "\n";
+
+    install_log& log = installer_->Log();
+    CErrorDlg dialog(this, [&log] { log.ViewLog(); }, offer_report, needs_answer, message,
+                     description_->package_name(), wxDefaultPosition, wxSize(400, 100),
+                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    const int result = dialog.ShowModal();
+    if (dialog.SendOffered() && dialog.SendRequested()) {
+        report_context context;
+        context.package_name = description_->package_name();
+        context.manufacturer_email = description_->manufacturer_email();
+        context.log_path = log.LogPath();
+        context.log_folder = installer_->DriverFolder() + "../";
+        context.settings = ReportSettings::FromEnvironment();
+        context.open_folder = [](const wxString& folder) { platform::OpenWithDesktop(folder); };
+        SendErrorReport(this, text, context);
+    }
+    if (needs_answer) installer_->AnswerQuestion(result == wxID_OK ? ANSWER_OK : ANSWER_CANCEL);
+    return result;
+}

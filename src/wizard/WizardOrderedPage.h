@@ -1,0 +1,24 @@
+#pragma once
+// Base of the nine simple pages: the previous and next page come from the wizard's page-order
+// rules, evaluated at the moment the toolkit asks (GUI thread), so the chain follows the
+// settings as the user changes them.
+#include "wizard/PageOrder.h"
+
+#include <wx/wizard.h>
+
+class MyWizard;
+
+class WizardOrderedPage : public wxWizardPageSimple {
+public:
+    WizardOrderedPage(MyWizard* wizard, WizardPageId id);
+
+    wxWizardPage* GetPrev() const override;
+    wxWizardPage* GetNext() const override;
+    WizardPageId PageId() const { return id_; }
+
+protected:
+    MyWizard* wizard_;
+
+private:
+    WizardPageId id_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The Done page. For now it only takes its place in the page order; its controls and work
+// come with the page's own change. GUI thread.
+#include "wizard/WizardOrderedPage.h"
+
+class WizardPage_Done : public WizardOrderedPage {
+public:
+    explicit WizardPage_Done(MyWizard* wizard);
+
+private:
+    wxDECLARE_CLASS(WizardPage_Done);
+};

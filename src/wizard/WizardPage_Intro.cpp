@@ -1,0 +1,273 @@
+#include "wizard/WizardPage_Intro.h"
+
+#include "engine/CInstaller.h"
+#include "ftp/FTPSettings.h"
+#include "package/package_description.h"
+#include "wizard/GuiText.h"
+#include "wizard/MyWizard.h"
+#include "wizard/WizardPictures.h"
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+wxIMPLEMENT_CLASS(WizardPage_Intro, wxWizardPage);
+
+WizardPage_Intro::WizardPage_Intro(MyWizard* wizard) : wxWizardPage(wizard), wizard_(wizard)
+{
+    records_.Open(wizard->Installer().Settings(), wizard->Description());
+    BuildLayout();
+    Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_Intro::OnPageChanged, this);
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_Intro::OnPageChanging, this);
+    for (int id : {ID_FRESH, ID_CONFIGURE, ID_CONTINUE, ID_UNINSTALL}) {
+        Bind(wxEVT_RADIOBUTTON, &WizardPage_Intro::OnChoiceChanged, this, id);
+    }
+    Bind(wxEVT_LIST_ITEM_SELECTED, &WizardPage_Intro::OnChoiceChanged, this, ID_LIST);
+    Bind(wxEVT_LIST_ITEM_DESELECTED, &WizardPage_Intro::OnChoiceChanged, this, ID_LIST);
+    Bind(wxEVT_LIST_KEY_DOWN, &WizardPage_Intro::OnListKeyDown, this, ID_LIST);
+}
+
+void WizardPage_Intro::BuildLayout()
+{
+    const package_description& description = wizard_->Description();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    picture_bitmap_ = WelcomePicture(description, *this);
+    auto* picture = new wxStaticBitmap(this, wxID_STATIC, picture_bitmap_, wxDefaultPosition, wxSize(164, 314),
+                                       wxBORDER_NONE);
+    row->Add(picture, 0);
+
+    panel_ = new wxPanel(this, ID_PANEL);
+    panel_->SetBackgroundColour(*wxWHITE);
+    row->Add(panel_, 1, wxEXPAND);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(5, 10);
+
+    heading_ = new wxStaticText(panel_, wxID_STATIC, "a\nb ");  // reserves two lines
+    heading_->SetFont(wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                             "Microsoft Sans Serif"));
+    column->Add(heading_, 0, wxLEFT, 10);
+    body_ = new wxStaticText(panel_, wxID_STATIC, wxEmptyString);
+    column->Add(body_, 0, wxLEFT | wxTOP, 10);
+    column->Add(5, 5);
+
+    choices_ = new wxBoxSizer(wxVERTICAL);
+    fresh_ = new wxRadioButton(panel_, ID_FRESH, Tr("Fresh install"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    configure_ = new wxRadioButton(panel_, ID_CONFIGURE, Tr("Configure previous install"));
+    continue_ = new wxRadioButton(panel_, ID_CONTINUE, Tr("Continue previous install"));
+    uninstall_ = new wxRadioButton(panel_, ID_UNINSTALL, Tr("Uninstall"));
+    fresh_->SetValue(true);
+    for (wxRadioButton* choice : {fresh_, configure_, continue_, uninstall_}) choices_->Add(choice, 0, wxALL, 2);
+    column->Add(choices_, 0, wxLEFT, 10);
+
+    auto* list_area = new wxBoxSizer(wxVERTICAL);
+    list_label_ = new wxStaticText(panel_, wxID_STATIC, Tr("Select previous installation"));
+    list_area->Add(list_label_, 0, wxTOP, 5);
+    list_ = new wxListCtrl(panel_, ID_LIST, wxDefaultPosition, wxSize(315, 100), wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_area->Add(list_, 1, wxEXPAND | wxALL, 20);
+    column->Add(list_area, 1, wxEXPAND | wxLEFT, 20);
+    panel_->SetSizer(column);
+    SetSizer(row);
+
+    for (wxWindow* control : panel_->GetChildren()) control->SetBackgroundColour(*wxWHITE);
+    heading_->SetLabel(wxString::Format(Tr("Welcome to the %s\nInstallation Wizard"), description.package_name()));
+    body_->SetLabel(wxString::Format(
+        Tr("This wizard will install %s onto your local machine or a remote server.\n\nClick Next to continue or "
+           "Cancel to exit.\n"),
+        description.package_name()));
+
+    RemoveChoice(uninstall_);  // never offered
+    if (description.config_files().empty()) RemoveChoice(configure_);
+}
+
+void WizardPage_Intro::RemoveChoice(wxRadioButton*& choice)
+{
+    if (!choice) return;
+    choices_->Detach(choice);
+    const bool was_selected = choice->GetValue();
+    choice->Destroy();
+    choice = nullptr;
+    if (was_selected && fresh_) fresh_->SetValue(true);
+}
+
+wxRadioButton* WizardPage_Intro::Choice(int id) const
+{
+    switch (id) {
+    case ID_FRESH: return fresh_;
+    case ID_CONFIGURE: return configure_;
+    case ID_CONTINUE: return continue_;
+    case ID_UNINSTALL: return uninstall_;
+    default: return nullptr;
+    }
+}
+
+int WizardPage_Intro::SelectedMode() const
+{
+    if (configure_ && configure_->GetValue()) return kModeConfigure;
+    if (continue_ && continue_->GetValue()) return kModeContinue;
+    if (uninstall_ && uninstall_->GetValue()) return kModeUninstall;
+    return kModeFresh;
+}
+
+wxString WizardPage_Intro::Heading() const { return heading_->GetLabel(); }
+wxString WizardPage_Intro::Body() const { return body_->GetLabel(); }
+
+long WizardPage_Intro::SelectedRow() const
+{
+    return list_ ? list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1;
+}
+
+bool WizardPage_Intro::FillList()
+{
+    bool something_to_offer = !wizard_->Description().config_files().empty();
+    bool all_complete = true;
+    list_->ClearAll();
+    row_keys_.clear();
+    row_steps_.clear();
+    int column = 0;
+    for (const char* header : {"Domain", "Directory", "User", "Version (stage)"}) {
+        list_->InsertColumn(column++, Tr(header));
+    }
+
+    long row = 0;
+    for (const wxString& key : records_.List()) {
+        install_settings settings;
+        records_.ReadSettings(key, settings);
+        const install_steps steps = records_.ReadSteps(key);
+        const long index = list_->InsertItem(row, settings.remote ? settings.ftp_host : Tr("Local Install"));
+        list_->SetItemData(index, row);
+        row_keys_[row] = key;
+        row_steps_[row] = steps;
+        list_->SetItem(index, 1, (settings.remote ? settings.ftp_dir : settings.local_dir) +
+                                     settings.package_folder_name);
+        list_->SetItem(index, 2, settings.remote ? settings.ftp_user : wxString());
+        list_->SetItem(index, 3, records_.ReadProductVersion(key) + " (" + Tr(StageOf(steps)) + ")");
+        if (IsUnfinished(steps)) {
+            something_to_offer = true;
+            all_complete = false;
+        }
+        ++row;
+    }
+    if (all_complete) RemoveChoice(continue_);
+
+    list_->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
+    list_->SetColumnWidth(1, 80);
+    list_->SetColumnWidth(2, 50);
+    list_->SetColumnWidth(3, wxLIST_AUTOSIZE_USEHEADER);
+    return something_to_offer;
+}
+
+void WizardPage_Intro::OnPageChanged(wxWizardEvent& event)
+{
+    wizard_->NextButton()->Enable();
+    if (event.GetDirection()) {
+        no_previous_installations_ = true;
+        if (records_.HasRecords() && FillList()) {
+            no_previous_installations_ = false;
+            body_->SetLabel(Tr("A previous installation of this package has been detected.\n") +
+                            Tr("Choose an option below to modify an existing installation or\ninstall a fresh "
+                               "copy.\n"));
+            if (fresh_) fresh_->SetValue(true);
+        }
+        if (no_previous_installations_) {
+            RemoveChoice(configure_);
+            RemoveChoice(continue_);
+            RemoveChoice(fresh_);
+            list_->Hide();
+            list_label_->Hide();
+        }
+        panel_->Layout();
+        Layout();
+    }
+    event.Skip();
+}
+
+void WizardPage_Intro::OnChoiceChanged(wxCommandEvent& event)
+{
+    selection_fresh_ = true;
+    list_->Enable();
+    list_label_->Enable();
+    list_->SetBackgroundColour(*wxWHITE);
+    UpdateNextButton();
+    event.Skip();
+}
+
+void WizardPage_Intro::UpdateNextButton()
+{
+    const long row = SelectedRow();
+    bool enable = true;
+    switch (SelectedMode()) {
+    case kModeContinue:
+        if (row < 0) {
+            enable = false;
+        } else {
+            const install_steps& steps = row_steps_[list_->GetItemData(row)];
+            enable = !(steps.package_uploaded && steps.product_verified && steps.post_install_script);
+        }
+        break;
+    case kModeConfigure:
+        enable = row >= 0;
+        break;
+    default:
+        break;
+    }
+    wizard_->NextButton()->Enable(enable);
+}
+
+void WizardPage_Intro::OnListKeyDown(wxListEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const long row = SelectedRow();
+    if ((key != WXK_DELETE && key != WXK_BACK) || row < 0) {
+        event.Skip();
+        return;
+    }
+    records_.Delete(row_keys_[list_->GetItemData(row)]);
+    list_->DeleteItem(row);
+    const long count = list_->GetItemCount();
+    if (count > 0) {
+        list_->SetItemState(row < count ? row : count - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+}
+
+void WizardPage_Intro::OnPageChanging(wxWizardEvent& event)
+{
+    const int old_mode = wizard_->InstallMode();
+    const int new_mode = SelectedMode();
+    wizard_->SetInstallMode(new_mode);
+    if (new_mode == kModeFresh && old_mode != kModeFresh) wizard_->Installer().Settings().ResetLocation();
+    if (event.GetDirection()) selection_fresh_ = false;
+    event.Skip();
+}
+
+wxWizardPage* WizardPage_Intro::GetNext() const
+{
+    // The toolkit's interface is const; choosing the next page loads the selection.
+    return const_cast<WizardPage_Intro*>(this)->LoadAndChooseNext();
+}
+
+wxWizardPage* WizardPage_Intro::LoadAndChooseNext()
+{
+    CInstaller& installer = wizard_->Installer();
+    const long row = SelectedRow();
+    wizard_->SetPreviousSelected(row >= 0);
+    if (row >= 0 && selection_fresh_) {
+        installer.Settings().ftp_password.clear();  // never saved: the FTP account page asks again
+        bool passive = true;
+        if (records_.Load(row_keys_[list_->GetItemData(row)], &passive)) SetActiveMode(!passive);
+        wizard_->SetPreviousSummary(installer.TakeSettings());
+    }
+    const int mode = SelectedMode();
+    if (mode == kModeFresh && selection_fresh_) {
+        installer.Settings().steps = install_steps();
+        installer.Progress().Clear();
+        installer.Settings().NewWorkFolderName();
+    }
+    PageOrderInputs inputs = wizard_->OrderInputs();
+    inputs.mode = mode;
+    inputs.previous_selected = row >= 0;
+    return wizard_->Page(PageOrder::Next(WizardPageId::Intro, inputs));
+}

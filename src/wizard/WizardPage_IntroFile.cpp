@@ -1,0 +1,32 @@
+#include "wizard/WizardPage_IntroFile.h"
+
+#include "engine/CInstaller.h"
+#include "package/package_description.h"
+#include "translation/localised_files.h"
+#include "wizard/MyWizard.h"
+#include "wizard/Wizard_Panel_Intro_File.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+wxIMPLEMENT_CLASS(WizardPage_IntroFile, wxWizardPageSimple);
+
+WizardPage_IntroFile::WizardPage_IntroFile(MyWizard* wizard) : WizardOrderedPage(wizard, WizardPageId::IntroFile)
+{
+    panel_ = new Wizard_Panel_Intro_File(this, ID_PANEL, wizard);
+    const package_description& description = wizard->Description();
+    if (description.intro_file_external()) {
+        panel_->ShowExternal();
+    } else {
+        panel_->ShowInline(wizard->Installer().LocalisedFiles().LocalisedDocument(description.intro_file()));
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel_, 1, wxEXPAND);
+    panel_->SetMinSize(wxSize(100, 80));
+    SetSizer(sizer);
+    Bind(wxEVT_WIZARD_PAGE_CHANGED, [this](wxWizardEvent& e) {
+        wizard_->NextButton()->SetFocus();
+        e.Skip();
+    });
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, [](wxWizardEvent& e) { e.Skip(); });
+}

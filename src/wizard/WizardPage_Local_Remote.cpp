@@ -1,0 +1,30 @@
+#include "wizard/WizardPage_Local_Remote.h"
+
+#include "engine/CInstaller.h"
+#include "wizard/MyWizard.h"
+#include "wizard/Wizard_Panel_Local_Remote.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+wxIMPLEMENT_CLASS(WizardPage_Local_Remote, wxWizardPageSimple);
+
+WizardPage_Local_Remote::WizardPage_Local_Remote(MyWizard* wizard)
+    : WizardOrderedPage(wizard, WizardPageId::Local_Remote)
+{
+    panel_ = new Wizard_Panel_Local_Remote(this, ID_PANEL, wizard);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel_, 1, wxEXPAND);
+    panel_->SetMinSize(wxSize(100, 80));
+    SetSizer(sizer);
+    Bind(wxEVT_WIZARD_PAGE_CHANGED, [this](wxWizardEvent& e) {
+        wizard_->NextButton()->Enable();
+        e.Skip();
+    });
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, [this](wxWizardEvent& e) {
+        wizard_->Installer().Settings().remote = !panel_->LocalChosen();
+        e.Skip();
+    });
+}
+
+bool WizardPage_Local_Remote::LocalChosen() const { return panel_->LocalChosen(); }

@@ -1,0 +1,12 @@
+#pragma once
+// The Review page. For now it only takes its place in the page order; its controls and work
+// come with the page's own change. GUI thread.
+#include "wizard/WizardOrderedPage.h"
+
+class WizardPage_Review : public WizardOrderedPage {
+public:
+    explicit WizardPage_Review(MyWizard* wizard);
+
+private:
+    wxDECLARE_CLASS(WizardPage_Review);
+};
