@@ -100,16 +100,6 @@ std::vector<wxString> install_records::List() const
     return keys;
 }
 
-void install_records::Open(engine_settings& engine, const package_description& description)
-{
-    record_package package;
-    package.package_id = description.package_id();
-    package.package_name = description.package_name();
-    package.tarnwick_version = description.tarnwick_version();
-    package.product_version = description.product_version();
-    Open(engine, package);
-}
-
 bool install_records::HasRecords() const { return !List().empty(); }
 
 bool install_records::ReadSettings(const wxString& key, install_settings& settings) const
