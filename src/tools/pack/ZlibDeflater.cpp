@@ -1,0 +1,22 @@
+#include "tools/pack/ZlibDeflater.h"
+
+#include <zlib.h>
+
+namespace pack {
+
+bool ZlibDeflater::Compress(const std::string& data, std::string& out)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    out.assign(size, '\0');
+    int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                       reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                       Z_BEST_COMPRESSION);
+    if (rc != Z_OK) {
+        out.clear();
+        return false;
+    }
+    out.resize(size);
+    return true;
+}
+
+}  // namespace pack

@@ -1,0 +1,14 @@
+#pragma once
+// One-shot zlib (RFC 1950) compression of a buffer held in memory: blob items of the item file
+// and section 1 (the compressed description). Streams of archives use GzipStream instead.
+#include <string>
+
+namespace pack {
+
+class ZlibDeflater {
+public:
+    // Compresses data at the best level; false only when zlib fails (out of memory).
+    static bool Compress(const std::string& data, std::string& out);
+};
+
+}  // namespace pack
