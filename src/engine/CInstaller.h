@@ -14,6 +14,7 @@
 // created-items list, the created-path lists, the progress flags and the capabilities record
 // (copied whole under a lock) are safe from any thread.
 #include "engine/CTransferProgress.h"
+#include "engine/ConfigContents.h"
 #include "engine/created_paths.h"
 #include "engine/progress_flags.h"
 #include "engine/server_capabilities.h"
@@ -140,6 +141,8 @@ public:
     created_paths& ScriptCreated() { return script_created_; }
     CTransferProgress& UploadProgress() { return upload_progress_; }
     CTransferProgress& LoaderProgress() { return loader_progress_; }
+    // Contents of the configuration files as last read or written (tasks 8 and 9).
+    config_contents& ConfigFiles() { return config_files_; }
 
 
     // Called by a worker when it ends (from its OnExit): removes it from the running workers.
@@ -167,6 +170,7 @@ private:
     created_paths created_folders_;
     created_paths created_files_;
     created_paths script_created_;
+    config_contents config_files_;
     CTransferProgress upload_progress_;
     CTransferProgress loader_progress_;
 

@@ -10,6 +10,7 @@
 #include "engine/CLocalInstallTask.h"
 #include "engine/CPostInstallTask.h"
 #include "engine/CTestListener.h"
+#include "package/package_description.h"
 #include "translation/Translate.h"
 #include "state/install_steps.h"
 

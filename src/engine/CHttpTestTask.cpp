@@ -1,0 +1,49 @@
+#include "engine/CHttpTestTask.h"
+
+#include "engine/CInstaller.h"
+#include "engine/CInstallerThread.h"
+#include "engine/CServerCapabilitiesStep.h"
+#include "engine/CTestListener.h"
+#include "engine/TaskReports.h"
+#include "ftp/CurlClient.h"
+#include "translation/Translate.h"
+
+CHttpTestTask::CHttpTestTask(CInstallerThread& worker) : worker_(worker) {}
+
+bool CHttpTestTask::Run()
+{
+    CInstaller& owner = worker_.Owner();
+    const install_settings settings = owner.TakeSettings();
+    CCurlClient client;
+    std::string answer;
+    const int result = client.GetURL(settings.PingScriptUrl() + "?cmd=ping", answer, true);
+    if (result != 0 || answer != "pong") {
+        ReportErrorTo(owner, 7, PingFailureMessage(client.GetResponseCode(), settings), false);
+        return false;
+    }
+    if (CTestListener* listener = worker_.TestListener()) listener->OnTestResult(true);
+    CServerCapabilitiesStep(worker_, settings).Run();
+    return true;
+}
+
+wxString CHttpTestTask::PingFailureMessage(int status, const install_settings& settings)
+{
+    const wxString folder = settings.package_folder_name.empty() ? settings.work_dir : settings.package_folder_name;
+    if (status >= 500 && status <= 599)
+        return wxString::Format(Translate("A server error (code %i) was encountered\nwhile testing HTTP settings.\n\n"),
+                                status) +
+               Translate("Please check settings, then click Next to try again.");
+    if (status == 403)
+        return wxString::Format(Translate("The folder '%s' has been created, but access was denied to the folder\n"
+                                          "by the web server.\n\n"),
+                                folder) +
+               Translate("Please check folder permissions on the target web server,\nthen click Next to retry.");
+    if (status == 404)
+        return wxString::Format(
+                   Translate("A folder '%s' has been created, but cannot be located\non the web server.\n\n"), folder) +
+               Translate("Please adjust the URL so that it points to the location\nof the package install folder on "
+                         "the web, then click \nNext to retry.");
+    if (status == 401) return "ACCESS";
+    return wxString::Format(Translate("Unable to connect to the host '%s'\n"), settings.WebHost()) +
+           Translate("Please check settings, check whether the server is available,\nand click Next to try again.");
+}

@@ -1,0 +1,144 @@
+#include "engine/CLoaderServerTransfer.h"
+
+#include "engine/CEngineListener.h"
+#include "engine/CInstaller.h"
+#include "engine/CInstallerThread.h"
+#include "engine/LoaderHosts.h"
+#include "engine/ScriptAnswer.h"
+#include "engine/TaskReports.h"
+#include "state/UrlEscaping.h"
+#include "translation/Translate.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+
+CLoaderServerTransfer::CLoaderServerTransfer(CInstallerThread& worker, const install_settings& settings,
+                                             const server_capabilities& caps, const wxString& primary_host)
+    : worker_(worker), owner_(worker.Owner()), settings_(settings), caps_(caps), primary_host_(primary_host)
+{
+}
+
+wxString CLoaderServerTransfer::TemporaryFile() const
+{
+    return settings_.work_dir + "/tmp/" + LoaderHostName(primary_host_) + ".tmp";
+}
+
+bool CLoaderServerTransfer::Run(const wxString& host, wxString* error)
+{
+    ReportStageTo(owner_, 129);
+    // Recorded before the script may create it, so that a failed transfer leaves nothing behind.
+    owner_.CreatedFiles().Add(settings_, TemporaryFile(), true);
+    for (int attempts = 0; attempts < 100; ++attempts) {
+        const Outcome outcome = Attempt(host, error);
+        if (outcome == Outcome::Success) {
+            created_path entry;
+            entry.settings = settings_;
+            entry.path = TemporaryFile();
+            entry.temporary = true;
+            owner_.CreatedFiles().Remove(entry);
+            return true;
+        }
+        if (outcome == Outcome::Failed) return false;
+    }
+    *error = "DONE";
+    return false;
+}
+
+CLoaderServerTransfer::Outcome CLoaderServerTransfer::Attempt(const wxString& host, wxString* error)
+{
+    const wxString url = settings_.SetupScriptUrl() + "?cmd=transfer-loader&domain=" + EncodeQueryValue(host) +
+                         "&work-dir=" + settings_.WorkDirPath(true) + "&attempt=0&package-folder=" +
+                         EncodeQueryValue(settings_.package_folder_name);
+    std::string answer;
+    const int result = client_.GetURLWithProgress(url, this, answer, false);
+    if (result != CURLE_OK) answer = client_.GetReceivedData();
+    owner_.Log().Write("SERVER TO SERVER TRANSFER REPORT, attempt 0::\n" + AnswerText(answer) + "\n\n");
+
+    if (result == CURLE_ABORTED_BY_CALLBACK) {
+        owner_.ScriptCreated().Add(settings_, LoaderHostName(primary_host_) + ".tmp", true);
+        *error = "CURLE_ABORTED_BY_CALLBACK";
+        return Outcome::Failed;
+    }
+    if (answer.find("TAR ERROR") != std::string::npos) {
+        owner_.Progress().alternative_loader = true;
+        ReportErrorTo(owner_, 5,
+                      Translate("An unexpected error occured during extraction of the Loaders\non the remote server.\n") +
+                          Translate("After closing this dialog an alternative method will be tried.\n"),
+                      true);
+        *error = "DONE";
+        return Outcome::Failed;
+    }
+    if (result != CURLE_OK) return RequestFailed(url, error);
+    if (answer.find("INSTALLER-FAIL") != std::string::npos) return InstallerFailed(answer, error);
+    if (answer.find("404 Not Found") != std::string::npos) return ScriptMissing(url, error);
+    return Outcome::Success;
+}
+
+CLoaderServerTransfer::Outcome CLoaderServerTransfer::RequestFailed(const wxString& url, wxString* error)
+{
+    owner_.Progress().alternative_loader = true;
+    const wxString text = Translate("An error occured in calling the PHP setup script on the remote server:\n") +
+                          StripCredentials(url) + "\n(" + client_.GetErrorText() + ").\n" +
+                          Translate("Clicking Cancel will use an alternative method.\n");
+    if (AskQuestion(worker_, 5, text, true) == ANSWER_OK) return Outcome::Repeat;
+    *error = "DONE";
+    return Outcome::Failed;
+}
+
+CLoaderServerTransfer::Outcome CLoaderServerTransfer::InstallerFailed(const std::string& answer, wxString* error)
+{
+    install_log& log = owner_.Log();
+    wxString message;
+    if (answer.find("LOADERS NOT AVAILABLE") != std::string::npos) {
+        log.Write("No Loader available for this platform.\n");
+        message = wxString::Format(Translate("Unable to locate Loaders compatible with the \n%s server configuration.\n"),
+                                   caps_.os_name);
+    } else if (answer.find("OPEN-URL-READ") != std::string::npos) {
+        // The server said it could open URLs but cannot: the relay will do, and no message is due.
+        log.Write("Probably failed to detect that fopen is disabled for URLs\n");
+        owner_.Progress().alternative_loader = true;
+        message = "SKIP";
+    } else {
+        owner_.Progress().alternative_loader = true;
+        message = Translate("A problem occured during Loader installation.\n") +
+                  Translate("An alternative Loader transfer method will be tried.\n");
+        log.Write("Server to server transfer error. PHP response:\n" + message + AnswerText(answer) + "\n");
+    }
+    ReportErrorTo(owner_, 5, message, true);
+    *error = message;
+    return Outcome::Failed;
+}
+
+CLoaderServerTransfer::Outcome CLoaderServerTransfer::ScriptMissing(const wxString& url, wxString* error)
+{
+    owner_.Progress().alternative_loader = true;
+    const wxString text = Translate("PHP setup script not found on the remote server.\n") + StripCredentials(url) +
+                          "\n" + Translate("Clicking Cancel will use an alternative method.\n");
+    if (AskQuestion(worker_, 5, text, true) == ANSWER_OK) return Outcome::Repeat;
+    *error = "DONE";
+    return Outcome::Failed;
+}
+
+bool CLoaderServerTransfer::LastMarker(const std::string& text, int64_t* done, int64_t* total)
+{
+    const std::string::size_type close = text.rfind(')');
+    if (close == std::string::npos || close == 0) return false;
+    const std::string::size_type open = text.rfind('(', close - 1);
+    if (open == std::string::npos) return false;
+    long long a = 0, b = 0;
+    if (std::sscanf(text.substr(open + 1, close - open - 1).c_str(), "%lld/%lld", &a, &b) != 2) return false;
+    *done = a;
+    *total = b;
+    return true;
+}
+
+bool CLoaderServerTransfer::OnProgress(double, double, double, double, const wxString&, int, int)
+{
+    if (!worker_.KeepGoing()) return true;
+    int64_t done = 0, total = 0;
+    if (!LastMarker(client_.GetReceivedData(), &done, &total)) return false;
+    if (CEngineListener* listener = owner_.Listener())
+        listener->ReportProgress(5, 0, done, 0, total, done, wxString(), 1, 1);
+    return false;
+}
