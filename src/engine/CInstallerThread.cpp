@@ -4,7 +4,9 @@
 #include "engine/CQuestionListener.h"
 #include "engine/CRunningJob.h"
 #include "engine/CCleanupTask.h"
+#include "engine/CConfigFilesTask.h"
 #include "engine/CEngineListener.h"
+#include "engine/CHttpTestTask.h"
 #include "engine/CLoaderCheckTask.h"
 #include "engine/CLocalFolderSetup.h"
 #include "engine/CLocalInstallTask.h"
@@ -140,14 +142,20 @@ wxThread::ExitCode CInstallerThread::Entry()
             Done(owner, 6);
             break;
         case TASK_HTTP_TEST:
-            Error(owner, 7, NotSupportedYet("Testing the web server"));
+            if (CHttpTestTask(*this).Run()) Done(owner, 7);
             break;
         case TASK_READ_CONFIG:
-            Error(owner, 9, NotSupportedYet("Reading the configuration files"));
+            if (CConfigFilesTask(*this).Read()) Done(owner, 9);
             break;
-        case TASK_SAVE_CONFIG:
-            Error(owner, 10, NotSupportedYet("Saving the configuration files"));
+        case TASK_SAVE_CONFIG: {
+            // Read before the files are saved: the package decides whether saving ends the
+            // installation with its post-install script.
+            const bool deferred = owner.Description().post_install_after_config();
+            wxString output;
+            if (CConfigFilesTask(*this).Save(config_values_) && (!deferred || CPostInstallTask(*this).Run(output)))
+                Done(owner, 10, output);
             break;
+        }
         case TASK_POST_INSTALL: {
             wxString output;
             if (CPostInstallTask(*this).Run(output)) Done(owner, 11, output);

@@ -1,20 +1,37 @@
 #include "engine/CLoaderCheckTask.h"
 
-#include "engine/CEngineListener.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CLoaderDownload.h"
+#include "engine/CLoaderRelay.h"
+#include "engine/CLoaderServerTransfer.h"
+#include "engine/LoaderHosts.h"
+#include "engine/LocalDisk.h"
+#include "engine/ScriptAnswer.h"
+#include "engine/TaskReports.h"
+#include "ftp/CurlClient.h"
 #include "package/package_description.h"
+#include "state/UrlEscaping.h"
 #include "translation/Translate.h"
 
-CLoaderCheckTask::CLoaderCheckTask(CInstallerThread& worker) : owner_(worker.Owner()) {}
+CLoaderCheckTask::CLoaderCheckTask(CInstallerThread& worker)
+    : worker_(worker), owner_(worker.Owner()), settings_(worker.Owner().TakeSettings()),
+      caps_(worker.Owner().Capabilities())
+{
+}
+
+bool CLoaderCheckTask::HasSuitableLoaders(const server_capabilities& caps, bool all_binary)
+{
+    const bool recent = caps.loader_major > 2 || (caps.loader_major == 2 && caps.loader_minor > 3);
+    return caps.loaders_present && (all_binary || recent);
+}
 
 bool CLoaderCheckTask::Run()
 {
     install_log& log = owner_.Log();
-    log.Write("CheckLoaders\n");
-    const install_settings settings = owner_.TakeSettings();
     const package_description& description = owner_.Description();
-    if (!settings.http_enabled) {
+    log.Write("CheckLoaders\n");
+    if (!settings_.http_enabled) {
         log.Write("HTTP not enabled\n");
         return true;
     }
@@ -22,14 +39,166 @@ bool CLoaderCheckTask::Run()
         log.Write("Auto Loader install disabled\n");
         return true;
     }
-    const server_capabilities caps = owner_.Capabilities();
-    const bool recent = caps.loader_major > 2 || (caps.loader_major == 2 && caps.loader_minor > 3);
-    if (caps.loaders_present && (description.all_binary() || recent)) {
+    if (HasSuitableLoaders(caps_, description.all_binary())) {
         log.Write("Suitable Loaders already installed\n");
         return true;
     }
-    log.Write("Installing Quorvex Loaders is not supported yet.\n");
-    if (CEngineListener* listener = owner_.Listener())
-        listener->ReportError(5, Translate("Installing Quorvex Loaders is not supported yet."), false, false, -1);
+    log.Write("Suitable Loaders not currently installed: checking caps\n");
+    ReportStageTo(owner_, 5);
+    log.Write("Loaders helper script URL:\n" + settings_.LoaderHelperUrl() + "\n");
+    MakeLoaderFolder();
+    wxString host;
+    return ChooseHost(&host) && Transfer(host);
+}
+
+wxString CLoaderCheckTask::LoaderFolder() const
+{
+    return settings_.package_folder_name.empty() ? wxString("quorvex") : settings_.package_folder_name + "/quorvex";
+}
+
+void CLoaderCheckTask::MakeLoaderFolder()
+{
+    const wxString path = LoaderFolder();
+    owner_.Log().Write("Creating loader folder at " + path + "\n");
+    if (!settings_.remote) {
+        const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
+        if (localdisk::MakeFolder(full, nullptr) == localdisk::MakeResult::Created)
+            owner_.CreatedFolders().Add(settings_, path, false);
+        return;
+    }
+    CCurlClient client;
+    const wxString base = settings_.FtpLoginDirUrl();
+    if (client.FTPChDir(base, path, false) == 0) {
+        owner_.Log().Write("Directory already exists : " + path + "\n");
+    } else if (client.FTPMkDir(base, path, false) != 0) {
+        owner_.Log().Write("Creation failed : " + path + "\n");
+    } else {
+        owner_.CreatedFolders().Add(settings_, path, false);
+    }
+    if (caps_.chmod_works) client.FTPSetPermission(base, path, "777", false);
+}
+
+bool CLoaderCheckTask::HostAnswers(const wxString& host)
+{
+    ReportStageTo(owner_, 128);
+    const wxString url = LoaderHostBase(host) + "/loader-controller-3.php?cmd=test";
+    owner_.Log().Write("Testing loader controller script at URL: " + StripCredentials(url) + "\n");
+    CCurlClient client;
+    std::string answer;
+    return client.GetURL(url, answer, true) == 0 && answer == "OK";
+}
+
+bool CLoaderCheckTask::ChooseHost(wxString* host)
+{
+    const LoaderHosts hosts = LoaderHosts::FromEnvironment();
+    for (int asked = 0; asked < 1000 && worker_.KeepGoing(); ++asked) {
+        if (HostAnswers(hosts.primary)) {
+            *host = hosts.primary;
+            return true;
+        }
+        if (HostAnswers(hosts.secondary)) {
+            *host = hosts.secondary;
+            return true;
+        }
+        const wxString text = Translate("An Quorvex Loader is required to complete installation.\n") +
+                              Translate("A temporary problem has prevented a connection to the Quorvex download "
+                                        "site.\n\n") +
+                              Translate("Please check your internet connection and try again later.\n");
+        owner_.Log().Write(text);
+        if (AskQuestion(worker_, 5, text, false) != ANSWER_OK) return false;
+    }
     return false;
+}
+
+bool CLoaderCheckTask::Transfer(const wxString& host)
+{
+    install_log& log = owner_.Log();
+    const bool server_to_server = caps_.can_write && caps_.url_open && !owner_.Progress().alternative_loader &&
+                                  !owner_.Description().client_relay();
+    log.Write("Attempting to transfer Loaders from domain " + host +
+              (server_to_server ? " [server --> server]\n" : " [server --> client --> server]\n"));
+    ReportStageTo(owner_, 15);
+
+    wxString error;
+    if (!settings_.remote) {
+        CLoaderDownload download(worker_, settings_, caps_);
+        if (download.Download(host, &error) && download.UnpackLocally(&error)) return true;
+        log.Write("Loader Transfer Error : " + error + "\n");
+        // The download reports nothing itself: say why, unless it was cancelled.
+        if (error != "CURLE_ABORTED_BY_CALLBACK")
+            ReportErrorTo(owner_, 5, error.empty() ? Translate("Error downloading Loaders.") : error, true);
+        return false;
+    }
+    const bool moved = server_to_server ? CLoaderServerTransfer(worker_, settings_, caps_,
+                                                                LoaderHosts::FromEnvironment().primary)
+                                              .Run(host, &error)
+                                        : TransferRemote(host, &error);
+    if (!moved) {
+        if (error != "DONE") log.Write("Loader Transfer Error : " + error + "\n");
+        return false;
+    }
+    log.Write("Loader transfer successful from domain " + host + "\n");
+    if (caps_.chmod_works) {
+        CCurlClient client;
+        client.FTPSetPermission(settings_.FtpLoginDirUrl(), LoaderFolder(), "755", false);
+        log.Write("Set 755 permissions on Loader directory.\n");
+    }
+    return TestLoaders();
+}
+
+bool CLoaderCheckTask::TransferRemote(const wxString& host, wxString* error)
+{
+    if (CLoaderRelay(worker_, settings_, caps_).Run(host, error)) return true;
+    // The relay reports nothing itself: say why, unless it was cancelled.
+    if (*error != "CURLE_ABORTED_BY_CALLBACK") {
+        ReportErrorTo(owner_, 5, error->empty() ? Translate("Error downloading Loaders.") : *error, true);
+        if (error->empty()) *error = "DONE";
+    }
+    return false;
+}
+
+bool CLoaderCheckTask::TestLoaders()
+{
+    install_log& log = owner_.Log();
+    const wxString url = settings_.WebUrl() + LoaderFolder() + "/quorvex-encoded-file.php?cmd=version";
+    log.Write("Encoded PHP script URL : " + StripCredentials(url) + "\n");
+    for (int tries = 0; tries < 1000; ++tries) {
+        CCurlClient client;
+        std::string answer;
+        if (client.GetURL(url, answer, true) != 0) {
+            log.Write("Error testing encoded script - " + StripCredentials(url) + "\n");
+            // Shown untranslated, as the vendor's support expects it.
+            if (AskQuestion(worker_, 5, "An error occured running a test script on the server:\n" +
+                                            client.GetErrorText() + "\n", true) != ANSWER_OK)
+                return false;
+            continue;
+        }
+        log.Write("Testing encoded script. Response: " + AnswerText(answer) + "\n");
+        if (answer.find("success") != std::string::npos) {
+            log.Write("Loaders functioning correctly\n");
+            return true;
+        }
+        log.Write("Loaders transferred, but they did not work.\n");
+        ReportHelperPage();
+        return false;
+    }
+    return false;
+}
+
+void CLoaderCheckTask::ReportHelperPage()
+{
+    CCurlClient client;
+    std::string output;
+    if (client.GetURL(settings_.SetupScriptUrl() + "?cmd=testrtl", output, true) == 0)
+        owner_.Log().Write("Output from RTL tester follows:\n" + AnswerText(output) + "\n");
+    else
+        owner_.Log().Write("Error testing rtl: " + client.GetErrorText() + "\n");
+    const wxString text =
+        Translate("Application files have now been uploaded and installed.\n") +
+        wxString::Format(Translate("An Quorvex Loader is also needed by %s in order to run,\nhowever your server "
+                                   "configuration does not permit the automatic installation\nof this component.\n\n"),
+                         owner_.Description().package_name()) +
+        Translate("A page has been uploaded to your server which helps install the Loader.\n") +
+        Translate("Click OK to view this page in your web browser.\n");
+    ReportErrorTo(owner_, 5, text, false, 1);
 }

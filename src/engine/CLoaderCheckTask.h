@@ -1,8 +1,16 @@
 #pragma once
-// Task 4: makes sure the Quorvex Loaders that encoded files need are on the server. Packages
-// that need no web server or carry no encoded files, and servers that already have suitable
-// Loaders, pass at once; fetching and installing Loaders comes with the web server support and
-// is reported as error 5 until then. Runs on the worker's thread.
+// Task 4: makes sure the Quorvex Loaders that encoded files need work on the server. Packages
+// that need no web server or carry no encoded files, and servers that already run suitable
+// Loaders, pass at once. Otherwise it makes the Loader folder, picks the download host that
+// answers (asking the user when neither does), transfers the Loaders server to server or through
+// this machine (CLoaderServerTransfer, CLoaderRelay; a local installation unpacks them,
+// CLoaderDownload) and tests them with the encoded file they bring. Loaders that arrive but do
+// not work end with the helper-page message (error 5, extra 1). Runs on the worker's thread.
+#include "engine/server_capabilities.h"
+#include "state/install_settings.h"
+
+#include <wx/string.h>
+
 class CInstaller;
 class CInstallerThread;
 
@@ -12,6 +20,21 @@ public:
     // True when the Loaders are in place; the worker then reports done 5.
     bool Run();
 
+    // Loaders present and either All binary set or a version above 2.3.
+    static bool HasSuitableLoaders(const server_capabilities& caps, bool all_binary);
+
 private:
+    wxString LoaderFolder() const;
+    void MakeLoaderFolder();
+    bool ChooseHost(wxString* host);
+    bool HostAnswers(const wxString& host);
+    bool Transfer(const wxString& host);
+    bool TransferRemote(const wxString& host, wxString* error);
+    bool TestLoaders();
+    void ReportHelperPage();
+
+    CInstallerThread& worker_;
     CInstaller& owner_;
+    install_settings settings_;
+    server_capabilities caps_;
 };

@@ -1,12 +1,34 @@
 #include "engine/CPostInstallTask.h"
 
-#include "engine/CEngineListener.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/ScriptAnswer.h"
+#include "engine/TaskReports.h"
+#include "ftp/CurlClient.h"
 #include "package/package_description.h"
+#include "state/UrlEscaping.h"
 #include "translation/Translate.h"
 
+#include <wx/intl.h>
+
 CPostInstallTask::CPostInstallTask(CInstallerThread& worker) : owner_(worker.Owner()) {}
+
+wxString CPostInstallTask::ScriptUrl(const install_settings& settings, const wxString& script,
+                                     const wxString& language)
+{
+    wxString path = script;
+    path.Replace("\\", "/");
+    const wxString folder = settings.package_folder_name.empty() ? wxString() : settings.package_folder_name + "/";
+    wxString url = settings.WebUrl() + EncodeSpaces(folder + path);
+    if (!language.empty()) url += "?locale=" + EncodeQueryValue(language);
+    return url;
+}
+
+wxString CPostInstallTask::CurrentLanguage()
+{
+    const wxLocale* locale = wxGetLocale();
+    return locale != nullptr ? locale->GetCanonicalName() : wxString();
+}
 
 bool CPostInstallTask::Run(wxString& output)
 {
@@ -18,10 +40,19 @@ bool CPostInstallTask::Run(wxString& output)
         owner_.Settings().steps.post_install_script = true;
         return true;
     }
-    if (description.post_install_interactive() || !owner_.TakeSettings().http_enabled) return true;
-    owner_.Log().Write("Running the post-install script is not supported yet.\n");
-    if (CEngineListener* listener = owner_.Listener())
-        listener->ReportError(5, Translate("Running the post-install script is not supported yet."), false, false,
-                              -1);
-    return false;
+    const install_settings settings = owner_.TakeSettings();
+    if (description.post_install_interactive() || !settings.http_enabled) return true;
+
+    const wxString url = ScriptUrl(settings, description.post_install_script(), CurrentLanguage());
+    owner_.Log().Write("Executing non-interactive post-install script at " + StripCredentials(url) + "\n");
+    CCurlClient client;
+    std::string answer;
+    if (client.GetURL(url, answer, true) != 0) {
+        owner_.Log().Write("Unable to execute post-install script: " + client.GetErrorText() + "\n");
+        ReportErrorTo(owner_, 5, Translate("Unable to execute post-install script:\n") + client.GetErrorText(), false);
+        return false;
+    }
+    owner_.Settings().steps.post_install_script = true;
+    output = AnswerText(answer);
+    return true;
 }
