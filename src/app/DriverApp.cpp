@@ -1,0 +1,26 @@
+#include "app/DriverApp.h"
+
+#include "app/DriverStartup.h"
+#include "wizard/GuiText.h"
+
+#include <wx/msgdlg.h>
+
+#include <vector>
+
+bool DriverApp::OnInit()
+{
+    std::vector<wxString> args;
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    DriverStartup startup;
+    startup.Run(args, locale_);
+    return false;
+}
+
+void DriverApp::OnUnhandledException() { ShowCrashMessage(); }
+
+void DriverApp::ShowCrashMessage()
+{
+    wxMessageBox(Tr("This installer has encountered a problem and must close.\n\nPlease contact the provider of "
+                    "this installer, quoting your\nmachine specification and operating system."),
+                 Tr("Setup"), wxOK | wxICON_ERROR);
+}
