@@ -114,6 +114,10 @@ public:
     const engine_settings& Settings() const { return settings_; }
     install_settings TakeSettings() const;
     progress_flags& Progress() { return progress_; }
+    // Set by the server test's clash test when the install target already holds files; read by
+    // the .htaccess step and by the upload (delete first). Any thread.
+    bool TargetInUse() const { return target_in_use_; }
+    void SetTargetInUse(bool in_use) { target_in_use_ = in_use; }
     server_capabilities Capabilities() const;
     void SetCapabilities(const server_capabilities& caps);
     install_log& Log() { return log_; }
@@ -176,6 +180,7 @@ private:
 
     ArchiveKind archive_kind_ = ArchiveUnknown;
     int connections_ = 5;
+    std::atomic<bool> target_in_use_{false};
     int64_t archive_total_ = 0;
     int file_count_ = 0;
     bool package_loaded_ = false;
