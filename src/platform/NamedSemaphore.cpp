@@ -46,7 +46,9 @@ NamedSemaphore::NamedSemaphore(NamedSemaphore&& other) noexcept
 NamedSemaphore& NamedSemaphore::operator=(NamedSemaphore&& other) noexcept
 {
     if (this != &other) {
-        this->~NamedSemaphore();
+        // Close what this object holds; calling the destructor here would also end name_.
+        if (handle_) sem_close(AsSem(handle_));
+        if (owner_) sem_unlink(PosixName(name_).c_str());
         handle_ = other.handle_;
         name_ = std::move(other.name_);
         owner_ = other.owner_;
