@@ -214,13 +214,14 @@ void CInstaller::ResumeCurrent()
     if (!workers_.empty()) workers_.back()->Resume();
 }
 
-void CInstaller::CancelCurrent()
+void CInstaller::CancelCurrent(bool wait)
 {
     wxMutexLocker lock(workers_mutex_);
     if (workers_.empty()) return;
     CInstallerThread* worker = workers_.back();
     const unsigned serial = worker->Serial();
     worker->RequestCancel();
+    if (!wait) return;
     // Wait until it has left the list; the wait releases the lock so that it can.
     auto still_running = [&] {
         return std::any_of(workers_.begin(), workers_.end(),

@@ -98,8 +98,9 @@ public:
     // Act on the most recently started worker still running; nothing without one.
     void PauseCurrent();
     void ResumeCurrent();
-    // Asks the worker to stop and waits until it has ended.
-    void CancelCurrent();
+    // Asks the worker to stop and, with wait, waits until it has ended. Without wait it may be
+    // called from a listener on the worker's own thread.
+    void CancelCurrent(bool wait = true);
     // Gives every running worker the answer (ANSWER_OK or ANSWER_CANCEL) and wakes it once.
     void AnswerQuestion(int value);
     // Passes the measured rate to the upload pool of every running worker that has one.
