@@ -12,6 +12,8 @@
 #include "engine/CLocalInstallTask.h"
 #include "engine/CPostInstallTask.h"
 #include "engine/CTestListener.h"
+#include "engine/ServerTestTask.h"
+#include "engine/UploadTask.h"
 #include "package/package_description.h"
 #include "translation/Translate.h"
 #include "state/install_steps.h"
@@ -99,18 +101,6 @@ void Done(CInstaller& owner, int code, const wxString& text = wxString())
     if (CEngineListener* listener = owner.Listener()) listener->ReportDone(code, text);
 }
 
-void Error(CInstaller& owner, int code, const wxString& text)
-{
-    if (CEngineListener* listener = owner.Listener()) listener->ReportError(code, text, false, false, -1);
-}
-
-// Branches that later work completes (FTP upload, web server tests, configuration files)
-// fail clearly instead of pretending to succeed.
-wxString NotSupportedYet(const char* what)
-{
-    return wxString::Format(Translate("%s is not supported yet."), Translate(what));
-}
-
 }  // namespace
 
 wxThread::ExitCode CInstallerThread::Entry()
@@ -120,7 +110,7 @@ wxThread::ExitCode CInstallerThread::Entry()
         case TASK_UPLOAD:
             owner.UploadProgress().OnTransferStage(1);
             if (owner.Settings().steps.package_uploaded) Done(owner, 1);
-            else Error(owner, 0, NotSupportedYet("Installing onto a web server by FTP"));
+            else if (CUploadTask(*this).Run()) Done(owner, 1);
             break;
         case TASK_LOCAL_INSTALL:
             if (CEngineListener* listener = owner.Listener()) listener->ReportStage(2);
@@ -128,8 +118,7 @@ wxThread::ExitCode CInstallerThread::Entry()
             break;
         case TASK_SERVER_TEST:
             if (!owner.IsRemote()) CLocalFolderSetup(*this).Run();
-            else if (test_listener_ != nullptr)
-                test_listener_->OnTestFailed(0, 0, NotSupportedYet("Installing onto a web server by FTP"));
+            else CServerTestTask(*this).Run();
             break;
         case TASK_REMOVE_PREVIOUS:
             result_ = CCleanupTask(*this).RemovePrevious();

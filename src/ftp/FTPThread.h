@@ -50,15 +50,19 @@ private:
     Step UploadNextItems();
     Step RunOutOfWork();
     Step MakeFolders(const FTPWorkItem& item);
-    Step MakeFolder(const wxString& folder);
+    Step MakeFolder(const FTPWorkItem& item, const wxString& folder);
     Step UploadFile(const FTPWorkItem& item, int number);
     Step SkipUploadedFile(const FTPWorkItem& item);
-    Step SendFile(const FTPWorkItem& item, int number);
-    void RemoveItems();
-    void ChangePermissions();
-    bool SkipPermission(const FTPWorkItem& item, const wxString& default_permission) const;
+    Step SendFile(const FTPWorkItem& item, int number, bool large);
     // Logs the failure of an upload operation and reports it; the thread then ends.
     void Fail(const wxString& operation, const wxString& path, int result, bool with_code);
+    void FailArchive(const wxString& path);
+    void RemoveItems();
+    void ChangePermissions();
+    bool IsInstallFolder(const FTPWorkItem& item) const;
+    wxString WantedMode(const FTPWorkItem& item) const;
+    bool SkipPermission(const FTPWorkItem& item) const;
+    bool SetPermission(const FTPWorkItem& item);
     wxString BaseURL(const FTPWorkItem& item) const { return item.settings.FtpLoginDirUrl(); }
 
     CFTPThreadPool& pool_;

@@ -23,6 +23,7 @@
 // pool, and whoever handles it resumes and cancels it. Log lines go to the run's log.
 #include "engine/server_capabilities.h"
 #include "ftp/FTPWorkItem.h"
+#include "package/archive_entry.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
@@ -86,6 +87,8 @@ public:
     // Threads stop at their next check point until Resume. Pauses nest: each Pause needs a Resume.
     bool Pause();
     void Resume();
+    // After a removal job: the paths that were removed.
+    std::vector<wxString> RemovedPaths() const;
     // Kilobytes per second measured by the progress page; picks the read chunk size.
     void SetTransferRate(int kilobytes_per_second);
 
@@ -110,14 +113,24 @@ private:
     // Opens the data of the next file entry of the archive, passing over folder entries; null
     // when the archive ends or is damaged. Token holder only.
     entry_reader* OpenNextFile(int32_t* size);
-    bool SkipNextFile();
+    bool SkipNextFile(int32_t* size);
     void AddFinishedFile(int64_t size, bool sent);
+    // The created-items list: an entry before a folder or file is made, done once it is whole.
+    size_t RecordItem(bool file, const wxString& path, int32_t size);
     void MarkDone(size_t step);
+    bool IsUploaded(const wxString& path) const;
     int ChunkLimit() const;
     // Gate of Pause: blocks while paused; false when stopped.
     bool PassGate();
     bool ForwardProgress(double dl_total, double dl, double ul_total, double ul, const wxString& path, int item,
                          int count);
+    void ForwardDone(int result);
+    void ForwardStage(int stage);
+    bool CustomOnly() const { return custom_only_; }
+    const server_capabilities& Capabilities() const { return caps_; }
+    const wxString& BaseFolder() const { return base_folder_; }
+    const install_settings& Settings() const { return settings_; }
+    int FileCount() const { return file_count_; }
     void LogLine(const wxString& text);
     // The first error of the pool: logged by the caller, reported here (code 240 or 241).
     void ReportFailure(int code, int result, const wxString& detail);
@@ -125,6 +138,9 @@ private:
     void PermissionItemDone(const FTPWorkItem& item);
     // Stop flag set and every thread woken.
     void StopAll();
+    // A transfer was aborted from outside the pool (the engine's worker was cancelled): the job
+    // ends as cancelled, without waiting here for the run to return.
+    void AbortFromThread();
 
     // --- runs ---
     bool BeginRun();
@@ -146,6 +162,7 @@ private:
     install_settings settings_;
     int record_kind_ = 1;
     archive* reader_ = nullptr;
+    archive_entry entry_header_;
     wxString error_text_;
     std::vector<FTPWorkItem> work_list_;
     int64_t total_bytes_ = 0;
@@ -158,6 +175,7 @@ private:
     std::mutex folder_mutex_;
     std::map<wxString, int> folders_;  // 2 being made, 1 made or found
 
+    std::mutex threads_mutex_;  // the list changes only between jobs; Cancel reads it any time
     std::vector<std::unique_ptr<CFTPThread>> threads_;
     std::atomic<CFTPThread*> reporter_{nullptr};
 
@@ -165,8 +183,9 @@ private:
     std::mutex log_mutex_;
     std::mutex error_mutex_;
     bool error_reported_ = false;
-    std::mutex item_mutex_;
+    mutable std::mutex item_mutex_;
     int done_count_ = 0;
+    std::vector<wxString> removed_;
     int all_items_ = 0;
     std::atomic<int> rate_{0};
 

@@ -1,0 +1,30 @@
+#pragma once
+// Removal on FTP servers for the engine's tasks: the application's files recorded in the
+// created-items list (by the upload pool, in waves, files before their folders), and single
+// entries of the created-file and created-folder lists. Each item is removed on the account it
+// was made on. Removed items leave the created-items list; the others stay for a later removal.
+// Runs on the worker's thread.
+#include "engine/created_paths.h"
+#include "log/created_items.h"
+
+#include <vector>
+
+class CEngineListener;
+class CInstallerThread;
+
+class CFTPRemoval {
+public:
+    explicit CFTPRemoval(CInstallerThread& worker);
+
+    // Removes the given FTP items with the pool, reporting progress code 3 to listener (may be
+    // null). False when the run was cancelled.
+    bool RemoveItems(const std::vector<created_item>& items, CEngineListener* listener);
+    // FTPDelete (a file) or FTPRmDir (a folder) of entry.path on the entry's account; on failure
+    // *reply gets the server's reply code.
+    bool RemoveEntry(const created_path& entry, bool folder, int* reply);
+
+private:
+    void ForgetRemoved(const std::vector<created_item>& items, const std::vector<wxString>& removed);
+
+    CInstallerThread& worker_;
+};

@@ -1,0 +1,20 @@
+#include "engine/PoolJob.h"
+
+#include "engine/CInstallerThread.h"
+#include "ftp/FTPThreadPool.h"
+
+bool CPoolJob::Pause() { return pool_.Pause(); }
+void CPoolJob::Resume() { pool_.Resume(); }
+void CPoolJob::Cancel() { pool_.Cancel(); }
+void CPoolJob::SetTransferRate(int kilobytes_per_second) { pool_.SetTransferRate(kilobytes_per_second); }
+
+bool CPoolJob::Run(CInstallerThread& worker, CFTPThreadPool& pool, const std::function<bool()>& run)
+{
+    CPoolJob job(pool);
+    worker.SetRunningJob(&job);
+    // A cancel that came before the job was registered went to the worker alone.
+    if (worker.TestDestroy()) pool.Cancel();
+    const bool result = run();
+    worker.SetRunningJob(nullptr);
+    return result;
+}

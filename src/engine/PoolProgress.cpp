@@ -1,0 +1,33 @@
+#include "engine/PoolProgress.h"
+
+#include "engine/CEngineListener.h"
+#include "engine/CTransferProgress.h"
+
+CPoolProgress::CPoolProgress(CTransferProgress* transfer, CEngineListener* listener)
+    : transfer_(transfer), listener_(listener)
+{
+    if (transfer_ != nullptr) {
+        transfer_->SetBaseOffset(0);
+        transfer_->SetRateBase(0);
+    }
+}
+
+void CPoolProgress::AddFinishedFile(int64_t size, bool sent)
+{
+    done_ += size;
+    if (sent) sent_ += size;
+    if (transfer_ == nullptr) return;
+    transfer_->SetBaseOffset(done_);
+    transfer_->SetRateBase(sent_);
+}
+
+// The page counts removed items: "File done/all", the bar at done of all.
+void CPoolProgress::OnItemRemoved(int remaining, int file_count, const wxString& name, int done, int all)
+{
+    if (listener_ != nullptr) listener_->ReportProgress(3, 0, done, 0, all, 0, name, done, all);
+}
+
+void CPoolProgress::OnPermissionItem(const wxString& path, int done_before, int all)
+{
+    if (listener_ != nullptr) listener_->ReportProgress(160, 0, done_before, 0, all, 0, path, done_before, all);
+}

@@ -1,0 +1,344 @@
+#include "engine/ServerTestTask.h"
+
+#include "engine/CInstaller.h"
+#include "engine/CInstallerThread.h"
+#include "engine/CTestListener.h"
+#include "engine/CWebAddressSearch.h"
+#include "ftp/ConnectionFallback.h"
+#include "ftp/FTPErrorMessage.h"
+#include "ftp/FTPSettings.h"
+#include "ftp/ParseListing.h"
+#include "ftp/URLPath.h"
+#include "package/package_description.h"
+#include "platform/PathChecks.h"
+
+#include <curl/curl.h>
+
+namespace {
+
+wxString Trimmed(wxString text)
+{
+    text.Trim();
+    return text;
+}
+
+}  // namespace
+
+CServerTestTask::CServerTestTask(CInstallerThread& worker)
+    : worker_(worker),
+      owner_(worker.Owner()),
+      listener_(worker.TestListener()),
+      settings_(worker.Owner().TakeSettings()),
+      caps_(worker.Owner().Capabilities())
+{
+    client_.OpenHandle();
+}
+
+CServerTestTask::~CServerTestTask()
+{
+    client_.CloseHandle();
+}
+
+void CServerTestTask::Run()
+{
+    if (!worker_.KeepGoing()) return;
+    Stage(80);
+    wxString failure;
+    if (!CapabilityTest(&failure)) {
+        if (worker_.KeepGoing()) Failed(failure);
+        return;
+    }
+    if (!worker_.KeepGoing()) return;
+    Stage(81);
+    wxString error_text, response;
+    if (!CreateFolders(&error_text, &response)) {
+        Log(error_text + "\n" + response + "\n");
+        Failed(error_text);
+        return;
+    }
+    if (!worker_.KeepGoing()) return;
+    MakeModeTestFolder();
+    if (!worker_.KeepGoing()) return;
+    Stage(82);
+    if (!PlaceScript(owner_.Description().ping_script(), true)) return;
+    if (!worker_.KeepGoing()) return;
+    Stage(83);
+    if (!PlaceScript(owner_.Description().untar_script(), true)) return;
+    if (listener_ != nullptr) listener_->OnTestsPassed();
+    if (!worker_.KeepGoing()) return;
+    wxString web_address;
+    CWebAddressSearch(worker_, listener_).Run(settings_, &web_address);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The capability test
+
+bool CServerTestTask::CapabilityTest(wxString* failure)
+{
+    if (!owner_.Progress().clash_accepted) {
+        if (!Connect(failure)) return false;
+        owner_.SetTargetInUse(false);
+        if (FindClash()) {
+            owner_.SetTargetInUse(true);
+            Log("Install target clash. Prompting whether to continue.\n");
+            *failure = "CAPS:CLASH";
+            return false;
+        }
+    }
+    if (!worker_.KeepGoing()) return false;
+    Stage(85);
+    MakeInstallDirectory();
+    wxString error_text, response;
+    if (!CreateFolders(&error_text, &response)) {
+        caps_.can_make_folders = false;
+        StoreCapabilities();
+        Log("FTP Test : mkdir FAILED. Curl Error: " + Trimmed(response) + "\n");
+        *failure = "CAPS:" + Trimmed(response);
+        return false;
+    }
+    caps_.can_make_folders = true;
+    if (!worker_.KeepGoing()) return false;
+    Stage(86);
+    if (!TestUpload(failure)) return false;
+    Stage(89);
+    caps_.can_upload = true;
+    caps_.can_overwrite = PutScript(owner_.Description().ping_script(), true) == CURLE_OK;
+    if (!caps_.can_overwrite) Log("FTP Test : overwrite FAILED\n");
+    if (!worker_.KeepGoing()) return false;
+    Stage(87);
+    if (!TestDelete(failure)) return false;
+    RemoveOldHtaccess();
+    if (!worker_.KeepGoing()) return false;
+    Stage(88);
+    caps_.can_remove_folders = RemoveTmpFolder();
+    StoreCapabilities();
+    if (!caps_.can_remove_folders) {
+        Log("FTP Test : remove dir FAILED\n");
+        *failure = "CAPS:" + Trimmed(client_.GetLastFTPResponse());
+        return false;
+    }
+    return true;
+}
+
+// The login folder of the account: the FTP folder itself may not exist before the install
+// directory step makes it.
+bool CServerTestTask::Connect(wxString* failure)
+{
+    if (client_.FTPChDir(RootURL(), wxString(), true) == CURLE_OK) return true;
+    *failure = FTPErrorMessage(client_.GetLastResult());
+    if (failure->empty()) *failure = client_.GetErrorText();
+    return false;
+}
+
+bool CServerTestTask::FindClash()
+{
+    const wxString& folder = settings_.package_folder_name;
+    if (client_.FTPChDir(BaseURL(), URLPath(folder), true) != CURLE_OK) return false;
+    std::string listing;
+    if (!ListBaseFolder(&listing)) return false;
+    for (const ListingEntry& entry : ParseListing(listing)) {
+        if (entry.name == "." || entry.name == "..") continue;
+        if (folder.empty() || entry.name.IsSameAs(folder, false)) return true;
+    }
+    return false;
+}
+
+bool CServerTestTask::ListBaseFolder(std::string* listing)
+{
+    wxString url = BaseURL();
+    if (!url.EndsWith("/")) url += "/";
+    const auto probe = [&](CCurlClient& client) { return client.GetURLTimeout(url, *listing, 30, true); };
+    return CConnectionFallback::ForTestListing().Run(client_, probe, owner_.Log()) == CURLE_OK;
+}
+
+// Each level of the FTP folder from the server's root; levels that exist answer with an error,
+// which is only logged.
+void CServerTestTask::MakeInstallDirectory()
+{
+    wxString path = settings_.ftp_dir;
+    if (!path.EndsWith("/")) path += "/";
+    Log("Creating install directory " + settings_.FtpDirUrl() + "\n");
+    for (size_t at = path.find('/'); at != wxString::npos; at = path.find('/', at + 1)) {
+        const wxString prefix = path.substr(0, at);
+        if (prefix.empty()) continue;
+        if (client_.FTPMkDir(RootURL(), prefix, true) != CURLE_OK)
+            Log("Directory creation failed : " + prefix + "\n" + Trimmed(client_.GetLastFTPResponse()) + "\n");
+    }
+}
+
+bool CServerTestTask::CreateFolders(wxString* error_text, wxString* response)
+{
+    const wxString& package_folder = settings_.package_folder_name;
+    Log("Creating package folder at " + package_folder + "\n");
+    Log("Creating work folder at " + settings_.work_dir + "\n");
+    Log("Creating tmp folder at " + TmpFolder() + "\n");
+    if (!package_folder.empty() && !MakeFolder(package_folder, false, error_text, response)) return false;
+    if (!MakeFolder(settings_.work_dir, true, error_text, response)) return false;
+    if (!MakeFolder(TmpFolder(), true, error_text, response)) return false;
+    TestChmod();
+    owner_.Progress().work_folders_created = true;
+    StoreCapabilities();
+    return true;
+}
+
+bool CServerTestTask::MakeFolder(const wxString& path, bool temporary, wxString* error_text, wxString* response)
+{
+    if (client_.FTPChDir(BaseURL(), URLPath(path), true) == CURLE_OK) {
+        Log("Directory already exists : " + path + "\n");
+        return true;
+    }
+    if (client_.FTPMkDir(BaseURL(), path, true) != CURLE_OK) {
+        Log("Directory creation failed : " + path + "\n");
+        *error_text = client_.GetErrorText();
+        *response = client_.GetLastFTPResponse();
+        return false;
+    }
+    owner_.CreatedFolders().Add(settings_, path, temporary);
+    return true;
+}
+
+// Once per run: SITE CHMOD on the tmp folder, first with the path in quotes, then bare. The form
+// that works stays in force for every later SITE CHMOD of the process.
+void CServerTestTask::TestChmod()
+{
+    if (!caps_.chmod_tested) {
+        caps_.chmod_tested = true;
+        SetChmodPathQuoting(true);
+        if (client_.FTPSetPermission(BaseURL(), TmpFolder(), "777", true) == CURLE_OK) {
+            caps_.chmod_quoting = true;
+            caps_.chmod_works = true;
+            Log("CHMOD successful - using double quotes for path.\n");
+        } else {
+            SetChmodPathQuoting(false);
+            caps_.chmod_works = client_.FTPSetPermission(BaseURL(), TmpFolder(), "777", true) == CURLE_OK;
+            caps_.chmod_quoting = false;
+            Log(caps_.chmod_works ? "CHMOD successful - not using quotes for path.\n"
+                                  : "Unable to set write permission on tmp directory.\n");
+        }
+    }
+    if (caps_.chmod_works) client_.FTPSetPermission(BaseURL(), TmpFolder(), "777", true);
+}
+
+bool CServerTestTask::TestUpload(wxString* failure)
+{
+    const package_script script = owner_.Description().ping_script();
+    const auto probe = [&](CCurlClient&) { return PutScript(script, false); };
+    if (CConnectionFallback::ForConnectionTest().Run(client_, probe, owner_.Log()) == CURLE_OK) {
+        if (!owner_.CreatedFiles().Contains(ScriptPath(script))) owner_.CreatedFiles().Add(settings_, ScriptPath(script), true);
+        return true;
+    }
+    caps_.can_upload = false;
+    StoreCapabilities();
+    Log("FTP Test : upload file FAILED. CURL error: " + client_.GetErrorText() + "\n");
+    *failure = "CAPS:" + client_.GetErrorText();
+    return false;
+}
+
+bool CServerTestTask::TestDelete(wxString* failure)
+{
+    const wxString path = ScriptPath(owner_.Description().ping_script());
+    if (client_.FTPDelete(BaseURL(), path, true) != CURLE_OK) {
+        caps_.can_delete_files = false;
+        StoreCapabilities();
+        Log("FTP Test : remove file FAILED\n");
+        *failure = "CAPS:" + Trimmed(client_.GetLastFTPResponse());
+        return false;
+    }
+    caps_.can_delete_files = true;
+    owner_.CreatedFiles().Remove(created_path{settings_, path, true});
+    return true;
+}
+
+// A package that brings its Loaders itself replaces the .htaccess an earlier installation left.
+void CServerTestTask::RemoveOldHtaccess()
+{
+    if (!owner_.TargetInUse() || !owner_.Description().client_relay()) return;
+    Log("Removing previous .htaccess\n");
+    const wxString& folder = settings_.package_folder_name;
+    const wxString path = folder.empty() ? wxString(".htaccess") : folder + "/.htaccess";
+    if (client_.FTPDelete(BaseURL(), path, true) != CURLE_OK)
+        Log("Unable to remove .htaccess: " + Trimmed(client_.GetLastFTPResponse()) + "\n");
+}
+
+bool CServerTestTask::RemoveTmpFolder()
+{
+    if (!owner_.Progress().work_folders_created) {
+        Log("No need to delete tmp folder\n");
+        return true;
+    }
+    Log("Deleting tmp folder at " + TmpFolder() + "\n");
+    if (client_.FTPRmDir(BaseURL(), TmpFolder(), true) != CURLE_OK) {
+        Log("Failed!\n");
+        return false;
+    }
+    owner_.Progress().work_folders_created = false;
+    // Made again by the folder step: one entry, so the tidy removes it once.
+    owner_.CreatedFolders().Remove(created_path{settings_, TmpFolder(), true});
+    return true;
+}
+
+void CServerTestTask::MakeModeTestFolder()
+{
+    const wxString path = settings_.ModeTestDir();
+    if (client_.FTPChDir(BaseURL(), URLPath(path), true) == CURLE_OK) return;
+    Log("Creating modetest directory at: " + path + "\n");
+    if (client_.FTPMkDir(BaseURL(), path, true) != CURLE_OK) {
+        Log("Test directory creation failed : " + path + "\n");
+        return;
+    }
+    owner_.CreatedFolders().Add(settings_, path, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scripts
+
+wxString CServerTestTask::ScriptPath(const package_script& script) const
+{
+    return settings_.work_dir + "/" + script.name;
+}
+
+int CServerTestTask::PutScript(const package_script& script, bool with_retry)
+{
+    // The script's name comes from the package: it must stay a file of the work folder.
+    if (!platform::IsPlainName(script.name)) return CURLE_BAD_FUNCTION_ARGUMENT;
+    return client_.PutData(BaseURL() + URLPath(ScriptPath(script)), script.content.data(), script.content.size(),
+                           with_retry, true);
+}
+
+bool CServerTestTask::PlaceScript(const package_script& script, bool with_retry)
+{
+    if (PutScript(script, with_retry) != CURLE_OK) {
+        Log(client_.GetErrorText() + "\n");
+        Failed(client_.GetErrorText());
+        return false;
+    }
+    if (!owner_.CreatedFiles().Contains(ScriptPath(script))) owner_.CreatedFiles().Add(settings_, ScriptPath(script), true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+wxString CServerTestTask::RootURL() const
+{
+    return settings_.FtpLoginUrl() + wxString::Format(":%d/", settings_.ftp_port);
+}
+
+void CServerTestTask::StoreCapabilities()
+{
+    owner_.SetCapabilities(caps_);
+}
+
+void CServerTestTask::Stage(int code)
+{
+    if (listener_ != nullptr) listener_->OnTestStage(code);
+}
+
+void CServerTestTask::Log(const wxString& text)
+{
+    owner_.Log().Write(text);
+}
+
+void CServerTestTask::Failed(const wxString& text)
+{
+    if (listener_ != nullptr) listener_->OnTestFailed(client_.GetResponseCode(), client_.GetLastResult(), text);
+}

@@ -1,0 +1,364 @@
+#include "ftp/FTPThread.h"
+
+#include "engine/ArchiveEntryPath.h"
+#include "ftp/ArchiveFileSource.h"
+#include "ftp/FTPThreadPool.h"
+#include "ftp/URLPath.h"
+#include "engine/DefaultPermissions.h"
+#include "translation/Translate.h"
+
+#include <curl/curl.h>
+
+namespace {
+
+// Files up to this size are read in one go: the next connection is woken before the transfer.
+constexpr int32_t kLargeFile = 16383;
+
+// The server's reply line without its line end, so that each log part ends in exactly one "\n".
+wxString LastLine(const CCurlClient& client)
+{
+    wxString line = client.GetLastFTPResponse();
+    line.Trim();
+    return line;
+}
+
+}  // namespace
+
+CFTPThread::CFTPThread(CFTPThreadPool& pool, int index, int mode, bool delete_first)
+    : wxThread(wxTHREAD_JOINABLE), pool_(pool), index_(index), mode_(mode), delete_first_(delete_first)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// The ring's semaphores
+
+void CFTPThread::Wake()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++wakes_;
+    changed_.notify_all();
+}
+
+void CFTPThread::GiveToken()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++tokens_;
+    changed_.notify_all();
+}
+
+bool CFTPThread::WaitWake()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return wakes_ > 0 || pool_.Stopped(); });
+    if (pool_.Stopped()) return false;
+    --wakes_;
+    return true;
+}
+
+bool CFTPThread::WaitToken()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return tokens_ > 0 || pool_.Stopped(); });
+    if (pool_.Stopped()) return false;
+    --tokens_;
+    return true;
+}
+
+void CFTPThread::Interrupt()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    changed_.notify_all();
+}
+
+bool CFTPThread::IsFinished()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return finished_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress of this thread's own transfers
+
+bool CFTPThread::OnProgress(double download_total, double downloaded, double upload_total, double uploaded,
+                            const wxString& path, int item, int count)
+{
+    if (pool_.Stopped() || !pool_.PassGate() || pool_.Stopped()) return true;
+    if (!pool_.IsReporter(*this)) return false;
+    return pool_.ForwardProgress(download_total, downloaded, upload_total, uploaded, path, item, count);
+}
+
+void CFTPThread::OnTransferDone(int result)
+{
+    if (pool_.IsReporter(*this)) pool_.ForwardDone(result);
+}
+
+void CFTPThread::OnTransferStage(int stage)
+{
+    if (pool_.IsReporter(*this)) pool_.ForwardStage(stage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry
+
+wxThread::ExitCode CFTPThread::Entry()
+{
+    if (!client_.OpenHandle()) {
+        pool_.LogLine("Error in CFTPThread::Entry: unable to create a connection handle\n");
+        pool_.ReportFailure(mode_ == CFTPThreadPool::ModeUpload || mode_ == CFTPThreadPool::ModeRemove ? 240 : 241,
+                            CURLE_FAILED_INIT, wxString());
+        return nullptr;
+    }
+    switch (mode_) {
+        case CFTPThreadPool::ModeUpload:
+            RunUpload();
+            break;
+        case CFTPThreadPool::ModeRemove:
+            RemoveItems();
+            break;
+        default:
+            ChangePermissions();
+            break;
+    }
+    client_.CloseHandle();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The upload job
+
+void CFTPThread::RunUpload()
+{
+    // Hibernate until the previous connection has taken its file; then take ours.
+    while (WaitWake()) {
+        if (UploadNextItems() == Step::End) return;
+    }
+}
+
+// Folders are made at once and the next item taken without hibernating; a file ends the turn.
+CFTPThread::Step CFTPThread::UploadNextItems()
+{
+    for (;;) {
+        FTPWorkItem item;
+        int number = 0;
+        if (!pool_.TakeItem(item, number)) return RunOutOfWork();
+        if (!IsContainedPath(item.path)) {
+            Fail("PutFile ", item.path, CURLE_BAD_FUNCTION_ARGUMENT, false);
+            return Step::End;
+        }
+        if (MakeFolders(item) == Step::End) return Step::End;
+        if (item.IsFolder()) continue;
+        return UploadFile(item, number);
+    }
+}
+
+// Nothing left for this connection, but the token must keep going round until every connection
+// has seen the empty queue; the last pass then stops them all.
+CFTPThread::Step CFTPThread::RunOutOfWork()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+    }
+    for (;;) {
+        if (!WaitToken()) return Step::End;
+        pool_.Next(index_).Wake();
+        pool_.PassToken(*this);
+        if (!WaitWake()) return Step::End;
+    }
+}
+
+CFTPThread::Step CFTPThread::MakeFolders(const FTPWorkItem& item)
+{
+    std::vector<wxString> mine;
+    for (size_t at = item.path.find('/', 1); at != wxString::npos; at = item.path.find('/', at + 1)) {
+        const wxString folder = item.path.substr(0, at + 1);
+        bool stopped = false;
+        if (pool_.ClaimFolder(folder, &stopped)) mine.push_back(folder);
+        if (stopped) return Step::End;
+    }
+    for (const wxString& folder : mine) {
+        if (MakeFolder(item, folder) == Step::End) return Step::End;
+    }
+    return Step::Next;
+}
+
+// A folder that exists costs a CWD and no error; only a missing one is made (and recorded).
+CFTPThread::Step CFTPThread::MakeFolder(const FTPWorkItem& item, const wxString& folder)
+{
+    const wxString base = BaseURL(item);
+    if (client_.FTPChDir(base, URLPath(folder), true) == CURLE_OK) {
+        pool_.FolderMade(folder);
+        return Step::Next;
+    }
+    const size_t step = pool_.RecordItem(false, folder, 0);
+    const int result = client_.FTPMkDir(base, folder, true);
+    if (result != CURLE_OK) {
+        Fail("FTPMkDir ", folder, result, false);
+        return Step::End;
+    }
+    pool_.FolderMade(folder);
+    pool_.MarkDone(step);
+    return Step::Next;
+}
+
+CFTPThread::Step CFTPThread::UploadFile(const FTPWorkItem& item, int number)
+{
+    const bool uploaded = pool_.IsUploaded(item.path);
+    const bool large = item.size > kLargeFile && !uploaded;
+    // A small file gives no time to hand over later: the next connection starts on its item now.
+    if (!large) pool_.Next(index_).Wake();
+    if (uploaded) return SkipUploadedFile(item);
+    return SendFile(item, number, large);
+}
+
+// Done by an earlier run: the archive still has to be read past its data, in turn.
+CFTPThread::Step CFTPThread::SkipUploadedFile(const FTPWorkItem& item)
+{
+    if (!WaitToken()) return Step::End;
+    pool_.BecomeReporter(*this);
+    int32_t size = 0;
+    if (!pool_.SkipNextFile(&size) || size != item.size) {
+        FailArchive(item.path);
+        return Step::End;
+    }
+    pool_.AddFinishedFile(item.size, false);
+    pool_.PassToken(*this);
+    return Step::Next;
+}
+
+CFTPThread::Step CFTPThread::SendFile(const FTPWorkItem& item, int number, bool large)
+{
+    const wxString base = BaseURL(item);
+    if (delete_first_) {
+        // A refusal (the file is not there yet, typically) is left to the STOR that follows: if the
+        // old file is really in the way, the STOR fails and says so.
+        const int result = client_.FTPDelete(base, item.path, true);
+        if (result != CURLE_OK && result != CURLE_QUOTE_ERROR) {
+            Fail("FTPDelete ", item.path, result, true);
+            return Step::End;
+        }
+    }
+    const size_t step = pool_.RecordItem(true, item.path, item.size);
+    CArchiveFileSource source(pool_, *this, item.path, item.size, pool_.ChunkLimit(), large, item.size >= 0);
+    client_.SetProgressInfo(number, pool_.FileCount(), item.path);
+    const int result = client_.PutFile(base + URLPath(item.path), &source, this, item.size, true);
+    if (result == CURLE_OK && !source.FinishUnread()) {
+        if (source.Damaged()) FailArchive(item.path);
+        return Step::End;
+    }
+    if (result == CURLE_ABORTED_BY_CALLBACK && source.Damaged()) {
+        FailArchive(item.path);
+        return Step::End;
+    }
+    if (result == CURLE_ABORTED_BY_CALLBACK) {
+        // Cancelled, not an error. When the engine's listener asked for it, the pool does not
+        // know yet: without the stop the other connections would wait for this one forever.
+        if (!pool_.Stopped()) pool_.AbortFromThread();
+        return Step::End;
+    }
+    if (result != CURLE_OK) {
+        Fail("PutFile ", item.path, result, true);
+        return Step::End;
+    }
+    // Done only once the server has confirmed the whole file: a rerun sends anything less again.
+    pool_.MarkDone(step);
+    return Step::Next;
+}
+
+void CFTPThread::Fail(const wxString& operation, const wxString& path, int result, bool with_code)
+{
+    wxString text = "Error in CFTPThread::Entry: " + operation + path + "\n" + client_.GetErrorText() + "\n" +
+                    "Last response from FTP server: " + LastLine(client_) + "\n";
+    if (with_code) text += wxString::Format("FTP response code : %i\n", client_.GetResponseCode());
+    pool_.LogLine(text);
+    wxString detail = LastLine(client_);
+    if (operation == "PutFile " && client_.GetResponseCode() < 400) {
+        detail = result == CURLE_SEND_ERROR ? Translate("Perhaps the connection has failed, or the FTP server disk is full.")
+                                            : client_.GetErrorText();
+    }
+    if (result == CURLE_BAD_FUNCTION_ARGUMENT && !IsContainedPath(path)) {
+        detail = wxString::Format(Translate("The package archive holds an entry that would be written outside the "
+                                            "installation folder:\n%s"),
+                                  path);
+    }
+    pool_.ReportFailure(240, result, detail);
+}
+
+void CFTPThread::FailArchive(const wxString& path)
+{
+    pool_.LogLine("Error in CFTPThread::Entry: the package archive ends before " + path + "\n");
+    pool_.ReportFailure(240, CURLE_READ_ERROR, Translate("Unable to read the package archive.") + "\n" + path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The removal job: best effort, a failure only leaves the item in place.
+
+void CFTPThread::RemoveItems()
+{
+    FTPWorkItem item;
+    int number = 0;
+    while (pool_.PassGate() && pool_.TakeItem(item, number)) {
+        if (!IsContainedPath(item.path)) {
+            pool_.LogLine("Refusing to remove " + item.path + ": not inside the FTP folder\n");
+            continue;
+        }
+        const wxString base = BaseURL(item);
+        const int result = item.IsFolder() ? client_.FTPRmDir(base, item.path, true)
+                                           : client_.FTPDelete(base, item.path, true);
+        if (result == CURLE_OK) pool_.ItemRemoved(item);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The permission job
+
+bool CFTPThread::IsInstallFolder(const FTPWorkItem& item) const
+{
+    return item.path == pool_.BaseFolder() + "/";
+}
+
+wxString CFTPThread::WantedMode(const FTPWorkItem& item) const
+{
+    if (IsInstallFolder(item) && pool_.CustomOnly()) return pool_.Capabilities().folder_permission;
+    return item.permission;
+}
+
+// The install folder is always set. Otherwise, with the skip rule, an item already at the server's
+// default (or, custom-only, one the package does not mark) is left alone; an item without any
+// wanted permission (zip packages carry none) has nothing to set.
+bool CFTPThread::SkipPermission(const FTPWorkItem& item) const
+{
+    if (WantedMode(item).empty()) return true;
+    if (IsInstallFolder(item)) return false;
+    if (mode_ != CFTPThreadPool::ModePermissions) return false;
+    const wxString default_mode = item.IsFolder() ? DefaultFolderPermission() : DefaultFilePermission();
+    return item.permission == default_mode || (pool_.CustomOnly() && !item.custom);
+}
+
+void CFTPThread::ChangePermissions()
+{
+    FTPWorkItem item;
+    int number = 0;
+    while (pool_.TakeItem(item, number)) {
+        if (pool_.Stopped()) return;
+        if (!IsContainedPath(item.path)) {
+            pool_.LogLine("Refusing to set the permission of " + item.path + ": not inside the FTP folder\n");
+        } else if (!SkipPermission(item) && !SetPermission(item)) {
+            return;
+        }
+        pool_.PermissionItemDone(item);
+        if (!pool_.PassGate()) return;
+    }
+}
+
+bool CFTPThread::SetPermission(const FTPWorkItem& item)
+{
+    const wxString mode = WantedMode(item);
+    pool_.LogLine("CHMOD " + wxString(item.custom ? "(custom) " : "") + mode + " " + item.path + "\n");
+    const int result = client_.FTPSetPermission(BaseURL(item), item.path, mode, true);
+    if (result == CURLE_OK) return true;
+    pool_.LogLine("Error in CFTPThread::ChangePermissions " + item.path + "\n" + client_.GetErrorText() + "\n" +
+                  "Last response from FTP server: " + LastLine(client_) + "\n");
+    pool_.ReportFailure(241, result, LastLine(client_));
+    return false;
+}

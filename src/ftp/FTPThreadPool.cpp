@@ -1,0 +1,441 @@
+#include "ftp/FTPThreadPool.h"
+
+#include "engine/ArchiveEntryPath.h"
+#include "engine/CEngineListener.h"
+#include "ftp/FTPThread.h"
+#include "ftp/PoolItemListener.h"
+#include "ftp/TransferListener.h"
+#include "ftp/UploadTotals.h"
+#include "log/install_log.h"
+#include "package/archive.h"
+#include "translation/Translate.h"
+
+#include <wx/utils.h>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+namespace {
+
+bool IsCustomMark(const archive_entry& entry)
+{
+    const char mark = entry.type_and_permissions[9];
+    return mark == 't' || mark == 'T';
+}
+
+}  // namespace
+
+CFTPThreadPool::CFTPThreadPool(bool custom_only, bool one_pass, const server_capabilities& caps,
+                               CTransferListener* transfer, CEngineListener* engine, install_log& log,
+                               const wxString& base_folder)
+    : custom_only_(custom_only),
+      one_pass_(one_pass),
+      caps_(caps),
+      transfer_(transfer),
+      engine_(engine),
+      log_(log),
+      base_folder_(base_folder)
+{
+}
+
+CFTPThreadPool::~CFTPThreadPool()
+{
+    Cancel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The work list
+
+bool CFTPThreadPool::BuildWorkList(const install_settings& settings, archive& reader)
+{
+    work_list_.clear();
+    total_bytes_ = 0;
+    file_count_ = 0;
+    error_text_.clear();
+    archive_entry entry;
+    while (reader.NextEntry(entry)) {
+        const wxString name = EntryNameText(entry.name);
+        total_bytes_ += entry.size;
+        if (!name.EndsWith("/")) ++file_count_;
+        const wxString mapped = MapEntryName(name, base_folder_);
+        // Nothing of the package may land outside its folder on the account, whatever the archive says.
+        if (!IsContainedPath(name) || !IsContainedPath(mapped)) {
+            error_text_ = wxString::Format(Translate("The package archive holds an entry that would be written "
+                                                     "outside the installation folder:\n%s"),
+                                           name);
+            work_list_.clear();
+            return false;
+        }
+        if (!mapped.empty()) {
+            FTPWorkItem item;
+            item.settings = settings;
+            item.path = mapped;
+            item.permission = wxString::FromUTF8(entry.permission_digits);
+            item.custom = IsCustomMark(entry);
+            item.size = entry.size;
+            work_list_.push_back(std::move(item));
+        }
+        reader.SkipEntry(entry);
+    }
+    return true;
+}
+
+void CFTPThreadPool::CopyWorkList(std::vector<FTPWorkItem>& list) const
+{
+    list = work_list_;
+}
+
+void CFTPThreadPool::SetTotals(int64_t total_bytes, int file_count)
+{
+    total_bytes_ = total_bytes;
+    file_count_ = file_count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs
+
+bool CFTPThreadPool::BeginRun()
+{
+    std::lock_guard<std::mutex> lock(run_mutex_);
+    if (running_ || cancelled_) return false;
+    running_ = true;
+    stop_ = false;
+    return true;
+}
+
+void CFTPThreadPool::EndRun()
+{
+    std::lock_guard<std::mutex> lock(run_mutex_);
+    running_ = false;
+    run_finished_.notify_all();
+}
+
+bool CFTPThreadPool::StartThreads(int count, int mode, bool delete_first)
+{
+    std::lock_guard<std::mutex> lock(threads_mutex_);
+    for (int i = 0; i < count; ++i) {
+        auto thread = std::make_unique<CFTPThread>(*this, i, mode, delete_first);
+        if (thread->Create() != wxTHREAD_NO_ERROR) break;
+        threads_.push_back(std::move(thread));
+    }
+    if (threads_.empty()) {
+        LogLine("Error in CFTPThreadPool: unable to start a connection thread\n");
+        ReportFailure(mode == ModeUpload ? 240 : 241, CURLE_FAILED_INIT, wxString());
+        return false;
+    }
+    for (auto& thread : threads_) thread->Run();
+    return true;
+}
+
+void CFTPThreadPool::JoinThreads()
+{
+    for (auto& thread : threads_) thread->Wait();
+    std::lock_guard<std::mutex> lock(threads_mutex_);
+    threads_.clear();
+    reporter_ = nullptr;
+}
+
+bool CFTPThreadPool::RunUpload(int connections, const install_settings& settings, int record_kind,
+                               bool delete_first)
+{
+    if (!BeginRun()) return false;
+    settings_ = settings;
+    record_kind_ = record_kind;
+    item_counter_ = 0;
+    folders_.clear();
+    queue_.assign(work_list_.begin(), work_list_.end());
+    if (StartThreads(std::max(1, connections), ModeUpload, delete_first)) {
+        BecomeReporter(*threads_[0]);
+        threads_[0]->Wake();
+        threads_[0]->GiveToken();
+    }
+    JoinThreads();
+    EndRun();
+    return !cancelled_;
+}
+
+bool CFTPThreadPool::RunItems(int connections, const std::vector<FTPWorkItem>& items, int mode)
+{
+    if (!BeginRun()) return false;
+    done_count_ = 0;
+    all_items_ = static_cast<int>(items.size());
+    std::vector<FTPWorkItem> rest = items;
+    const bool single_wave = mode != ModeRemove && one_pass_;
+    while (!rest.empty() && !stop_) {
+        std::vector<FTPWorkItem> wave;
+        if (single_wave) {
+            wave.swap(rest);
+        } else {
+            wave = NextWave(rest);
+        }
+        {
+            std::lock_guard<std::mutex> lock(queue_mutex_);
+            queue_.assign(wave.begin(), wave.end());
+        }
+        // A connection per item at most: a wave of one folder needs no five logins.
+        const int count = std::max(1, std::min(connections, static_cast<int>(wave.size())));
+        const bool started = StartThreads(count, mode, false);
+        JoinThreads();
+        if (!started) break;
+    }
+    EndRun();
+    return !cancelled_;
+}
+
+// Files before the folders that hold them, inner folders before outer ones: a folder is ready
+// once no remaining item lies below it. In path order everything below a folder directly follows
+// it, so one look at the next path decides.
+std::vector<FTPWorkItem> CFTPThreadPool::NextWave(std::vector<FTPWorkItem>& rest) const
+{
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const FTPWorkItem& a, const FTPWorkItem& b) { return a.path < b.path; });
+    std::vector<FTPWorkItem> ready;
+    std::vector<FTPWorkItem> waiting;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const bool blocked = rest[i].IsFolder() && i + 1 < rest.size() && rest[i + 1].path.StartsWith(rest[i].path);
+        (blocked ? waiting : ready).push_back(std::move(rest[i]));
+    }
+    rest.swap(waiting);
+    return ready;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Control from other threads
+
+void CFTPThreadPool::Cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(run_mutex_);
+        cancelled_ = true;
+    }
+    StopAll();
+    std::unique_lock<std::mutex> lock(run_mutex_);
+    run_finished_.wait(lock, [this] { return !running_; });
+}
+
+void CFTPThreadPool::StopAll()
+{
+    stop_ = true;
+    {
+        std::lock_guard<std::mutex> lock(threads_mutex_);
+        for (auto& thread : threads_) thread->Interrupt();
+    }
+    std::lock_guard<std::mutex> lock(gate_mutex_);
+    gate_changed_.notify_all();
+}
+
+void CFTPThreadPool::AbortFromThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(run_mutex_);
+        cancelled_ = true;
+    }
+    StopAll();
+}
+
+bool CFTPThreadPool::Pause()
+{
+    std::lock_guard<std::mutex> lock(gate_mutex_);
+    ++pauses_;
+    return true;
+}
+
+void CFTPThreadPool::Resume()
+{
+    std::lock_guard<std::mutex> lock(gate_mutex_);
+    if (pauses_ > 0) --pauses_;
+    gate_changed_.notify_all();
+}
+
+bool CFTPThreadPool::PassGate()
+{
+    std::unique_lock<std::mutex> lock(gate_mutex_);
+    gate_changed_.wait(lock, [this] { return pauses_ == 0 || stop_; });
+    return !stop_;
+}
+
+void CFTPThreadPool::SetTransferRate(int kilobytes_per_second)
+{
+    rate_ = kilobytes_per_second;
+}
+
+int CFTPThreadPool::ChunkLimit() const
+{
+    const int rate = rate_;
+    if (rate < 13) return 1024;
+    if (rate < 25) return 4096;
+    return 8192;
+}
+
+// ---------------------------------------------------------------------------------------------
+// For the threads
+
+bool CFTPThreadPool::TakeItem(FTPWorkItem& item, int& number)
+{
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    if (queue_.empty()) return false;
+    item = std::move(queue_.front());
+    queue_.pop_front();
+    number = item_counter_;
+    if (!item.IsFolder()) ++item_counter_;
+    return true;
+}
+
+bool CFTPThreadPool::ClaimFolder(const wxString& folder, bool* stopped)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(folder_mutex_);
+            auto found = folders_.find(folder);
+            if (found == folders_.end()) {
+                folders_[folder] = 2;
+                return true;
+            }
+            if (found->second == 1) return false;
+        }
+        // Another connection is making it: its MKD is one round trip away.
+        if (stop_) {
+            *stopped = true;
+            return false;
+        }
+        wxMilliSleep(100);
+    }
+}
+
+void CFTPThreadPool::FolderMade(const wxString& folder)
+{
+    std::lock_guard<std::mutex> lock(folder_mutex_);
+    folders_[folder] = 1;
+}
+
+CFTPThread& CFTPThreadPool::Next(int index)
+{
+    return *threads_[(index + 1) % threads_.size()];
+}
+
+void CFTPThreadPool::PassToken(CFTPThread& from)
+{
+    const bool all_finished =
+        std::all_of(threads_.begin(), threads_.end(), [](const auto& thread) { return thread->IsFinished(); });
+    if (all_finished) {
+        StopAll();
+        return;
+    }
+    CFTPThread* self = &from;
+    reporter_.compare_exchange_strong(self, nullptr);
+    Next(from.Index()).GiveToken();
+}
+
+void CFTPThreadPool::BecomeReporter(CFTPThread& thread)
+{
+    reporter_ = &thread;
+}
+
+entry_reader* CFTPThreadPool::OpenNextFile(int32_t* size)
+{
+    archive_entry& entry = entry_header_;
+    while (reader_ != nullptr && reader_->NextEntry(entry)) {
+        if (entry.name[0] != '\0' && EntryNameText(entry.name).EndsWith("/")) {
+            reader_->SkipEntry(entry);
+            continue;
+        }
+        *size = entry.size;
+        return reader_->EntryReader();
+    }
+    return nullptr;
+}
+
+bool CFTPThreadPool::SkipNextFile(int32_t* size)
+{
+    if (OpenNextFile(size) == nullptr) return false;
+    return reader_->SkipEntry(entry_header_);
+}
+
+void CFTPThreadPool::AddFinishedFile(int64_t size, bool sent)
+{
+    std::lock_guard<std::mutex> lock(totals_mutex_);
+    if (totals_ != nullptr) totals_->AddFinishedFile(size, sent);
+}
+
+size_t CFTPThreadPool::RecordItem(bool file, const wxString& path, int32_t size)
+{
+    std::lock_guard<std::mutex> lock(totals_mutex_);
+    return log_.RecordItem(record_kind_, file, path, settings_, size);
+}
+
+void CFTPThreadPool::MarkDone(size_t step)
+{
+    std::lock_guard<std::mutex> lock(totals_mutex_);
+    log_.MarkDone(step);
+}
+
+bool CFTPThreadPool::IsUploaded(const wxString& path) const
+{
+    return log_.IsDone(record_kind_, path);
+}
+
+bool CFTPThreadPool::ForwardProgress(double dl_total, double dl, double ul_total, double ul, const wxString& path,
+                                     int item, int count)
+{
+    return transfer_ != nullptr && transfer_->OnProgress(dl_total, dl, ul_total, ul, path, item, count);
+}
+
+void CFTPThreadPool::ForwardDone(int result)
+{
+    if (transfer_ != nullptr) transfer_->OnTransferDone(result);
+}
+
+void CFTPThreadPool::ForwardStage(int stage)
+{
+    if (transfer_ != nullptr) transfer_->OnTransferStage(stage);
+}
+
+void CFTPThreadPool::LogLine(const wxString& text)
+{
+    std::lock_guard<std::mutex> lock(log_mutex_);
+    log_.Write(text);
+}
+
+void CFTPThreadPool::ReportFailure(int code, int result, const wxString& detail)
+{
+    std::lock_guard<std::mutex> lock(error_mutex_);
+    if (error_reported_) return;
+    error_reported_ = true;
+    wxString message = Translate("An error was encountered while uploading files to the FTP server.\n") +
+                       Translate("\n") + detail;
+    if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT)
+        message = Translate("The connection with the FTP server has been lost.\n");
+    else if (result == CURLE_OPERATION_TIMEDOUT)
+        message = Translate("The FTP connection timed out.");
+    // Every other connection stops at its next check point until the handler resumes and cancels.
+    Pause();
+    if (engine_ != nullptr) {
+        engine_->ReportError(code, message, false, false, -1);
+    } else {
+        AbortFromThread();  // nobody would ever cancel: end the job here
+    }
+}
+
+void CFTPThreadPool::ItemRemoved(const FTPWorkItem& item)
+{
+    std::lock_guard<std::mutex> lock(item_mutex_);
+    ++done_count_;
+    removed_.push_back(item.path);
+    if (item_listener_ == nullptr) return;
+    const wxString name = item.IsFolder() ? wxString() : item.path.AfterLast('/');
+    item_listener_->OnItemRemoved(all_items_ - done_count_, file_count_, name, done_count_, all_items_);
+}
+
+std::vector<wxString> CFTPThreadPool::RemovedPaths() const
+{
+    std::lock_guard<std::mutex> lock(item_mutex_);
+    return removed_;
+}
+
+void CFTPThreadPool::PermissionItemDone(const FTPWorkItem& item)
+{
+    std::lock_guard<std::mutex> lock(item_mutex_);
+    const int before = done_count_++;
+    if (item_listener_ != nullptr) item_listener_->OnPermissionItem(item.path, before, all_items_);
+}
