@@ -203,8 +203,9 @@ int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::strin
     received_.clear();
     isFTP_ = false;
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTPPOST, form.First());
+    // UPLOAD 0 makes the request a GET again, so it must come before the form.
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(handle, CURLOPT_HTTPPOST, form.First());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
     curl_easy_setopt(handle, CURLOPT_URL, UTF8(url).c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);

@@ -1,0 +1,144 @@
+// HTTP fetches and form posts against PHP's built-in server on loopback.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "ftp/CurlClient.h"
+#include "ftp/CurlForm.h"
+#include "support/PhpServer.h"
+#include "support/support.h"
+#include "FtpTestHelpers.h"
+
+namespace {
+
+class HttpClientTest : public testsupport::SandboxedTest {
+protected:
+    void SetUp() override
+    {
+        SandboxedTest::SetUp();
+        ASSERT_TRUE(web.Start(testsupport::FixturePath("http"), InSandbox("php.log"))) << web.Error();
+    }
+    void TearDown() override
+    {
+        client.CloseHandle();
+        web.Stop();
+        SandboxedTest::TearDown();
+    }
+    // Requests php has finished serving ("[200]: GET /slow.php ..." lines of its log).
+    int Served(const std::string& script) const
+    {
+        std::istringstream log(testsupport::ReadFile(InSandbox("php.log")));
+        int count = 0;
+        for (std::string line; std::getline(log, line);)
+            if (line.find("]: GET /" + script) != std::string::npos) ++count;
+        return count;
+    }
+
+    testsupport::PhpServer web;
+    CCurlClient client;
+};
+
+TEST_F(HttpClientTest, ReturnsBodyAndStatusOfEachAnswer)
+{
+    const struct {
+        std::string url;
+        int status;
+        const char* body;
+    } cases[] = {
+        {"status.php?code=200", 200, "status 200"},
+        {"status.php?code=404", 404, "status 404"},
+        {"status.php?code=500", 500, "status 500"},
+        {"auth.php", 401, "denied"},
+    };
+    for (const auto& c : cases) {
+        std::string body;
+        EXPECT_EQ(client.GetURL(web.Url(c.url), body, true), 0) << c.url;
+        EXPECT_EQ(client.GetResponseCode(), c.status) << c.url;
+        EXPECT_EQ(body, c.body) << c.url;
+    }
+    EXPECT_EQ(client.GetLastFTPResponse(), "");  // no FTP server was ever reached
+}
+
+TEST_F(HttpClientTest, SendsTheLoginOfTheURLAsBasicAuthentication)
+{
+    std::string body;
+    EXPECT_EQ(client.GetURL(web.UrlWithLogin("web user", "p@ss:w/rd 1", "auth.php"), body, false), 0);
+    EXPECT_EQ(client.GetResponseCode(), 200);
+    EXPECT_EQ(body, "welcome web user");
+    EXPECT_EQ(client.GetURL(web.UrlWithLogin("web user", "wrong", "auth.php"), body, false), 0);
+    EXPECT_EQ(client.GetResponseCode(), 401);
+}
+
+TEST_F(HttpClientTest, PostsFormFieldsAsTheServerReceivesThem)
+{
+    const std::string binary("a\0b\xff\r\n", 6);
+    const std::string large(100000, 'L');
+    CCurlForm form;
+    ASSERT_TRUE(form.AddField("name", "Tarnwick", 8));
+    ASSERT_TRUE(form.AddField("binary", binary.data(), binary.size()));
+    ASSERT_TRUE(form.AddField("empty", "unterminated", 0));
+    ASSERT_TRUE(form.AddField("large", large.data(), large.size()));
+    std::string answer;
+    ASSERT_EQ(client.PostForm(web.Url("form.php"), form, answer), 0);
+    EXPECT_EQ(answer,
+              "name 8 46fb98088cb3a52b1419c5a47b0f0788\n"
+              "binary 6 eca376f736c83e5b7fa010f58f86f8a1\n"
+              "empty 0 d41d8cd98f00b204e9800998ecf8427e\n"
+              "large 100000 a8f3d402ea0a5c5a995736ba238c7ff5\n");
+}
+
+TEST_F(HttpClientTest, ReportsDownloadProgressWithTheCallersDetails)
+{
+    RecordingListener listener;
+    client.SetProgressInfo(2, 7, "loader.so");
+    std::string body;
+    ASSERT_EQ(client.GetURLWithProgress(web.Url("slow.php?chunks=5&pause=100"), &listener, body, false), 0);
+    EXPECT_EQ(body.size(), 5000u);
+    ASSERT_FALSE(listener.calls.empty());
+    double previous = 0;
+    for (const ProgressCall& call : listener.calls) {
+        EXPECT_GE(call.downloaded, previous);
+        previous = call.downloaded;
+        EXPECT_EQ(call.path, "loader.so");
+        EXPECT_EQ(call.item, 2);
+        EXPECT_EQ(call.count, 7);
+    }
+    EXPECT_EQ(listener.calls.back().downloaded, 5000);
+    EXPECT_EQ(listener.calls.back().downloadTotal, 5000);
+}
+
+TEST_F(HttpClientTest, AbortByTheListenerEndsTheRequestWithoutRetry)
+{
+    RecordingListener listener(/*abortAfter=*/500);
+    std::string body = "previous";
+    EXPECT_EQ(client.GetURLWithProgress(web.Url("slow.php?chunks=20&pause=100"), &listener, body, false),
+              CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_EQ(body, "previous");
+    // php logs a request when its script ends; give the aborted one time to end, then count.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Served("slow.php") >= 1; }, std::chrono::seconds(5)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Served("slow.php"), 1);
+}
+
+TEST_F(HttpClientTest, TimeLimitStopsASlowAnswerAndMinusOneSetsNone)
+{
+    std::string body = "previous";
+    EXPECT_EQ(client.GetURLTimeout(web.Url("slow.php?chunks=10&pause=200"), body, 1, false),
+              CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(body, "previous");
+    EXPECT_EQ(client.GetURLTimeout(web.Url("slow.php?chunks=10&pause=200"), body, -1, false), 0);
+    EXPECT_EQ(body.size(), 10000u);
+}
+
+TEST_F(HttpClientTest, KeptHandleCarriesNoOptionIntoTheNextOperation)
+{
+    ASSERT_TRUE(client.OpenHandle());
+    std::string body;
+    ASSERT_EQ(client.GetURLTimeout(web.Url("status.php"), body, 1, true), 0);
+    // The 1 s limit of the last operation must not cut this 2 s answer short.
+    EXPECT_EQ(client.GetURLWithProgress(web.Url("slow.php?chunks=10&pause=200"), nullptr, body, true), 0);
+    EXPECT_EQ(body.size(), 10000u);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "support/FtpDaemon.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "support/support.h"
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+std::string Config(const std::string& folder, int port)
+{
+    // The passive range starts above the control port; vsftpd retries another port in the range
+    // when one is taken, which matters with several test runs at once.
+    const int pasvMin = port + 1;
+    const int pasvMax = std::min(port + 60, 65535);
+    std::ostringstream c;
+    c << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port << "\n"
+      << "background=NO\nanonymous_enable=YES\nlocal_enable=NO\nno_anon_password=NO\n"
+      << "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+      << "anon_other_write_enable=YES\nanon_umask=022\nanon_root=" << folder << "/root\n"
+      << "pasv_enable=YES\npasv_address=127.0.0.1\npasv_min_port=" << pasvMin << "\npasv_max_port=" << pasvMax
+      << "\nport_enable=YES\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
+      << "xferlog_enable=YES\nlog_ftp_protocol=YES\ndual_log_enable=NO\nsyslog_enable=NO\n"
+      << "vsftpd_log_file=" << folder << "/vsftpd.log\nsecure_chroot_dir=" << folder << "/empty\n"
+      << "hide_ids=NO\nidle_session_timeout=60\nmax_per_ip=0\nmax_clients=0\n";
+    return c.str();
+}
+
+bool PrepareFolders(const std::string& folder, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(folder + "/root/pub", ec);
+    fs::create_directories(folder + "/empty", ec);
+    const passwd* ftpUser = getpwnam("ftp");
+    if (!ftpUser) {
+        error = "no system user \"ftp\" (installed with vsftpd)";
+        return false;
+    }
+    // vsftpd refuses a chroot its anonymous user may write to; the account folder below it is his.
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, ec);
+    fs::permissions(folder + "/root", fs::perms(0755), ec);
+    if (chown((folder + "/root/pub").c_str(), ftpUser->pw_uid, ftpUser->pw_gid) != 0) {
+        error = "cannot hand the account folder to the ftp user (vsftpd needs root)";
+        return false;
+    }
+    return true;
+}
+
+// "Sun Dec 13 20:17:48 2026 [pid 13803] [ftp] FTP command: Client "127.0.0.1", "CWD pub""
+std::string CommandOf(const std::string& line)
+{
+    const std::string marker = "FTP command: Client \"";
+    const size_t at = line.find(marker);
+    if (at == std::string::npos) return std::string();
+    const size_t open = line.find("\", \"", at + marker.size());
+    if (open == std::string::npos || line.size() < open + 5) return std::string();
+    return line.substr(open + 4, line.size() - open - 5);
+}
+
+}  // namespace
+
+std::string EscapeForUrl(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+bool FtpDaemon::Start(const std::string& folder)
+{
+    folder_ = folder;
+    if (geteuid() != 0) {
+        error_ = "vsftpd needs root to chroot";
+        return false;
+    }
+    if (!PrepareFolders(folder_, error_)) return false;
+    // The port was free a moment ago; another test run may take it first, so try again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = FreeLoopbackPort();
+        WriteFile(folder_ + "/vsftpd.conf", Config(folder_, port_));
+        if (!process_.Start({"/usr/sbin/vsftpd", folder_ + "/vsftpd.conf"}, folder_ + "/vsftpd.out")) {
+            error_ = "cannot start /usr/sbin/vsftpd";
+            return false;
+        }
+        if (WaitForListener(port_, std::chrono::milliseconds(5000), &process_)) {
+            MarkLog();
+            return true;
+        }
+        process_.Stop();
+    }
+    error_ = "vsftpd did not start: " + ReadFile(folder_ + "/vsftpd.out");
+    return false;
+}
+
+std::string FtpDaemon::RootUrl(const std::string& relative) const
+{
+    return "ftp://" + User() + ":" + EscapeForUrl(Password()) + "@127.0.0.1:" + std::to_string(port_) + "/" +
+           relative;
+}
+
+void FtpDaemon::MarkLog()
+{
+    // The readiness probe's connection is still closing: let its lines land first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    logMark_ = ReadFile(folder_ + "/vsftpd.log").size();
+}
+
+std::string FtpDaemon::ReadLogSinceMark() const
+{
+    const std::string log = ReadFile(folder_ + "/vsftpd.log");
+    return log.size() > logMark_ ? log.substr(logMark_) : std::string();
+}
+
+std::vector<std::string> FtpDaemon::Commands() const
+{
+    std::vector<std::string> commands;
+    std::istringstream lines(ReadLogSinceMark());
+    for (std::string line; std::getline(lines, line);) {
+        const std::string command = CommandOf(line);
+        if (!command.empty()) commands.push_back(command);
+    }
+    return commands;
+}
+
+int FtpDaemon::Connections() const
+{
+    int count = 0;
+    std::istringstream lines(ReadLogSinceMark());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("] CONNECT: Client") != std::string::npos) ++count;
+    return count;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,58 @@
+#pragma once
+// A real vsftpd on 127.0.0.1 for a test: anonymous login with upload, folder creation, rename and
+// delete rights in an account folder of the test's own. Every command the server received is read
+// back from its protocol log. Needs root (vsftpd chroots); the CI runs as root.
+//
+//   testsupport::FtpDaemon ftp;
+//   ASSERT_TRUE(ftp.Start(InSandbox("ftp"))) << ftp.Error();
+//   client.PutData(ftp.Url("dir/file.txt"), ...);   // lands in ftp.AccountFolder() + "/dir/file.txt"
+//
+// Layout below the folder given to Start: root/ (the chroot, which vsftpd wants read-only),
+// root/pub/ (the account folder, owned by the "ftp" user), vsftpd.conf, vsftpd.log, empty/.
+// vsftpd never lets anonymous users run SITE CHMOD: use ScriptedFtpServer for permissions.
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+
+namespace testsupport {
+
+class FtpDaemon {
+public:
+    bool Start(const std::string& folder);
+    void Stop() { process_.Stop(); }
+    const std::string& Error() const { return error_; }
+
+    int Port() const { return port_; }
+    std::string Host() const { return "127.0.0.1"; }
+    std::string User() const { return "anonymous"; }
+    // Anonymous logins take any password; this one has characters that need escaping in URLs.
+    std::string Password() const { return "tarnwick@test:1/x"; }
+    // The account folder as the login sees it ("pub") and on disk.
+    std::string LoginFolder() const { return "pub"; }
+    std::string AccountFolder() const { return folder_ + "/root/pub"; }
+    // "ftp://anonymous:<escaped password>@127.0.0.1:<port>/" (the login folder) + relative.
+    std::string RootUrl(const std::string& relative = "") const;
+    // The URL of relative inside the account folder.
+    std::string Url(const std::string& relative = "") const { return RootUrl("pub/" + relative); }
+
+    // The commands the server received since Start or the last MarkLog, in order ("CWD pub",
+    // "PASS <password>" as vsftpd logs it, ...), and the number of connections opened since then.
+    std::vector<std::string> Commands() const;
+    int Connections() const;
+    void MarkLog();
+
+private:
+    std::string ReadLogSinceMark() const;
+
+    ChildProcess process_;
+    std::string folder_;
+    std::string error_;
+    int port_ = -1;
+    size_t logMark_ = 0;
+};
+
+// Escapes every byte except ASCII letters and digits, as URLs with credentials need.
+std::string EscapeForUrl(const std::string& text);
+
+}  // namespace testsupport

@@ -1,0 +1,36 @@
+#include "support/PhpServer.h"
+
+#include "support/FtpDaemon.h"
+
+namespace testsupport {
+
+bool PhpServer::Start(const std::string& documentRoot, const std::string& logFile)
+{
+    // The port was free a moment ago; another test run may take it first, so try again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = FreeLoopbackPort();
+        const std::string address = "127.0.0.1:" + std::to_string(port_);
+        if (!process_.Start({"/usr/bin/php", "-S", address, "-t", documentRoot}, logFile)) {
+            error_ = "cannot start /usr/bin/php";
+            return false;
+        }
+        if (WaitForListener(port_, std::chrono::milliseconds(5000), &process_)) return true;
+        process_.Stop();
+    }
+    error_ = "php -S did not start";
+    return false;
+}
+
+std::string PhpServer::Url(const std::string& relative) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + relative;
+}
+
+std::string PhpServer::UrlWithLogin(const std::string& user, const std::string& password,
+                                    const std::string& relative) const
+{
+    return "http://" + EscapeForUrl(user) + ":" + EscapeForUrl(password) + "@127.0.0.1:" + std::to_string(port_) +
+           "/" + relative;
+}
+
+}  // namespace testsupport
