@@ -3,6 +3,7 @@
 #include "engine/CEngineListener.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/DeleteScriptFiles.h"
 #include "engine/LocalDisk.h"
 #include "translation/Translate.h"
 
@@ -144,10 +145,5 @@ bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
 
 bool CCleanupTask::DeleteScriptCreatedFiles()
 {
-    const std::vector<created_path> entries = owner_.ScriptCreated().Entries();
-    if (entries.empty()) return true;
-    // Only the setup script on the web server can delete these; its requests come with the
-    // web server support.
-    owner_.Log().Write("Deleting files created by the setup script is not supported yet.\n");
-    return false;
+    return DeleteScriptFiles(settings_, owner_.ScriptCreated().Entries());
 }

@@ -91,7 +91,7 @@ bool CLoaderCheckTask::HostAnswers(const wxString& host)
 bool CLoaderCheckTask::ChooseHost(wxString* host)
 {
     const LoaderHosts hosts = LoaderHosts::FromEnvironment();
-    for (int asked = 0; asked < 1000 && worker_.KeepGoing(); ++asked) {
+    for (int asked = 0; asked < 10 && worker_.KeepGoing(); ++asked) {
         if (HostAnswers(hosts.primary)) {
             *host = hosts.primary;
             return true;
@@ -162,7 +162,7 @@ bool CLoaderCheckTask::TestLoaders()
     install_log& log = owner_.Log();
     const wxString url = settings_.WebUrl() + LoaderFolder() + "/quorvex-encoded-file.php?cmd=version";
     log.Write("Encoded PHP script URL : " + StripCredentials(url) + "\n");
-    for (int tries = 0; tries < 1000; ++tries) {
+    for (int tries = 0; tries < 10; ++tries) {
         CCurlClient client;
         std::string answer;
         if (client.GetURL(url, answer, true) != 0) {

@@ -19,7 +19,7 @@
 
 #include <curl/curl.h>
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
 CLoaderDownload::CLoaderDownload(CInstallerThread& worker, const install_settings& settings,
@@ -59,11 +59,13 @@ bool CLoaderDownload::Download(const wxString& host, wxString* error)
                      Translate("Response:\n\n") + wxString::FromUTF8(info.c_str()) + "\n\n";
         return false;
     }
-    long long size = 0;
-    if (std::sscanf(info.c_str(), "%lld:", &size) != 1 || info.find(':') == std::string::npos) {
+    std::string::size_type digits = 0;
+    while (digits < info.size() && info[digits] >= '0' && info[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 18 || info[digits] != ':') {
         error->clear();
         return false;
     }
+    const long long size = std::stoll(info.substr(0, digits));
     CTransferProgress& progress = owner_.LoaderProgress();
     progress.SetDownloadMode(true);
     progress.SetOverallTotal(size);

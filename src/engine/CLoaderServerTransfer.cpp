@@ -29,7 +29,8 @@ bool CLoaderServerTransfer::Run(const wxString& host, wxString* error)
     ReportStageTo(owner_, 129);
     // Recorded before the script may create it, so that a failed transfer leaves nothing behind.
     owner_.CreatedFiles().Add(settings_, TemporaryFile(), true);
-    for (int attempts = 0; attempts < 100; ++attempts) {
+    // Bounded: an answer of OK to every question must not keep the worker here for ever.
+    for (int attempts = 0; attempts < 10; ++attempts) {
         const Outcome outcome = Attempt(host, error);
         if (outcome == Outcome::Success) {
             created_path entry;

@@ -1,0 +1,14 @@
+#include "engine/DeleteScriptFiles.h"
+
+#include "ftp/CurlClient.h"
+#include "state/UrlEscaping.h"
+
+bool DeleteScriptFiles(const install_settings& settings, const std::vector<created_path>& entries)
+{
+    if (entries.empty()) return true;
+    wxString paths;
+    for (const created_path& entry : entries) paths += (paths.empty() ? "" : ":") + EncodeQueryValue(entry.path);
+    CCurlClient client;
+    std::string answer;
+    return client.GetURL(settings.SetupScriptUrl() + "?cmd=delete-files&paths=" + paths, answer, true) == 0;
+}
