@@ -1,0 +1,133 @@
+// Tasks 8, 9 and 10: the configuration files read and saved over FTP and on disk, refused FTP
+// logins, a failing file among three, and the post-install script requested over HTTP.
+#include "WebFixture.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace webtest {
+namespace {
+
+class ConfigFiles : public WebTest {
+protected:
+    // Written as the FTP account's own files, which its login may replace.
+    void WriteConfigs(const std::string& package_folder)
+    {
+        fs::create_directories(package_folder + "/config");
+        fs::permissions(package_folder + "/config", fs::perms::all);
+        for (const char* name : {"a", "b", "c"}) {
+            const std::string path = package_folder + "/config/" + name + ".php";
+            WriteFile(path, std::string("<?php $") + name + " = 1;\n");
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+        }
+    }
+    bool RunTask(const std::function<bool()>& start)
+    {
+        recorder_.Clear();
+        return Run(start);
+    }
+    bool Read() { return RunTask([&] { return installer_->StartReadConfig(); }) && recorder_.Count('d', 9) == 1; }
+    bool Save(const std::vector<wxString>& values)
+    {
+        return RunTask([&] { return installer_->StartSaveConfig(values); }) && recorder_.Count('d', 10) == 1;
+    }
+};
+
+TEST_F(ConfigFiles, ReadAndSaveOverFtp)
+{
+    Open();
+    WriteConfigs(PackageFolder());
+    ASSERT_TRUE(Read());
+    const std::vector<wxString> read = installer_->ConfigFiles().All();
+    ASSERT_EQ(3u, read.size());
+    EXPECT_EQ("<?php $b = 1;\n", read[1]);
+
+    ASSERT_TRUE(Save({"<?php $a = 2;\n", "<?php $b = 2;\n", "<?php $c = 2;\n"}));
+    EXPECT_EQ("<?php $c = 2;\n", ReadFile(PackageFolder() + "/config/c.php"));
+    EXPECT_EQ("<?php $a = 2;\n", installer_->ConfigFiles().All()[0]);
+}
+
+TEST_F(ConfigFiles, SecondOfThreeFailingOverFtp)
+{
+    Open();
+    WriteConfigs(PackageFolder());
+    fs::remove(PackageFolder() + "/config/b.php");
+    fs::create_directories(PackageFolder() + "/config/b.php");  // a folder where the file should go
+    EXPECT_FALSE(Save({"A", "B", "C"}));
+    EXPECT_EQ(1, recorder_.Count('e', 10));
+    EXPECT_TRUE(recorder_.First('e', 10).text.StartsWith("There was an error saving the configuration files:\n"));
+    EXPECT_EQ("A", ReadFile(PackageFolder() + "/config/a.php"));
+    EXPECT_EQ("C", ReadFile(PackageFolder() + "/config/c.php"));
+}
+
+TEST_F(ConfigFiles, RefusedFtpLoginAndMissingPackageFolder)
+{
+    Open();
+    WriteConfigs(PackageFolder());
+    installer_->Settings().ftp_user = "nosuchuser";  // the daemon takes anonymous logins only
+    EXPECT_FALSE(Read());
+    EXPECT_EQ(1, recorder_.Count('e', 243));
+    EXPECT_EQ("", recorder_.First('e', 243).text);
+    EXPECT_FALSE(Save({"A", "B", "C"}));
+    EXPECT_EQ(1, recorder_.Count('e', 242));
+
+    installer_->Settings().ftp_user = wxString::FromUTF8(ftp_.User());
+    fs::remove_all(PackageFolder());
+    EXPECT_FALSE(Read());
+    EXPECT_TRUE(recorder_.First('e', 9).text.StartsWith("The package folder 'webapp'\ncould not be found"))
+        << recorder_.First('e', 9).text;
+}
+
+TEST_F(ConfigFiles, ReadAndSaveLocally)
+{
+    Open();
+    engine_settings& settings = installer_->Settings();
+    settings.remote = false;
+    settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
+    WriteConfigs(InSandbox("local/webapp"));
+    ASSERT_TRUE(Read());
+    EXPECT_EQ("<?php $a = 1;\n", installer_->ConfigFiles().All()[0]);
+    ASSERT_TRUE(Save({"x", "y", "z"}));
+    EXPECT_EQ("y", ReadFile(InSandbox("local/webapp/config/b.php")));
+
+    fs::remove(InSandbox("local/webapp/config/c.php"));
+    EXPECT_FALSE(Read());
+    EXPECT_TRUE(recorder_.First('e', 9).text.StartsWith("Configuration file not found at:\n"));
+}
+
+TEST_F(ConfigFiles, PostInstallScriptRunsOnceOverHttp)
+{
+    Open();
+    fs::create_directories(PackageFolder() + "/install");
+    fs::copy_file(InSandbox("pkg/app/webapp/install/post.php"), PackageFolder() + "/install/post.php");
+    ASSERT_TRUE(RunTask([&] { return installer_->StartPostInstall(); }));
+    ASSERT_EQ(1, recorder_.Count('d', 11)) << LogText();
+    // No locale is set up in the tests: nothing is appended.
+    EXPECT_EQ("post-install ran, locale=none", recorder_.First('d', 11).text);
+    EXPECT_TRUE(installer_->Settings().steps.post_install_script);
+    EXPECT_NE(std::string::npos, LogText().find("Executing non-interactive post-install script at " + web_.Url() +
+                                                "webapp/install/post.php\n"));
+
+    installer_->Settings().http_url = "http://127.0.0.1:1/";
+    ASSERT_TRUE(RunTask([&] { return installer_->StartPostInstall(); }));
+    EXPECT_TRUE(recorder_.First('e', 5).text.StartsWith("Unable to execute post-install script:\n"));
+}
+
+TEST_F(ConfigFiles, SavingRunsTheDeferredPostInstallScript)
+{
+    PackageOptions options;
+    options.post_install_after_config = true;
+    Open(options);
+    WriteConfigs(PackageFolder());
+    fs::create_directories(PackageFolder() + "/install");
+    fs::copy_file(InSandbox("pkg/app/webapp/install/post.php"), PackageFolder() + "/install/post.php");
+    ASSERT_TRUE(Save({"1", "2", "3"}));
+    EXPECT_EQ("post-install ran, locale=none", recorder_.First('d', 10).text);
+}
+
+}  // namespace
+}  // namespace webtest

@@ -1,0 +1,151 @@
+// Task 6 (ping and server capabilities) and the web address search, against the project's
+// helper scripts served by `php -S` from the FTP account's folder.
+#include "WebFixture.h"
+
+#include "engine/CInstallerThread.h"
+#include "engine/CWebAddressSearch.h"
+#include "engine/DefaultPermissions.h"
+#include "support/ChildProcess.h"
+
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+
+namespace webtest {
+namespace {
+
+class HttpTest : public WebTest {
+protected:
+    server_capabilities RunHttpTest()
+    {
+        recorder_.Clear();
+        EXPECT_TRUE(Run([&] { return installer_->StartHttpTest(&recorder_); }));
+        return installer_->Capabilities();
+    }
+};
+
+TEST_F(HttpTest, PingFailuresChooseTheirMessage)
+{
+    Open();
+    const struct {
+        int status;
+        const char* start;
+    } cases[] = {{500, "A server error (code 500) was encountered"},
+                 {403, "The folder 'webapp' has been created, but access was denied"},
+                 {404, "A folder 'webapp' has been created, but cannot be located"},
+                 {401, "ACCESS"}};
+    for (const auto& c : cases) {
+        ForceAnswers("{\"ping-status\": " + std::to_string(c.status) + "}");
+        RunHttpTest();
+        EXPECT_TRUE(recorder_.First('e', 7).text.StartsWith(c.start)) << c.status << ": " << recorder_.First('e', 7).text;
+        EXPECT_EQ(0, recorder_.Count('d', 7));
+    }
+    installer_->Settings().http_url = "http://127.0.0.1:1/";
+    RunHttpTest();
+    EXPECT_TRUE(recorder_.First('e', 7).text.StartsWith("Unable to connect to the host '127.0.0.1:1'\n"));
+}
+
+TEST_F(HttpTest, CapabilitiesFromTheScriptsAnswers)
+{
+    Open();
+    server_capabilities caps = RunHttpTest();
+    EXPECT_EQ(1, recorder_.Count('d', 7));
+    EXPECT_EQ(1, recorder_.Count('t', 1));
+    int stages = 0;
+    for (const Report& report : recorder_.Reports()) stages += report.kind == 's';
+    EXPECT_EQ(23, stages);
+    EXPECT_TRUE(fs::exists(WorkFolder() + "/setup.php"));
+    EXPECT_TRUE(fs::exists(WorkFolder() + "/encoded-test.php"));
+    EXPECT_EQ("Unknown", caps.server_software);  // php -S calls itself a development server
+    EXPECT_EQ("Linux", caps.os_name);
+    EXPECT_FALSE(caps.loaders_present);
+    EXPECT_TRUE(caps.php_version_text.StartsWith("8."));
+    EXPECT_EQ(8, caps.php_major);
+    EXPECT_TRUE(caps.can_write);
+    EXPECT_TRUE(caps.url_open);
+    EXPECT_TRUE(caps.gzip);
+    EXPECT_EQ(3u, caps.file_permission.length());
+    const std::string log = LogText();
+    EXPECT_NE(std::string::npos, log.find("Version of PHP installed on server : 8."));
+    // Neither the FTP password nor its escaped form reaches the log.
+    EXPECT_EQ(std::string::npos, log.find("tarnwick@test"));
+    EXPECT_EQ(std::string::npos, log.find("tarnwick%40test"));
+
+    ForceAnswers(R"J({"server-software": "Apache/2.4.57 (Debian)", "testmode": "33188:16877",
+                     "e": "Windows NT WEB1 10.0 build 19045 (Windows 10) AMD64", "e-m": "AMD64",
+                     "version": "2.3", "thread-safe": "Yes", "cgi": "y"})J");
+    caps = RunHttpTest();
+    EXPECT_EQ("Apache", caps.server_software);
+    EXPECT_EQ("Windows", caps.os_name);
+    EXPECT_EQ("AMD64", caps.machine);
+    EXPECT_TRUE(caps.loaders_present);
+    EXPECT_EQ(2, caps.loader_major);
+    EXPECT_EQ(3, caps.loader_minor);
+    EXPECT_TRUE(caps.thread_safe);
+    EXPECT_FALSE(caps.cgi);
+    EXPECT_EQ("644", caps.file_permission);
+    EXPECT_EQ("755", caps.folder_permission);
+    EXPECT_EQ("644", DefaultFilePermission());
+
+    ForceAnswers(R"J({"server-software": "Microsoft-IIS/10.0", "testmode": "0:448"})J");
+    caps = RunHttpTest();
+    EXPECT_EQ("IIS", caps.server_software);
+    EXPECT_EQ("", caps.file_permission);
+    EXPECT_EQ("755", caps.folder_permission);  // keeps its value
+}
+
+TEST_F(HttpTest, MissingSetupScriptStopsBeforeTestmode)
+{
+    Open();
+    ForceAnswers(R"J({"e": "<html><h1>404 Not Found</h1></html>", "version": "2.5"})J");
+    const server_capabilities caps = RunHttpTest();
+    EXPECT_EQ(1, recorder_.Count('d', 7));  // the step's early end is only logged
+    EXPECT_EQ(0, recorder_.Count('s', 48));
+    EXPECT_TRUE(caps.loaders_present);
+    EXPECT_EQ(5, caps.loader_minor);
+    EXPECT_EQ("644", caps.file_permission);
+    EXPECT_TRUE(caps.php_version_text.empty());
+    EXPECT_NE(std::string::npos, LogText().find("PHP setup script not found on the remote server.\n"));
+}
+
+// php -S on port 80 of a loopback address of its own, as the search only knows host names.
+TEST_F(HttpTest, WebAddressSearchFindsTheShortenedPath)
+{
+    Open();
+    std::mt19937 random(std::random_device{}());
+    const std::string address = "127.0.0." + std::to_string(20 + random() % 200);
+    const std::string site = InSandbox("site");
+    fs::create_directories(site + "/B/webapp/krw-work-dir-1");
+    fs::copy_file(testsupport::FixturePath("php/ping.php"), site + "/B/webapp/krw-work-dir-1/ping.php");
+    testsupport::ChildProcess server;
+    ASSERT_TRUE(server.Start({"/usr/bin/php", "-S", address + ":80", "-t", site}, InSandbox("site.log")));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadFile(InSandbox("site.log")).find("started") != std::string::npos; },
+                                     std::chrono::seconds(10)));
+
+    install_settings settings = installer_->TakeSettings();
+    settings.ftp_host = wxString::FromUTF8("ftp." + address);
+    settings.ftp_dir = "/A/B/";
+    auto* worker = new CInstallerThread(*installer_, TASK_NONE, 4242);
+    wxString found;
+    const bool ok = CWebAddressSearch(*worker, &recorder_).Run(settings, &found);
+    delete worker;  // never run: not a running detached thread
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(wxString::FromUTF8("http://" + address + "/B/"), found);
+    EXPECT_EQ(found, installer_->Settings().http_url);
+    EXPECT_EQ(1, recorder_.Count('t', 84));
+    const std::string log = ReadFile(InSandbox("site.log"));
+    EXPECT_NE(std::string::npos, log.find("/A/B/webapp/krw-work-dir-1/ping.php"));
+    EXPECT_NE(std::string::npos, log.find(" //B/webapp/krw-work-dir-1/ping.php"));
+
+    // Nowhere to be found: two probes, then the search gives up.
+    settings.ftp_dir = "/A/C/";
+    worker = new CInstallerThread(*installer_, TASK_NONE, 4243);
+    EXPECT_FALSE(CWebAddressSearch(*worker, &recorder_).Run(settings, &found));
+    delete worker;
+    EXPECT_EQ(1, recorder_.Count('t', 0));
+}
+
+}  // namespace
+}  // namespace webtest

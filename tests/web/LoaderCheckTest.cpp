@@ -1,0 +1,160 @@
+// Task 4 against the project's setup script and the vendor host script: the rules that skip it,
+// server to server with progress, the fallbacks to the client relay, the helper page, and the
+// refusal of Loader archives whose entries would leave the package folder.
+#include "WebFixture.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace webtest {
+namespace {
+
+class LoaderCheck : public WebTest {
+protected:
+    // A server whose answers allow server to server (set as task 6 would have found them).
+    void OpenServer(const PackageOptions& options = PackageOptions(), bool url_open = true)
+    {
+        Open(options);
+        PlaceSetupScript();
+        server_capabilities caps = installer_->Capabilities();
+        caps.can_write = true;
+        caps.url_open = url_open;
+        caps.uname = "Linux web1 6.1.0 #1 SMP x86_64";
+        caps.os_name = "Linux";
+        caps.php_version_text = "8.2.1";
+        installer_->SetCapabilities(caps);
+    }
+    bool RunCheck()
+    {
+        recorder_.Clear();
+        EXPECT_TRUE(Run([&] { return installer_->StartLoaderCheck(); }));
+        return recorder_.Count('d', 5) == 1;
+    }
+    std::string LoaderFile(const std::string& name) const { return PackageFolder() + "/quorvex/" + name; }
+};
+
+TEST_F(LoaderCheck, RulesThatNeedNoTransfer)
+{
+    OpenServer();
+    server_capabilities caps = installer_->Capabilities();
+    caps.loaders_present = true;
+    caps.loader_major = 2;
+    caps.loader_minor = 4;
+    installer_->SetCapabilities(caps);
+    EXPECT_TRUE(RunCheck());
+    EXPECT_EQ(0, recorder_.Count('s', 5));
+    EXPECT_NE(std::string::npos, LogText().find("Suitable Loaders already installed\n"));
+    EXPECT_FALSE(fs::exists(PackageFolder() + "/quorvex"));
+
+    installer_->Settings().http_enabled = false;
+    EXPECT_TRUE(RunCheck());
+    EXPECT_NE(std::string::npos, LogText().find("HTTP not enabled\n"));
+}
+
+TEST_F(LoaderCheck, PackageWithoutEncodedFilesEndsAtOnce)
+{
+    PackageOptions options;
+    options.encoded_files = false;
+    OpenServer(options);
+    EXPECT_TRUE(RunCheck());
+    EXPECT_NE(std::string::npos, LogText().find("Auto Loader install disabled\n"));
+}
+
+TEST_F(LoaderCheck, Version23IsReplacedServerToServerWithProgress)
+{
+    OpenServer();
+    server_capabilities caps = installer_->Capabilities();
+    caps.loaders_present = true;
+    caps.loader_major = 2;
+    caps.loader_minor = 3;
+    installer_->SetCapabilities(caps);
+    EXPECT_TRUE(RunCheck()) << LogText();
+    EXPECT_EQ(1, recorder_.Count('s', 129));
+    EXPECT_EQ(0, recorder_.Count('s', 130));
+    const Report progress = recorder_.First('p', 5);
+    ASSERT_EQ('p', progress.kind);
+    EXPECT_GT(progress.total, 0);
+    EXPECT_TRUE(fs::exists(LoaderFile("quorvex-encoded-file.php")));
+    EXPECT_TRUE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
+    // The server-side temporary file went with the successful transfer.
+    for (const created_path& entry : installer_->CreatedFiles().Entries()) EXPECT_FALSE(entry.path.EndsWith(".tmp"));
+    EXPECT_NE(std::string::npos, LogText().find("Loaders functioning correctly\n"));
+}
+
+TEST_F(LoaderCheck, TarErrorThenClientRelayOnTheNextAttempt)
+{
+    OpenServer();
+    ForceAnswers(R"J({"transfer-loader": "TAR ERROR: damaged archive"})J");
+    EXPECT_FALSE(RunCheck());
+    EXPECT_TRUE(recorder_.First('e', 5).text.StartsWith("An unexpected error occured during extraction"));
+    EXPECT_TRUE(installer_->Progress().alternative_loader);
+
+    EXPECT_TRUE(RunCheck()) << LogText();
+    EXPECT_EQ(1, recorder_.Count('s', 130));
+    EXPECT_EQ(1, recorder_.Count('s', 131));
+    EXPECT_FALSE(installer_->Progress().alternative_loader);
+    EXPECT_TRUE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
+    EXPECT_TRUE(installer_->CreatedFiles().Contains("webapp/quorvex/quorvex_loader_lin_8.2.so"));
+    EXPECT_NE(std::string::npos, LogText().find("Deleting old loaders... response:"));
+}
+
+TEST_F(LoaderCheck, OpenUrlReadShowsNothingAndTheRelayFollows)
+{
+    OpenServer();
+    ForceAnswers(R"J({"transfer-loader": "INSTALLER-FAIL OPEN-URL-READ"})J");
+    EXPECT_FALSE(RunCheck());
+    EXPECT_EQ("SKIP", recorder_.First('e', 5).text);
+    EXPECT_TRUE(installer_->Progress().alternative_loader);
+    EXPECT_TRUE(RunCheck()) << LogText();
+    EXPECT_TRUE(fs::exists(LoaderFile("quorvex-encoded-file.php")));
+}
+
+TEST_F(LoaderCheck, InfoAnswerMustBe300Characters)
+{
+    OpenServer(PackageOptions(), false);  // URL open off: the relay at once
+    for (int length : {299, 301}) {
+        ForceVendorAnswers("{\"info\": \"100:" + std::string(length - 4, 'x') + "\"}");
+        EXPECT_FALSE(RunCheck());
+        EXPECT_TRUE(recorder_.First('e', 5).text.StartsWith("Error downloading Loaders from:\n")) << length;
+        EXPECT_FALSE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
+    }
+}
+
+TEST_F(LoaderCheck, NoHostAnswersAndCancelEnds)
+{
+    OpenServer();
+    ForceVendorAnswers(R"J({"test": "DOWN"})J");
+    recorder_.answer = ANSWER_CANCEL;
+    EXPECT_FALSE(RunCheck());
+    EXPECT_TRUE(recorder_.First('q', 5).text.StartsWith("An Quorvex Loader is required to complete installation.\n"));
+    EXPECT_EQ(2, recorder_.Count('s', 128));
+    EXPECT_EQ(0, recorder_.Count('s', 15));
+}
+
+TEST_F(LoaderCheck, LoadersThatDoNotWorkLeaveTheHelperPage)
+{
+    OpenServer();
+    ForceVendorAnswers(R"J({"encoded-answer": "Loader failed to start"})J");
+    EXPECT_FALSE(RunCheck());
+    const Report message = recorder_.First('e', 5);
+    EXPECT_TRUE(message.text.StartsWith("Application files have now been uploaded and installed.\n"));
+    EXPECT_TRUE(message.text.Contains("needed by Web App in order to run"));
+    EXPECT_EQ(1, message.extra);
+    EXPECT_TRUE(fs::exists(LoaderFile("quorvex-loader-helper.php")));
+    EXPECT_NE(std::string::npos, LogText().find("Output from RTL tester follows:\n"));
+}
+
+TEST_F(LoaderCheck, RelayRefusesArchiveEntriesOutsideThePackageFolder)
+{
+    OpenServer(PackageOptions(), false);
+    ForceVendorAnswers(R"J({"entries": {"quorvex/ok.so": "x", "quorvex/../../../evil.php": "<?php system('id');"}})J");
+    EXPECT_FALSE(RunCheck());
+    EXPECT_FALSE(fs::exists(ftp_.AccountFolder() + "/../evil.php"));
+    EXPECT_FALSE(fs::exists(ftp_.AccountFolder() + "/evil.php"));
+    EXPECT_FALSE(fs::exists(LoaderFile("ok.so")));
+    EXPECT_EQ(1, recorder_.Count('e', 5));
+}
+
+}  // namespace
+}  // namespace webtest

@@ -1,0 +1,100 @@
+#pragma once
+// The web server tasks against real servers on loopback: a vsftpd account whose folder is also
+// the document root of a `php -S` (as on a hosting account), a second `php -S` as the vendor's
+// Loader download host, and an installer engine over a package built by tarnwick-pack from the
+// project's helper scripts (fixtures/php).
+#include "engine/CEngineListener.h"
+#include "engine/CInstaller.h"
+#include "engine/CTestListener.h"
+#include "package/package_description.h"
+#include "package/section_table.h"
+#include "support/FtpDaemon.h"
+#include "support/PhpServer.h"
+#include "support/support.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace webtest {
+
+struct Report {
+    Report(char kind_ = 0, int code_ = 0, const wxString& text_ = wxString(), int extra_ = 0, int64_t done_ = 0,
+           int64_t total_ = 0)
+        : kind(kind_), code(code_), text(text_), extra(extra_), done(done_), total(total_)
+    {
+    }
+    char kind;  // 's' stage, 'p' progress, 'd' done, 'e' error, 'q' question, 't' test result
+    int code;
+    wxString text;
+    int extra;
+    int64_t done;
+    int64_t total;
+};
+
+class Recorder : public CEngineListener, public CTestListener {
+public:
+    void ReportStage(int code) override { Add({'s', code}); }
+    void ReportProgress(int code, int64_t, int64_t overall_done, int64_t, int64_t overall_total, int64_t,
+                        const wxString&, int, int) override;
+    void ReportDone(int code, const wxString& text) override { Add({'d', code, text}); }
+    void ReportError(int code, const wxString& text, bool, bool needs_answer, int extra) override;
+    void OnTestStage(int code) override { Add({'t', code}); }
+    void OnTestResult(bool found) override { Add({'t', found ? 1 : 0, "result"}); }
+    void OnTestFailed(int, int, const wxString& text) override { Add({'t', -1, text}); }
+    void OnTestsPassed() override {}
+
+    std::vector<Report> Reports() const;
+    void Clear();
+    int Count(char kind, int code) const;
+    // The first report of this kind and code; kind 0 when none.
+    Report First(char kind, int code) const;
+
+    CInstaller* installer = nullptr;
+    int answer = ANSWER_OK;  // given to every question
+
+private:
+    void Add(Report report);
+    mutable std::mutex mutex_;
+    std::vector<Report> reports_;
+};
+
+struct PackageOptions {
+    bool encoded_files = true;
+    bool all_binary = false;
+    bool post_install_after_config = false;
+    std::vector<std::string> config_files = {"config/a.php", "config/b.php", "config/c.php"};
+};
+
+class WebTest : public testsupport::SandboxedTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the package and opens an engine over it, set up for the FTP account and web server.
+    void Open(const PackageOptions& options = PackageOptions());
+    // Writes setup-answers.json (helper scripts) / vendor-answers.json (download host).
+    void ForceAnswers(const std::string& json);
+    void ForceVendorAnswers(const std::string& json);
+    // Places the setup script in the work folder as task 6 would.
+    void PlaceSetupScript();
+    // Starts a task and waits for its end.
+    bool Run(const std::function<bool()>& start);
+    std::string LogText() const;
+    // The package folder on disk (the FTP account's "webapp").
+    std::string PackageFolder() const { return ftp_.AccountFolder() + "/webapp"; }
+    std::string WorkFolder() const { return PackageFolder() + "/krw-work-dir-1"; }
+
+    testsupport::FtpDaemon ftp_;
+    testsupport::PhpServer web_;
+    testsupport::PhpServer vendor_;
+    Recorder recorder_;
+    section_table table_;
+    package_description description_;
+    std::unique_ptr<CInstaller> installer_;
+};
+
+}  // namespace webtest
