@@ -7,6 +7,7 @@
 
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "stub/DriverRecord.h"
 #include "tools/pack/DescriptionBuilder.h"
@@ -146,7 +147,9 @@ private:
         std::string driver, packed;
         if (!ReadWhole(options_.driver, driver) || driver.empty())
             return Fail(wxString::Format("cannot read the driver program %s", options_.driver));
-        if (!ZlibDeflater::Compress(driver, packed) || packed.size() > static_cast<std::size_t>(kMaxFileSize))
+        // The driver is megabytes of machine code: the default level packs it nearly as small in a
+        // fraction of the time of the best one.
+        if (!ZlibDeflater::Compress(driver, packed, Z_DEFAULT_COMPRESSION) || packed.size() > static_cast<std::size_t>(kMaxFileSize))
             return Fail("cannot compress the driver program");
         stub::DriverRecord record;
         record.stored_size = static_cast<std::int32_t>(packed.size());

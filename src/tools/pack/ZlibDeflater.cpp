@@ -4,13 +4,13 @@
 
 namespace pack {
 
-bool ZlibDeflater::Compress(const std::string& data, std::string& out)
+bool ZlibDeflater::Compress(const std::string& data, std::string& out, int level)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     out.assign(size, '\0');
     int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                        reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                       Z_BEST_COMPRESSION);
+                       level);
     if (rc != Z_OK) {
         out.clear();
         return false;

@@ -7,8 +7,9 @@ namespace pack {
 
 class ZlibDeflater {
 public:
-    // Compresses data at the best level; false only when zlib fails (out of memory).
-    static bool Compress(const std::string& data, std::string& out);
+    // Compresses data (best compression unless a zlib level is given); false only when zlib
+    // fails (out of memory).
+    static bool Compress(const std::string& data, std::string& out, int level = 9);
 };
 
 }  // namespace pack
