@@ -1,6 +1,6 @@
 #include "engine/ScriptAnswer.h"
 
-#include "ftp/ServerText.h"
+#include "platform/TextBytes.h"
 
 #include <cstdio>
 
@@ -13,7 +13,7 @@ bool IsTrueAnswer(const std::string& answer)
 
 wxString AnswerText(const std::string& answer)
 {
-    return ServerText(answer);
+    return platform::TextFromBytes(answer);
 }
 
 bool ParseVersion(const std::string& text, int* major, int* minor, int* patch)

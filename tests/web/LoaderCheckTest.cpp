@@ -25,6 +25,15 @@ protected:
         caps.php_version_text = "8.2.1";
         installer_->SetCapabilities(caps);
     }
+    // As task 6 finds them when the encoded test script answers "major.minor".
+    void SetLoaderVersion(int major, int minor)
+    {
+        server_capabilities caps = installer_->Capabilities();
+        caps.loaders_present = true;
+        caps.loader_major = major;
+        caps.loader_minor = minor;
+        installer_->SetCapabilities(caps);
+    }
     bool RunCheck()
     {
         recorder_.Clear();
@@ -37,11 +46,7 @@ protected:
 TEST_F(LoaderCheck, RulesThatNeedNoTransfer)
 {
     OpenServer();
-    server_capabilities caps = installer_->Capabilities();
-    caps.loaders_present = true;
-    caps.loader_major = 2;
-    caps.loader_minor = 4;
-    installer_->SetCapabilities(caps);
+    SetLoaderVersion(2, 4);
     EXPECT_TRUE(RunCheck());
     EXPECT_EQ(0, recorder_.Count('s', 5));
     EXPECT_NE(std::string::npos, LogText().find("Suitable Loaders already installed\n"));
@@ -64,11 +69,7 @@ TEST_F(LoaderCheck, PackageWithoutEncodedFilesEndsAtOnce)
 TEST_F(LoaderCheck, Version23IsReplacedServerToServerWithProgress)
 {
     OpenServer();
-    server_capabilities caps = installer_->Capabilities();
-    caps.loaders_present = true;
-    caps.loader_major = 2;
-    caps.loader_minor = 3;
-    installer_->SetCapabilities(caps);
+    SetLoaderVersion(2, 3);
     EXPECT_TRUE(RunCheck()) << LogText();
     EXPECT_EQ(1, recorder_.Count('s', 129));
     EXPECT_EQ(0, recorder_.Count('s', 130));
