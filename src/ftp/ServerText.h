@@ -1,6 +1,6 @@
 #pragma once
-// Texts that arrive from a server as bytes (reply lines, listing names): UTF-8 when they are
-// valid UTF-8, otherwise read as Latin-1 so that no byte is lost. Any thread.
+// Texts that arrive from a server as bytes (reply lines, listing names, script answers): UTF-8
+// when they are valid UTF-8, otherwise read as Latin-1 so that no byte is lost. Any thread.
 #include <wx/string.h>
 
 #include <string>

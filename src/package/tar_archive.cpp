@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,7 +141,13 @@ public:
 
     ~TarSection()
     {
-        if (tar) tar_close(tar);
+        if (tar) {
+            // tar_close leaves a long name or link of the last header read behind.
+            std::free(tar->th_buf.gnu_longname);
+            std::free(tar->th_buf.gnu_longlink);
+            tar->th_buf.gnu_longname = tar->th_buf.gnu_longlink = nullptr;
+            tar_close(tar);
+        }
         Registry().Remove(gzip.fd());
     }
 
