@@ -132,27 +132,35 @@ const char* FindKey(const Fields& fields, const std::string& key)
     return nullptr;
 }
 
+// Calls read(item, item_key) for each object of the array list, after checking that it holds
+// only the allowed keys and every required one.
+template <typename Read>
+void EachObject(Reader& reader, const json& list, const std::string& key, std::initializer_list<const char*> allowed,
+                std::initializer_list<const char*> required, Read read)
+{
+    for (std::size_t i = 0; i < reader.Array(list, key).size(); ++i) {
+        const std::string item_key = Indexed(key, i);
+        const json& item = reader.Object(list[i], item_key);
+        reader.OnlyKeys(item, item_key, allowed);
+        for (const char* name : required)
+            if (!item.contains(name)) Fail(wxString::Format("%s needs %s", item_key, name));
+        read(item, item_key);
+    }
+}
+
 void ReadCatalogs(Reader& reader, const json& list, Manifest& manifest)
 {
-    for (std::size_t i = 0; i < reader.Array(list, "catalogs").size(); ++i) {
-        const std::string key = Indexed("catalogs", i);
-        const json& item = reader.Object(list[i], key);
-        reader.OnlyKeys(item, key, {"locale", "file"});
-        if (!item.contains("locale") || !item.contains("file")) Fail(key + " needs locale and file");
+    EachObject(reader, list, "catalogs", {"locale", "file"}, {"locale", "file"}, [&](const json& item, const std::string& key) {
         CatalogSpec catalog;
         catalog.locale = reader.String(item["locale"], key + ".locale");
         catalog.mo = reader.Contents(reader.Locate(reader.String(item["file"], key + ".file"), key), key);
         manifest.catalogs.push_back(catalog);
-    }
+    });
 }
 
 void ReadPlugins(Reader& reader, const json& list, Manifest& manifest)
 {
-    for (std::size_t i = 0; i < reader.Array(list, "plugins").size(); ++i) {
-        const std::string key = Indexed("plugins", i);
-        const json& item = reader.Object(list[i], key);
-        reader.OnlyKeys(item, key, {"folder", "files"});
-        if (!item.contains("folder") || !item.contains("files")) Fail(key + " needs folder and files");
+    EachObject(reader, list, "plugins", {"folder", "files"}, {"folder", "files"}, [&](const json& item, const std::string& key) {
         PluginSpec plugin;
         plugin.folder = reader.String(item["folder"], key + ".folder");
         const json& files = reader.Array(item["files"], key + ".files");
@@ -162,23 +170,20 @@ void ReadPlugins(Reader& reader, const json& list, Manifest& manifest)
             plugin.files.push_back({wxFileName(path).GetFullName(), reader.Contents(path, file_key)});
         }
         manifest.plugins.push_back(plugin);
-    }
+    });
 }
 
 void ReadPathModes(Reader& reader, const json& list, const std::string& key, bool mode_required,
                    std::vector<PathMode>& out)
 {
-    for (std::size_t i = 0; i < reader.Array(list, key).size(); ++i) {
-        const std::string item_key = Indexed(key, i);
-        const json& item = reader.Object(list[i], item_key);
-        reader.OnlyKeys(item, item_key, {"path", "mode"});
-        if (!item.contains("path") || (mode_required && !item.contains("mode")))
-            Fail(item_key + (mode_required ? " needs path and mode" : " needs path"));
+    const auto required = mode_required ? std::initializer_list<const char*>{"path", "mode"}
+                                        : std::initializer_list<const char*>{"path"};
+    EachObject(reader, list, key, {"path", "mode"}, required, [&](const json& item, const std::string& item_key) {
         PathMode entry;
         entry.path = reader.String(item["path"], item_key + ".path");
         if (item.contains("mode")) entry.mode = reader.Mode(item["mode"], item_key + ".mode");
         out.push_back(entry);
-    }
+    });
 }
 
 void ReadWizardImages(Reader& reader, const json& map, Manifest& manifest)

@@ -60,6 +60,22 @@ std::uint32_t UnixAttributes(const ArchiveItem& item)
 
 }  // namespace
 
+// The fields a local header and its central directory entry have in common, in the same order:
+// version needed, flags, method, time, date, CRC, sizes, name length and an empty extra field.
+void ZipWriter::PutSharedFields(std::string& out, const CentralEntry& entry)
+{
+    PutU16(out, kVersionNeeded);
+    PutU16(out, kFlagUtf8);
+    PutU16(out, entry.method);
+    PutU16(out, entry.time);
+    PutU16(out, entry.date);
+    PutU32(out, entry.crc);
+    PutU32(out, entry.compressed);
+    PutU32(out, entry.size);
+    PutU16(out, static_cast<std::uint16_t>(entry.name.size()));
+    PutU16(out, 0);
+}
+
 bool ZipWriter::ReadData(const ArchiveItem& item, std::string& data, wxString& error)
 {
     if (item.kind == ArchiveItem::Kind::Folder) return true;
@@ -102,16 +118,7 @@ bool ZipWriter::Add(const ArchiveItem& item, wxString& error)
 
     std::string header;
     PutU32(header, 0x04034b50);
-    PutU16(header, kVersionNeeded);
-    PutU16(header, kFlagUtf8);
-    PutU16(header, entry.method);
-    PutU16(header, entry.time);
-    PutU16(header, entry.date);
-    PutU32(header, entry.crc);
-    PutU32(header, entry.compressed);
-    PutU32(header, entry.size);
-    PutU16(header, static_cast<std::uint16_t>(entry.name.size()));
-    PutU16(header, 0);
+    PutSharedFields(header, entry);
     header += entry.name;
     if (!out_.Write(header) || !out_.Write(packed)) {
         error = "cannot write the archive";
@@ -128,16 +135,7 @@ bool ZipWriter::Finish(wxString& error)
     for (const CentralEntry& entry : entries_) {
         PutU32(directory, 0x02014b50);
         PutU16(directory, kMadeByUnix);
-        PutU16(directory, kVersionNeeded);
-        PutU16(directory, kFlagUtf8);
-        PutU16(directory, entry.method);
-        PutU16(directory, entry.time);
-        PutU16(directory, entry.date);
-        PutU32(directory, entry.crc);
-        PutU32(directory, entry.compressed);
-        PutU32(directory, entry.size);
-        PutU16(directory, static_cast<std::uint16_t>(entry.name.size()));
-        PutU16(directory, 0);  // extra field
+        PutSharedFields(directory, entry);
         PutU16(directory, 0);  // comment
         PutU16(directory, 0);  // disk number
         PutU16(directory, 0);  // internal attributes

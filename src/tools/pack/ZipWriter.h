@@ -30,6 +30,7 @@ private:
         std::uint32_t crc = 0, compressed = 0, size = 0, offset = 0, attributes = 0;
     };
 
+    static void PutSharedFields(std::string& out, const CentralEntry& entry);
     bool ReadData(const ArchiveItem& item, std::string& data, wxString& error);
     std::uint32_t SectionOffset() const { return static_cast<std::uint32_t>(out_.Position() - start_); }
 
