@@ -152,7 +152,7 @@ bool CFTPThreadPool::RunUpload(int connections, const install_settings& settings
     }
     JoinThreads();
     EndRun();
-    return !cancelled_;
+    return Succeeded();
 }
 
 bool CFTPThreadPool::RunItems(int connections, const std::vector<FTPWorkItem>& items, int mode)
@@ -180,7 +180,15 @@ bool CFTPThreadPool::RunItems(int connections, const std::vector<FTPWorkItem>& i
         if (!started) break;
     }
     EndRun();
-    return !cancelled_;
+    return Succeeded();
+}
+
+// A job whose error was reported did not do its work, even when its last connection ended by
+// itself before the handler could cancel it: the caller must not go on as if it had.
+bool CFTPThreadPool::Succeeded()
+{
+    std::lock_guard<std::mutex> lock(error_mutex_);
+    return !cancelled_ && !error_reported_;
 }
 
 // Files before the folders that hold them, inner folders before outer ones: a folder is ready

@@ -74,11 +74,12 @@ public:
     int GetFileCount() const { return file_count_; }
     void SetTotals(int64_t total_bytes, int file_count);
 
-    // The upload job. False when cancelled (or a run is going on already); errors do not change
-    // the result, they are reported.
+    // The upload job. False when cancelled, when an error was reported (the report comes first)
+    // or when a run is going on already.
     bool RunUpload(int connections, const install_settings& settings, int record_kind, bool delete_first);
     // The removal job (ModeRemove) or the permission job (ModePermissions skips items already at
-    // the server's default, ModeAllPermissions sets every one). False when cancelled.
+    // the server's default, ModeAllPermissions sets every one). False when cancelled or after a
+    // reported error; removal failures are not errors.
     bool RunItems(int connections, const std::vector<FTPWorkItem>& items, int mode);
 
     // Any thread: stops every thread, wakes the waiting ones, and returns once the running job's
@@ -145,6 +146,7 @@ private:
     // --- runs ---
     bool BeginRun();
     void EndRun();
+    bool Succeeded();
     bool StartThreads(int count, int mode, bool delete_first);
     void JoinThreads();
     std::vector<FTPWorkItem> NextWave(std::vector<FTPWorkItem>& rest) const;

@@ -1,0 +1,174 @@
+// The upload job against a real vsftpd on loopback: the tree on the server must be the archive's,
+// byte for byte, with one MKD per folder across all connections, whatever the connection count;
+// a second run skips what is done; pause holds every connection; cancel ends the job promptly.
+#include "PoolTestSupport.h"
+
+#include "support/FtpDaemon.h"
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
+using namespace pooltest;
+using testsupport::FtpDaemon;
+
+namespace {
+
+std::string Bytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>(random() & 0xFF);
+    return data;
+}
+
+// Sizes around the 16 KiB hand-over, empty files, blanks in names, an empty folder, and enough
+// small files in shared folders that several connections want the same new folder at once.
+std::map<std::string, std::string> MixedTree()
+{
+    std::map<std::string, std::string> files = {
+        {"index.php", "<?php echo 'hello';"},
+        {"empty.txt", ""},
+        {"exact16383.bin", Bytes(16383, 1)},
+        {"exact16384.bin", Bytes(16384, 2)},
+        {"big.bin", Bytes(300000, 3)},
+        {"space dir/f g.txt", "blank names"},
+        {"sub/deep/c.php", Bytes(40000, 4)},
+        {"emptydir/", ""},
+    };
+    for (int folder = 0; folder < 6; ++folder)
+        for (int file = 0; file < 8; ++file)
+            files["m" + std::to_string(folder) + "/n/f" + std::to_string(file) + ".php"] =
+                Bytes(100 + 700 * file, 10 * folder + file);
+    return files;
+}
+
+class UploadTest : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        ASSERT_TRUE(ftp_.Start(InSandbox("ftp"))) << ftp_.Error();
+        account_ = Account(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/");
+    }
+    std::map<std::string, std::string> OnServer() const { return ReadTree(ftp_.AccountFolder()); }
+
+    FtpDaemon ftp_;
+    install_settings account_;
+};
+
+TEST_F(UploadTest, TreeArrivesByteIdenticalWithOneMkdPerFolder)
+{
+    MakePackage(MixedTree());
+    const auto expected = Expected(InSandbox("tree/app"));
+    for (int connections : {1, 2, 5}) {
+        SCOPED_TRACE(connections);
+        ASSERT_EQ(testsupport::RunCommand("rm -rf '" + ftp_.AccountFolder() + "/pkg'"), 0);
+        install_log log;
+        ftp_.MarkLog();
+        recorder_.done_bytes = 0;
+        auto pool = NewPool(false, false, "pkg", &log);
+        EXPECT_TRUE(Upload(*pool, account_, connections));
+        EXPECT_TRUE(recorder_.Errors().empty());
+        EXPECT_EQ(OnServer(), expected);
+
+        std::multiset<std::string> mkd;
+        size_t folders = 0;
+        for (const std::string& command : ftp_.Commands())
+            if (command.rfind("MKD ", 0) == 0) mkd.insert(command);
+        for (const auto& [path, content] : expected) folders += path.back() == '/' ? 1 : 0;
+        EXPECT_EQ(mkd.size(), folders);
+        EXPECT_EQ(std::set<std::string>(mkd.begin(), mkd.end()).size(), mkd.size()) << "a folder was made twice";
+
+        int64_t total = 0;
+        for (const created_item& item : log.ItemsOf(1)) {
+            EXPECT_TRUE(item.done) << item.path;
+            total += item.size;
+        }
+        EXPECT_EQ(log.ItemsOf(1).size(), expected.size());
+        EXPECT_EQ(recorder_.done_bytes, total);
+        EXPECT_EQ(pool->GetTotalBytes(), total);
+    }
+}
+
+TEST_F(UploadTest, SecondRunSkipsUploadedFilesAndStillReadsPastThem)
+{
+    MakePackage(MixedTree());
+    ASSERT_TRUE(Upload(*NewPool(), account_, 3));
+    // A file changed on the server after it was uploaded: the rerun must not touch it.
+    testsupport::WriteFile(ftp_.AccountFolder() + "/pkg/index.php", "changed");
+    ftp_.MarkLog();
+    recorder_.sent_bytes = 0;
+    auto pool = NewPool();
+    EXPECT_TRUE(Upload(*pool, account_, 3));
+    EXPECT_EQ(CountPrefix(ftp_.Commands(), "STOR"), 0);
+    EXPECT_EQ(CountPrefix(ftp_.Commands(), "MKD"), 0);
+    EXPECT_EQ(recorder_.sent_bytes, 0);
+    EXPECT_EQ(testsupport::ReadFile(ftp_.AccountFolder() + "/pkg/index.php"), "changed");
+}
+
+TEST_F(UploadTest, EmptyBaseFolderPutsTheTopFolderContentIntoTheFtpFolder)
+{
+    MakePackage({{"a.txt", "a"}, {"d/b.txt", "b"}});
+    EXPECT_TRUE(Upload(*NewPool(false, false, ""), account_, 2));
+    const auto tree = OnServer();
+    EXPECT_EQ(tree.count("a.txt"), 1u);
+    EXPECT_EQ(tree.count("d/b.txt"), 1u);
+}
+
+TEST_F(UploadTest, ArchiveOfFoldersOnlyEndsWithEveryFolderMade)
+{
+    MakePackage({{"x/", ""}, {"x/y/", ""}, {"z/", ""}});
+    EXPECT_TRUE(Upload(*NewPool(), account_, 5));
+    EXPECT_EQ(OnServer(), Expected(InSandbox("tree/app")));
+}
+
+TEST_F(UploadTest, PauseHoldsEveryConnectionUntilResume)
+{
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 40; ++i) files["f" + std::to_string(i) + ".bin"] = Bytes(50000, i);
+    MakePackage(files);
+    auto pool = NewPool();
+    EXPECT_TRUE(Upload(*pool, account_, 5, false, [&](CFTPThreadPool& running) {
+        ASSERT_TRUE(testsupport::WaitFor([&] { return recorder_.progress_calls > 0; }, std::chrono::seconds(10)));
+        running.Pause();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int stored = CountPrefix(ftp_.Commands(), "STOR");
+        const int calls = recorder_.progress_calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_EQ(CountPrefix(ftp_.Commands(), "STOR"), stored);
+        EXPECT_EQ(recorder_.progress_calls, calls);
+        running.Resume();
+    }));
+    EXPECT_EQ(OnServer(), Expected(InSandbox("tree/app")));
+}
+
+// Cancel at random moments, over and over: each run must end promptly without a report, and a
+// final run completes the tree (a file cut by a cancel is sent again whole).
+TEST_F(UploadTest, CancelAtAnyMomentEndsPromptlyAndALaterRunCompletes)
+{
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 120; ++i) files["d" + std::to_string(i % 7) + "/f" + std::to_string(i)] = Bytes(3000 + 97 * i, i);
+    MakePackage(files);
+    std::mt19937 random(7);
+    for (int round = 0; round < 12; ++round) {
+        auto pool = NewPool();
+        const int delay = static_cast<int>(random() % 250);
+        std::chrono::steady_clock::time_point cancelled;
+        Upload(*pool, account_, 1 + round % 5, false, [&](CFTPThreadPool& running) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            cancelled = std::chrono::steady_clock::now();
+            running.Cancel();
+        });
+        const auto took = std::chrono::steady_clock::now() - cancelled;
+        EXPECT_LT(took, std::chrono::seconds(3)) << "round " << round;
+        // A second cancel of a finished job returns at once.
+        pool->Cancel();
+    }
+    EXPECT_TRUE(recorder_.Errors().empty());
+    EXPECT_TRUE(Upload(*NewPool(), account_, 5));
+    EXPECT_EQ(OnServer(), Expected(InSandbox("tree/app")));
+}
+
+}  // namespace
