@@ -3,6 +3,7 @@
 #include "engine/CEngineListener.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/FTPRemoval.h"
 #include "engine/DeleteScriptFiles.h"
 #include "engine/LocalDisk.h"
 #include "translation/Translate.h"
@@ -58,12 +59,10 @@ bool CCleanupTask::RemovePrevious()
     }
     if (settings_.remote) {
         progress->ReportStage(3);
-        // The recorded FTP items are removed by the upload pool, which the FTP installation
-        // brings; until then they stay recorded and the removal reports that it could not finish.
-        owner_.Log().Write("Removing recorded FTP items is not supported yet.\n");
-        DeleteScriptCreatedFiles();
-        DeleteCreatedFilesAndFolders(true);
-        return false;
+        // A cancel of the pool's removal ends the task as successful; what is left stays recorded.
+        if (!CFTPRemoval(worker_).RemoveItems(owner_.Log().ItemsOf(kRemoteItem), progress)) return true;
+        const bool scripts = DeleteScriptCreatedFiles();
+        return DeleteCreatedFilesAndFolders(true) && scripts;
     }
     progress->ReportStage(4);
     const bool items = DeleteLocalItems(owner_.Log().ItemsOf(kLocalItem), progress);
@@ -129,9 +128,13 @@ bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
         if (!it->temporary && !all) continue;
         owner_.Log().Write("Deleting : " + it->path + "\n");
         if (it->settings.remote) {
-            // FTP deletions come with the FTP installation; the entry stays for a later removal.
-            owner_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", it->path, 0));
-            ok = false;
+            int reply = 0;
+            if (CFTPRemoval(worker_).RemoveEntry(*it, folders, &reply)) {
+                list.Remove(*it);
+            } else {
+                owner_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", it->path, reply));
+                ok = false;
+            }
             continue;
         }
         if (DeleteLocal(localdisk::FolderWithSlash(it->settings.local_dir) + it->path, folders)) {
