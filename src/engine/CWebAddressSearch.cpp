@@ -33,7 +33,9 @@ bool CWebAddressSearch::Run(const install_settings& settings, wxString* web_addr
     wxString host_url;
     if (!FindHost(SearchHost(settings.ftp_host), &host_url)) return Finish(false);
 
-    wxString path = settings.ftp_dir.empty() ? wxString("/") : settings.ftp_dir;
+    wxString path = settings.ftp_dir;
+    // A folder given relative to the login folder still starts the path on the web host.
+    if (!path.StartsWith("/")) path.Prepend("/");
     const wxString tail = settings.WorkDirPath(true) + "/" + settings.ping_script_name;
     wxString probe = host_url + path + tail;
     // Each miss drops the path's first folder; the search ends once only "/" would be left, so a

@@ -8,6 +8,9 @@
 #include "support/ChildProcess.h"
 
 #include <filesystem>
+#include <wx/utils.h>
+
+#include <atomic>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -16,8 +19,51 @@ using testsupport::ReadFile;
 namespace webtest {
 namespace {
 
+struct SearchResult {
+    std::atomic<bool> done{false};
+    bool found = false;
+    wxString address;
+};
+
+// Runs only the web address search on a worker of its own, as task 2 ends with it. The worker
+// deletes itself: results go to the test's own record.
+class SearchWorker : public CInstallerThread {
+public:
+    SearchWorker(CInstaller& owner, const install_settings& settings, CTestListener* listener, SearchResult* out)
+        : CInstallerThread(owner, TASK_NONE, 4242), settings_(settings), listener_(listener), out_(out)
+    {
+    }
+
+protected:
+    ExitCode Entry() override
+    {
+        wxString address;
+        out_->found = CWebAddressSearch(*this, listener_).Run(settings_, &address);
+        out_->address = address;
+        out_->done = true;
+        return nullptr;
+    }
+
+private:
+    install_settings settings_;
+    CTestListener* listener_;
+    SearchResult* out_;
+};
+
 class HttpTest : public WebTest {
 protected:
+    bool Search(const install_settings& settings, wxString* found)
+    {
+        SearchResult result;
+        auto* worker = new SearchWorker(*installer_, settings, &recorder_, &result);
+        EXPECT_EQ(wxTHREAD_NO_ERROR, worker->Create());
+        EXPECT_EQ(wxTHREAD_NO_ERROR, worker->Run());
+        EXPECT_TRUE(testsupport::WaitFor([&] { return result.done.load(); }, std::chrono::seconds(60)));
+        // Let the worker finish leaving before the engine may go.
+        wxMilliSleep(200);
+        *found = result.address;
+        return result.found;
+    }
     server_capabilities RunHttpTest()
     {
         recorder_.Clear();
@@ -127,11 +173,8 @@ TEST_F(HttpTest, WebAddressSearchFindsTheShortenedPath)
     install_settings settings = installer_->TakeSettings();
     settings.ftp_host = wxString::FromUTF8("ftp." + address);
     settings.ftp_dir = "/A/B/";
-    auto* worker = new CInstallerThread(*installer_, TASK_NONE, 4242);
     wxString found;
-    const bool ok = CWebAddressSearch(*worker, &recorder_).Run(settings, &found);
-    delete worker;  // never run: not a running detached thread
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Search(settings, &found));
     EXPECT_EQ(wxString::FromUTF8("http://" + address + "/B/"), found);
     EXPECT_EQ(found, installer_->Settings().http_url);
     EXPECT_EQ(1, recorder_.Count('t', 84));
@@ -141,9 +184,7 @@ TEST_F(HttpTest, WebAddressSearchFindsTheShortenedPath)
 
     // Nowhere to be found: two probes, then the search gives up.
     settings.ftp_dir = "/A/C/";
-    worker = new CInstallerThread(*installer_, TASK_NONE, 4243);
-    EXPECT_FALSE(CWebAddressSearch(*worker, &recorder_).Run(settings, &found));
-    delete worker;
+    EXPECT_FALSE(Search(settings, &found));
     EXPECT_EQ(1, recorder_.Count('t', 0));
 }
 

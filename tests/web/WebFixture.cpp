@@ -143,6 +143,7 @@ void WebTest::Open(const PackageOptions& options)
     settings.work_dir_name = "krw-work-dir-1";
 
     // The folders and scripts of task 2, made as the FTP account's owner would have them.
+    if (!options.work_folder) return;
     fs::create_directories(WorkFolder() + "/tmp");
     for (const std::string& folder : {PackageFolder(), WorkFolder(), WorkFolder() + "/tmp"})
         chmod(folder.c_str(), 0777);

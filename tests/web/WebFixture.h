@@ -67,6 +67,8 @@ struct PackageOptions {
     bool all_binary = false;
     bool post_install_after_config = false;
     std::vector<std::string> config_files = {"config/a.php", "config/b.php", "config/c.php"};
+    // Make the work folder and its ping script on disk, as task 2 would (off: run task 2).
+    bool work_folder = true;
 };
 
 class WebTest : public testsupport::SandboxedTest {

@@ -1,0 +1,74 @@
+// A remote installation of a package that needs its web server, task after task as the pages
+// start them, against vsftpd and php -S: what stays on the server afterwards is the
+// application, the Loader folder and the Loaders.
+#include "WebFixture.h"
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace webtest {
+namespace {
+
+std::set<std::string> FilesBelow(const std::string& root)
+{
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        files.insert(fs::relative(entry.path(), root).generic_string() + (entry.is_directory() ? "/" : ""));
+    return files;
+}
+
+class EndToEnd : public WebTest {};
+
+TEST_F(EndToEnd, RemoteInstallationLeavesOnlyTheApplicationAndTheLoaders)
+{
+    PackageOptions options;
+    options.work_folder = false;
+    Open(options);
+    ASSERT_TRUE(Run([&] { return installer_->StartServerTest(&recorder_); }));
+    ASSERT_TRUE(fs::exists(WorkFolder() + "/ping.php")) << LogText();
+    // Nothing serves port 80 here: the page takes the address the user typed.
+    installer_->Settings().http_url = wxString::FromUTF8(web_.Url());
+
+    const struct {
+        const char* name;
+        std::function<bool()> start;
+        int done;
+    } steps[] = {{"HTTP test", [&] { return installer_->StartHttpTest(&recorder_); }, 7},
+                 {"upload", [&] { return installer_->StartUpload(); }, 1},
+                 {"Loader check", [&] { return installer_->StartLoaderCheck(); }, 5},
+                 {"post-install", [&] { return installer_->StartPostInstall(); }, 11},
+                 {"tidy", [&] { return installer_->StartTidy(); }, 6}};
+    for (const auto& step : steps) {
+        recorder_.Clear();
+        ASSERT_TRUE(Run(step.start)) << step.name;
+        ASSERT_EQ(1, recorder_.Count('d', step.done)) << step.name << "\n" << LogText();
+        // What the progress page does with the done reports.
+        if (step.done == 1) installer_->Settings().steps.package_uploaded = true;
+        if (step.done == 11) {
+            EXPECT_EQ("post-install ran, locale=none", recorder_.First('d', 11).text);
+        }
+    }
+    const std::set<std::string> expected = {"webapp/",
+                                            "webapp/index.php",
+                                            "webapp/install/",
+                                            "webapp/install/post.php",
+                                            "webapp/config/",
+                                            "webapp/config/a.php",
+                                            "webapp/config/b.php",
+                                            "webapp/config/c.php",
+                                            "webapp/quorvex/",
+                                            "webapp/quorvex/quorvex-encoded-file.php",
+                                            "webapp/quorvex/quorvex-loader-helper.php",
+                                            "webapp/quorvex/quorvex_loader_lin_8.2.so"};
+    // Besides these only the work folder may remain while the tidy cannot delete over FTP yet;
+    // once it can, the two sets are equal.
+    std::set<std::string> left = FilesBelow(ftp_.AccountFolder());
+    for (auto it = left.begin(); it != left.end();) it = it->rfind("webapp/krw-work-dir-1/", 0) == 0 ? left.erase(it) : ++it;
+    EXPECT_EQ(expected, left) << LogText();
+    EXPECT_NE(std::string::npos, LogText().find("Loaders functioning correctly\n"));
+}
+
+}  // namespace
+}  // namespace webtest
