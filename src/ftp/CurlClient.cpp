@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "ftp/CurlForm.h"
 #include "ftp/FTPSettings.h"
@@ -15,14 +16,9 @@
 #include "ftp/TransferListener.h"
 #include "ftp/URLParts.h"
 #include "ftp/UploadSource.h"
+#include "platform/TextBytes.h"
 
 namespace {
-
-std::string UTF8(const wxString& text)
-{
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
 
 wxString WithTrailingSlash(const wxString& path) { return path.EndsWith("/") ? path : path + "/"; }
 
@@ -207,7 +203,7 @@ int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::strin
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(handle, CURLOPT_HTTPPOST, form.First());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
-    curl_easy_setopt(handle, CURLOPT_URL, UTF8(url).c_str());
+    curl_easy_setopt(handle, CURLOPT_URL, platform::BytesFromText(url).c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
     const int result = Finish(PerformOnce(handle));
@@ -221,18 +217,12 @@ int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::strin
 int CCurlClient::Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry,
                        long limitSeconds)
 {
-    HandleLease lease(*this, keepHandle);
-    CURL* handle = lease.get();
-    if (!handle) return Finish(CURLE_FAILED_INIT);
     received_.clear();
-    SetCommonOptions(handle, Kind::Fetch);
-    curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
-    if (limitSeconds != -1) curl_easy_setopt(handle, CURLOPT_TIMEOUT, limitSeconds);
-    if (listener_) SetProgressOptions(handle);
-    SetURL(handle, url, keepHandle);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    const int result = Run(handle, keepHandle, withRetry);
+    const int result = Transfer(url, Kind::Fetch, keepHandle, withRetry, [&](CURL* handle) {
+        curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+        if (limitSeconds != -1) curl_easy_setopt(handle, CURLOPT_TIMEOUT, limitSeconds);
+        if (listener_) SetProgressOptions(handle);
+    });
     if (result == CURLE_OK) received = received_;
     return result;
 }
@@ -242,37 +232,44 @@ int CCurlClient::RunCommands(const wxString& folderUrl, const wxArrayString& com
 {
     CommandList list;
     for (const wxString& command : commands) {
-        const std::string line = UTF8(command);
+        const std::string line = platform::BytesFromText(command);
         if (!IsSingleLine(line)) return Finish(CURLE_BAD_FUNCTION_ARGUMENT);
         if (!list.Append(line)) return Finish(CURLE_FAILED_INIT);
     }
-    HandleLease lease(*this, keepHandle);
-    CURL* handle = lease.get();
-    if (!handle) return Finish(CURLE_FAILED_INIT);
     received_.clear();
-    SetCommonOptions(handle, Kind::FolderCommand);
-    curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
-    if (list.get()) curl_easy_setopt(handle, CURLOPT_POSTQUOTE, list.get());
-    SetURL(handle, folderUrl, keepHandle);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    return Run(handle, keepHandle, withRetry);
+    return Transfer(folderUrl, Kind::FolderCommand, keepHandle, withRetry, [&](CURL* handle) {
+        curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+        if (list.get()) curl_easy_setopt(handle, CURLOPT_POSTQUOTE, list.get());
+    });
 }
 
 int CCurlClient::Upload(const wxString& fileUrl, std::int64_t size, bool withRetry, bool keepHandle)
 {
+    return Transfer(fileUrl, Kind::Upload, keepHandle, withRetry, [&](CURL* handle) {
+        curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(handle, CURLOPT_READFUNCTION, &CCurlClient::ReadCallback);
+        curl_easy_setopt(handle, CURLOPT_READDATA, this);
+        if (size != -1) curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+        if (listener_) SetProgressOptions(handle);
+    });
+}
+
+int CCurlClient::Transfer(const wxString& url, Kind kind, bool keepHandle, bool withRetry,
+                          const std::function<void(CURL*)>& setOptions)
+{
     HandleLease lease(*this, keepHandle);
     CURL* handle = lease.get();
     if (!handle) return Finish(CURLE_FAILED_INIT);
-    SetCommonOptions(handle, Kind::Upload);
-    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, &CCurlClient::ReadCallback);
-    curl_easy_setopt(handle, CURLOPT_READDATA, this);
-    if (size != -1) curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    if (listener_) SetProgressOptions(handle);
-    SetURL(handle, fileUrl, keepHandle);
-    // An upload has no body to receive; nothing may reach the buffer that holds PutData's bytes.
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::DiscardCallback);
+    SetCommonOptions(handle, kind);
+    setOptions(handle);
+    SetURL(handle, url, keepHandle);
+    if (kind == Kind::Upload) {
+        // An upload has no body to receive; nothing may reach the buffer that holds PutData's bytes.
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::DiscardCallback);
+    } else {
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    }
     return Run(handle, keepHandle, withRetry);
 }
 
@@ -295,7 +292,7 @@ void CCurlClient::SetCommonOptions(CURL* handle, Kind kind)
 
 void CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
 {
-    std::string text = UTF8(url);
+    std::string text = platform::BytesFromText(url);
     const URLParts parts = URLParts::Split(text);
     isFTP_ = parts.IsFTP();
     if (isFTP_) {

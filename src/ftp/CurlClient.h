@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <curl/curl.h>
@@ -102,6 +103,9 @@ private:
     int Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry, long limitSeconds);
     int RunCommands(const wxString& folderUrl, const wxArrayString& commands, bool keepHandle, bool withRetry);
     int Upload(const wxString& fileUrl, std::int64_t size, bool withRetry, bool keepHandle);
+    // Runs one operation: handle, common options, the caller's options, URL, receiving, perform.
+    int Transfer(const wxString& url, Kind kind, bool keepHandle, bool withRetry,
+                 const std::function<void(CURL*)>& setOptions);
 
     void SetCommonOptions(CURL* handle, Kind kind);
     void SetURL(CURL* handle, const wxString& url, bool keepHandle);

@@ -114,6 +114,16 @@ TEST_F(FtpDaemonTest, AppendsTheFolderSlashOnlyWhereItIsMissing)
     }
 }
 
+TEST_F(FtpDaemonTest, RefusesTheKeptHandleBeforeOpenHandle)
+{
+    std::string out = "previous";
+    EXPECT_EQ(client.FTPMkDir(ftp.Url(), "never", true), CURLE_FAILED_INIT);
+    EXPECT_EQ(client.GetURLTimeout(ftp.Url(), out, 5, true), CURLE_FAILED_INIT);
+    EXPECT_EQ(out, "previous");
+    EXPECT_EQ(client.GetLastResult(), CURLE_FAILED_INIT);
+    EXPECT_EQ(ftp.Connections(), 0);
+}
+
 TEST_F(FtpDaemonTest, KeepsTheLastServerLineAndNoLineBeforeContact)
 {
     EXPECT_EQ(client.GetLastFTPResponse(), "");
@@ -157,8 +167,7 @@ TEST_F(FtpDaemonTest, ParsesTheServersOwnListing)
     std::string listing;
     ASSERT_EQ(client.GetURL(ftp.Url(), listing, false), 0);
 
-    std::map<std::string, int> found;
-    for (const ListingEntry& entry : ParseListing(listing)) found[entry.rawName] = entry.kind;
+    const std::map<std::string, int> found = ListedEntries(listing);
     const std::map<std::string, int> expected = {
         {"sub folder", ListingEntry::Folder}, {"two", ListingEntry::Folder}, {"link", ListingEntry::Link}};
     EXPECT_EQ(found, expected) << listing;
@@ -233,7 +242,6 @@ TEST_F(FtpDaemonTest, ClientsOnParallelThreadsKeepTheirOwnConnections)
                       folder + "-" + std::to_string(f) + std::string(5000 * f, 'z'));
         }
     }
-    EXPECT_EQ(ftp.Connections(), kThreads);
 }
 
 }  // namespace

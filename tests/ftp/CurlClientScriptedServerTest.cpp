@@ -10,7 +10,7 @@
 #include "ftp/CurlClient.h"
 #include "ftp/FTPSettings.h"
 #include "ftp/ParseListing.h"
-#include "support/FtpDaemon.h"
+#include "state/UrlEscaping.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/support.h"
 #include "FtpTestHelpers.h"
@@ -203,7 +203,7 @@ TEST_F(ScriptedServerTest, NeverShowsThePasswordEvenWhenTheServerEchoesIt)
 {
     ASSERT_TRUE(Start({"echo-login"}));
     const std::string wrongPassword = "wr0ng:p@ss";
-    const std::string url = "ftp://tester:" + testsupport::EscapeForUrl(wrongPassword) + "@127.0.0.1:" +
+    const std::string url = "ftp://tester:" + EscapeURLPart(wrongPassword).ToStdString() + "@127.0.0.1:" +
                             std::to_string(ftp.Port()) + "/";
     EXPECT_EQ(client.FTPChDir(url, "", false), CURLE_LOGIN_DENIED);
     const wxString texts = client.GetLastFTPResponse() + client.GetErrorText();
@@ -219,8 +219,7 @@ TEST_F(ScriptedServerTest, ParsesTheServersOwnListing)
     std::filesystem::create_symlink("folder one", Local("shortcut"));
     std::string listing;
     ASSERT_EQ(client.GetURL(ftp.Url(), listing, false), 0);
-    std::map<std::string, int> found;
-    for (const ListingEntry& entry : ParseListing(listing)) found[entry.rawName] = entry.kind;
+    const std::map<std::string, int> found = ListedEntries(listing);
     EXPECT_EQ(found, (std::map<std::string, int>{{"folder one", ListingEntry::Folder},
                                                  {"shortcut", ListingEntry::Link}}))
         << listing;

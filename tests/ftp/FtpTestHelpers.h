@@ -2,10 +2,12 @@
 // Small helpers shared by the FTP client tests: a log that collects lines, an upload source over
 // memory, and a listener that records progress and can abort.
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "ftp/ParseListing.h"
 #include "ftp/TransferListener.h"
 #include "ftp/UploadSource.h"
 #include "log/LogSink.h"
@@ -69,3 +71,11 @@ public:
 private:
     double abortAfter_;
 };
+
+// Name -> kind of the entries ParseListing keeps from a listing.
+inline std::map<std::string, int> ListedEntries(const std::string& listing)
+{
+    std::map<std::string, int> found;
+    for (const ListingEntry& entry : ParseListing(listing)) found[entry.rawName] = entry.kind;
+    return found;
+}

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "state/UrlEscaping.h"
 #include "support/support.h"
 
 namespace fs = std::filesystem;
@@ -68,21 +69,6 @@ std::string CommandOf(const std::string& line)
 
 }  // namespace
 
-std::string EscapeForUrl(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 bool FtpDaemon::Start(const std::string& folder)
 {
     folder_ = folder;
@@ -111,7 +97,7 @@ bool FtpDaemon::Start(const std::string& folder)
 
 std::string FtpDaemon::RootUrl(const std::string& relative) const
 {
-    return "ftp://" + User() + ":" + EscapeForUrl(Password()) + "@127.0.0.1:" + std::to_string(port_) + "/" +
+    return "ftp://" + User() + ":" + EscapeURLPart(Password()).ToStdString() + "@127.0.0.1:" + std::to_string(port_) + "/" +
            relative;
 }
 

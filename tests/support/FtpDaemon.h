@@ -52,7 +52,4 @@ private:
     size_t logMark_ = 0;
 };
 
-// Escapes every byte except ASCII letters and digits, as URLs with credentials need.
-std::string EscapeForUrl(const std::string& text);
-
 }  // namespace testsupport

@@ -1,6 +1,6 @@
 #include "support/PhpServer.h"
 
-#include "support/FtpDaemon.h"
+#include "state/UrlEscaping.h"
 
 namespace testsupport {
 
@@ -29,7 +29,7 @@ std::string PhpServer::Url(const std::string& relative) const
 std::string PhpServer::UrlWithLogin(const std::string& user, const std::string& password,
                                     const std::string& relative) const
 {
-    return "http://" + EscapeForUrl(user) + ":" + EscapeForUrl(password) + "@127.0.0.1:" + std::to_string(port_) +
+    return "http://" + EscapeURLPart(user).ToStdString() + ":" + EscapeURLPart(password).ToStdString() + "@127.0.0.1:" + std::to_string(port_) +
            "/" + relative;
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "support/FtpDaemon.h"
+#include "state/UrlEscaping.h"
 #include "support/support.h"
 
 namespace testsupport {
@@ -37,7 +37,7 @@ bool ScriptedFtpServer::Start(const std::string& folder, const std::vector<std::
 
 std::string ScriptedFtpServer::Url(const std::string& relative) const
 {
-    return "ftp://" + User() + ":" + EscapeForUrl(Password()) + "@127.0.0.1:" + std::to_string(port_) + "/" +
+    return "ftp://" + User() + ":" + EscapeURLPart(Password()).ToStdString() + "@127.0.0.1:" + std::to_string(port_) + "/" +
            relative;
 }
 
