@@ -350,10 +350,13 @@ int CCurlClient::PerformWithRetry(CURL* handle)
 
 // Success, and failures that another attempt cannot mend: the host, the login, the folder, a
 // refused command, an abort, or a file the server will not give or take (550, 553).
+// libcurl 7.x reports a refused login as 67 and a missing file as 78, where the rule's numbers
+// (10; 19 with 550) come from older releases: they are final for the same reason.
 bool CCurlClient::IsFinal(int result) const
 {
     switch (result) {
     case 0: case 6: case 7: case 9: case 10: case 21: case 42:
+    case CURLE_LOGIN_DENIED: case CURLE_REMOTE_FILE_NOT_FOUND:
         return true;
     case 19: case 25:
         return replyCode_ == 550 || replyCode_ == 553;

@@ -16,8 +16,9 @@ wxString FTPErrorMessage(int result)
         return Translate("FTP access denied to this folder.\n") +
                Translate("Please check the folder exists and that you can access it.");
     // 10 and 12 keep the numbers of the libcurl the texts were written for (password and user
-    // name replies); current libcurl reports a refused login as 67, which has no text here.
+    // name replies); current libcurl reports every refused login as 67.
     case 10:
+    case CURLE_LOGIN_DENIED:
         return Translate("FTP password incorrect.");
     case 12:
         return Translate("Unknown FTP username.");

@@ -59,6 +59,17 @@ TEST_F(ScriptedServerTest, RetriesOnlyWhatAnotherAttemptCanMend)
              return c.FTPMkDir(s.Url("missing/"), "x", true);
          },
          CURLE_REMOTE_ACCESS_DENIED, "CWD", 1, 1},
+        {"refused login: one try", {},
+         [](CCurlClient& c, const testsupport::ScriptedFtpServer& s) {
+             return c.FTPMkDir("ftp://tester:wrong@127.0.0.1:" + std::to_string(s.Port()) + "/", "x", true);
+         },
+         CURLE_LOGIN_DENIED, "PASS", 1, 1},
+        {"missing file: one try", {},
+         [](CCurlClient& c, const testsupport::ScriptedFtpServer& s) {
+             std::string out;
+             return c.GetURL(s.Url("missing.txt"), out, true);
+         },
+         CURLE_REMOTE_FILE_NOT_FOUND, "SIZE", 1, 1},  // libcurl asks for the size before RETR
         {"STOR refused with 552: retried", {"stor-reply=552"},
          [&](CCurlClient& c, const testsupport::ScriptedFtpServer& s) {
              return c.PutData(s.Url("f.bin"), payload.data(), payload.size(), true, true);

@@ -18,8 +18,9 @@ TEST(FTPErrorMessage, GivesTheUserTextOfEachKnownResult)
         // Codes without a text of their own leave the choice to the caller.
         {0, ""},
         {21, ""},
+        {78, ""},
         {55, ""},
-        {67, ""},
+        {67, "FTP password incorrect."},  // a refused login in current libcurl
     };
     for (const auto& c : cases) EXPECT_EQ(FTPErrorMessage(c.result), wxString(c.text)) << "result " << c.result;
 }
