@@ -115,7 +115,7 @@ bool CLoaderCheckTask::Transfer(const wxString& host)
     install_log& log = owner_.Log();
     const bool server_to_server = caps_.can_write && caps_.url_open && !owner_.Progress().alternative_loader &&
                                   !owner_.Description().client_relay();
-    log.Write("Attempting to transfer Loaders from domain " + host +
+    log.Write("Attempting to transfer Loaders from domain " + StripCredentials(host) +
               (server_to_server ? " [server --> server]\n" : " [server --> client --> server]\n"));
     ReportStageTo(owner_, 15);
 
@@ -137,7 +137,7 @@ bool CLoaderCheckTask::Transfer(const wxString& host)
         if (error != "DONE") log.Write("Loader Transfer Error : " + error + "\n");
         return false;
     }
-    log.Write("Loader transfer successful from domain " + host + "\n");
+    log.Write("Loader transfer successful from domain " + StripCredentials(host) + "\n");
     if (caps_.chmod_works) {
         CCurlClient client;
         client.FTPSetPermission(settings_.FtpLoginDirUrl(), LoaderFolder(), "755", false);

@@ -62,11 +62,7 @@ TEST_F(EndToEnd, RemoteInstallationLeavesOnlyTheApplicationAndTheLoaders)
                                             "webapp/quorvex/quorvex-encoded-file.php",
                                             "webapp/quorvex/quorvex-loader-helper.php",
                                             "webapp/quorvex/quorvex_loader_lin_8.2.so"};
-    // Besides these only the work folder may remain while the tidy cannot delete over FTP yet;
-    // once it can, the two sets are equal.
-    std::set<std::string> left = FilesBelow(ftp_.AccountFolder());
-    for (auto it = left.begin(); it != left.end();) it = it->rfind("webapp/krw-work-dir-1/", 0) == 0 ? left.erase(it) : ++it;
-    EXPECT_EQ(expected, left) << LogText();
+    EXPECT_EQ(expected, FilesBelow(ftp_.AccountFolder())) << LogText();
     EXPECT_NE(std::string::npos, LogText().find("Loaders functioning correctly\n"));
 }
 

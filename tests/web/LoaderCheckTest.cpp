@@ -146,6 +146,19 @@ TEST_F(LoaderCheck, LoadersThatDoNotWorkLeaveTheHelperPage)
     EXPECT_NE(std::string::npos, LogText().find("Output from RTL tester follows:\n"));
 }
 
+TEST_F(LoaderCheck, LocalInstallationUnpacksTheLoadersWithoutTest)
+{
+    OpenServer();
+    engine_settings& settings = installer_->Settings();
+    settings.remote = false;
+    settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
+    fs::create_directories(InSandbox("local/webapp"));
+    EXPECT_TRUE(RunCheck()) << LogText();
+    EXPECT_EQ(1, recorder_.Count('s', 130));
+    EXPECT_TRUE(fs::exists(InSandbox("local/webapp/quorvex/quorvex_loader_lin_8.2.so")));
+    EXPECT_EQ(std::string::npos, LogText().find("Encoded PHP script URL"));
+}
+
 TEST_F(LoaderCheck, RelayRefusesArchiveEntriesOutsideThePackageFolder)
 {
     OpenServer(PackageOptions(), false);
