@@ -40,9 +40,9 @@ CErrorDlg::CErrorDlg(wxWindow* parent, std::function<void()> view_log, bool allo
 void CErrorDlg::CreateControls(const wxString& message)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* text = new wxStaticText(this, wxID_STATIC, Tr("Error Text"));
-    text->SetLabel(message);
-    column->Add(text, 1, wxEXPAND | wxALL, 10);
+    message_ = new wxStaticText(this, wxID_STATIC, Tr("Error Text"));
+    message_->SetLabel(message);
+    column->Add(message_, 1, wxEXPAND | wxALL, 10);
 
     send_box_ = new wxCheckBox(this, ID_SEND, Tr("Send log of error (no sensitive information transferred)"));
     send_box_->SetValue(true);
@@ -79,6 +79,8 @@ void CErrorDlg::ApplyRules(bool allow_retry)
     SetDriverIcon(*this);
     Layout();
 }
+
+wxString CErrorDlg::MessageText() const { return message_->GetLabel(); }
 
 void CErrorDlg::Close(int code)
 {

@@ -20,6 +20,7 @@ public:
               const wxSize& size = wxSize(400, 100), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
 
     bool SendOffered() const { return allow_send_; }
+    wxString MessageText() const;
     // The check box's value when the dialog was closed.
     bool SendRequested() const { return send_requested_; }
 
@@ -39,6 +40,7 @@ private:
     std::function<void()> view_log_;
     bool allow_send_;
     bool send_requested_ = false;
+    wxStaticText* message_ = nullptr;
     wxCheckBox* send_box_ = nullptr;
     wxButton* view_log_button_ = nullptr;
     wxButton* ok_button_ = nullptr;

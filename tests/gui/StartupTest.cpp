@@ -1,0 +1,163 @@
+// The driver's start-up, run in-process: the refusals with their messages, and the moments
+// at which the stub's semaphore is released relative to the message or the wizard.
+#include "GuiTestSupport.h"
+#include "PackageFiles.h"
+
+#include "app/DriverPaths.h"
+#include "app/DriverStartup.h"
+#include "platform/NamedSemaphore.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using guitest::ModalScript;
+using platform::NamedSemaphore;
+
+namespace {
+class Startup : public testsupport::SandboxedTest {
+protected:
+    void SetUp() override
+    {
+        SandboxedTest::SetUp();
+        wxSetEnv("XDG_CONFIG_HOME", InSandbox("config"));
+        std::filesystem::create_directories(InSandbox("bin"));
+        driver_ = InSandbox("bin/tarnwick-driver");
+    }
+
+    // Runs start-up; every dialog records the semaphore's count at the moment it shows.
+    void Run(const std::vector<wxString>& args, std::vector<int> answers = {}, int wizard_result = wxID_CANCEL)
+    {
+        script_ = std::make_unique<ModalScript>(std::move(answers), [this, wizard_result](wxDialog* dialog) {
+            wizard_title_ = dialog->GetTitle();
+            count_at_dialog_.push_back(semaphore_.Value());
+            return wizard_result;
+        });
+        DriverStartup startup(name_);
+        std::unique_ptr<wxLocale> locale;
+        startup.Run(args, locale);
+    }
+
+    const std::string name_ = "tarnwick_gui_test_" + std::to_string(getpid());
+    NamedSemaphore semaphore_ = NamedSemaphore::Create(name_);
+    std::unique_ptr<ModalScript> script_;
+    std::vector<int> count_at_dialog_;
+    wxString wizard_title_;
+    wxString driver_;
+};
+}  // namespace
+
+TEST_F(Startup, WrongArgumentCountsAreRefusedWithoutTouchingTheSemaphore)
+{
+    for (size_t count : {1u, 2u, 3u, 5u, 7u}) {
+        std::vector<wxString> args(count, "x");
+        args[0] = driver_;
+        Run(args);
+        ASSERT_EQ(script_->Messages().size(), 1u) << count;
+        EXPECT_EQ(script_->Messages()[0].caption, "Setup");
+        EXPECT_EQ(script_->Messages()[0].text, "Please specify the correct startup parameters, and retry.");
+        EXPECT_TRUE(script_->Messages()[0].style & wxICON_EXCLAMATION);
+        EXPECT_EQ(semaphore_.Value(), 0) << count;
+    }
+}
+
+// The message box is answered by the hook; the count at that moment is read by a second hook
+// that runs first (hooks are called most recently registered first).
+class CountAtMessage : public wxModalDialogHook {
+public:
+    explicit CountAtMessage(NamedSemaphore& semaphore) : semaphore_(semaphore) { Register(); }
+    ~CountAtMessage() override { Unregister(); }
+    std::vector<int> counts;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        counts.push_back(semaphore_.Value());
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    NamedSemaphore& semaphore_;
+};
+
+TEST_F(Startup, MissingExecutableReleasesTheStubBeforeTheMessage)
+{
+    struct Case {
+        wxString executable;
+        wxString text;
+    } cases[] = {
+        {"", "Please specify the path of the installation executable on the command line."},
+        {InSandbox("absent.run"), "Installation file not found at:\n" + InSandbox("absent.run")},
+    };
+    for (const Case& c : cases) {
+        const int before = semaphore_.Value();
+        script_ = std::make_unique<ModalScript>();
+        CountAtMessage counter(semaphore_);
+        DriverStartup startup(name_);
+        std::unique_ptr<wxLocale> locale;
+        startup.Run({driver_, c.executable, "3", "1"}, locale);
+        ASSERT_EQ(script_->Messages().size(), 1u);
+        EXPECT_EQ(script_->Messages()[0].caption, "Quorvex Package Tarnwick");
+        EXPECT_EQ(script_->Messages()[0].text, c.text);
+        EXPECT_EQ(counter.counts, std::vector<int>{before + 1});  // released before the message
+        EXPECT_EQ(semaphore_.Value(), before + 1);
+    }
+}
+
+TEST_F(Startup, CorruptTrailerShowsTheMessageThenReleases)
+{
+    guitest::WriteCorruptPackage(InSandbox("corrupt.run"));
+    script_ = std::make_unique<ModalScript>();
+    CountAtMessage counter(semaphore_);
+    DriverStartup startup(name_);
+    std::unique_ptr<wxLocale> locale;
+    startup.Run({driver_, InSandbox("corrupt.run"), "3", "1"}, locale);
+
+    ASSERT_EQ(script_->Messages().size(), 1u);
+    EXPECT_EQ(script_->Messages()[0].caption, "Setup");
+    EXPECT_EQ(script_->Messages()[0].text,
+              "This installer appears to be corrupt.\n\nPlease contact the provider of this product\nto obtain a "
+              "new copy.\n");
+    ASSERT_EQ(counter.counts.size(), 1u);
+    EXPECT_EQ(counter.counts[0], 0);  // not yet released while the message shows
+    EXPECT_EQ(semaphore_.Value(), 1);
+}
+
+TEST_F(Startup, ValidPackageRunsTheWizardAfterReleasingAndLogsItsEnd)
+{
+    guitest::WriteEmptyPackage(InSandbox("app.run"));
+    // Six arguments: argument 4 is ignored, argument 5 is the pre-fill file (read and deleted).
+    testsupport::WriteFile(InSandbox("prefill.txt"), "ftp-host=ftp.example.org\n");
+    Run({driver_, InSandbox("app.run"), "3", "1", "ignored", InSandbox("prefill.txt")});
+
+    EXPECT_TRUE(script_->Messages().empty());
+    ASSERT_EQ(count_at_dialog_.size(), 1u);  // the wizard
+    EXPECT_EQ(count_at_dialog_[0], 1);
+    EXPECT_EQ(wizard_title_, "Installation - ");
+    EXPECT_FALSE(wxFileName::FileExists(InSandbox("prefill.txt")));
+    EXPECT_EQ(DriverProgramPath(), driver_);
+
+    wxArrayString logs;
+    wxDir::GetAllFiles(Sandbox(), &logs, "QuorvexInstallerLog_*.txt", wxDIR_FILES);
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = testsupport::ReadFile(logs[0].ToStdString());
+    EXPECT_NE(log.find("] Wizard exited.\n"), std::string::npos) << log;
+}
+
+TEST(DriverPaths, BothSpellingsOfTheDriverFolder)
+{
+    EXPECT_EQ(DriverFolderWithSeparator("/opt/tarnwick/bin/tarnwick-driver"), "/opt/tarnwick/bin/");
+    EXPECT_EQ(DriverFolderWithSeparator("tarnwick-driver"), "./");
+    EXPECT_EQ(DriverFolderForward("/opt/tarnwick/bin/tarnwick-driver"), "/opt/tarnwick/bin");
+    EXPECT_EQ(DriverFolderForward("bin/tarnwick-driver"), "./bin");
+    EXPECT_EQ(DriverFolderForward("tarnwick-driver"), ".");
+    EXPECT_EQ(DriverFolderForward("C:\\Program Files\\driver.exe"), "C:/Program Files");
+}
