@@ -2,7 +2,10 @@
 
 bool CPausableThread::TestDestroy()
 {
-    return cancel_requested_ || wxThread::TestDestroy();
+    // The upload pool's connections check the worker through its progress adaptor from their own
+    // threads; the toolkit's own test may only run on the thread itself.
+    if (cancel_requested_) return true;
+    return wxThread::This() == this && wxThread::TestDestroy();
 }
 
 bool CPausableThread::Pause()
