@@ -221,14 +221,71 @@ bool tar_archive::CloseSection()
     return true;
 }
 
+namespace {
+
+// The value of key in a block of pax records ("<length> <key>=<value>\n" each); empty when
+// there is none or the records are malformed.
+std::string PaxValue(const std::string& records, const std::string& key)
+{
+    std::string found;
+    for (std::size_t pos = 0; pos < records.size();) {
+        const std::size_t space = records.find(' ', pos);
+        if (space == std::string::npos || space == pos || space - pos > 9) break;
+        std::size_t length = 0;
+        for (std::size_t i = pos; i < space && length != std::string::npos; ++i) {
+            const bool digit = records[i] >= '0' && records[i] <= '9';
+            length = digit ? length * 10 + static_cast<std::size_t>(records[i] - '0') : std::string::npos;
+        }
+        if (length <= space - pos || pos + length > records.size() || records[pos + length - 1] != '\n') break;
+        const std::string record = records.substr(space + 1, pos + length - space - 2);
+        if (record.compare(0, key.size() + 1, key + "=") == 0) found = record.substr(key.size() + 1);
+        pos += length;
+    }
+    return found;
+}
+
+// The name of the entry whose header libtar just read: a GNU long name, else the ustar prefix
+// and name, else the name field alone.
+std::string HeaderName(const tar_header& h, uint64_t longNameSize)
+{
+    if (h.gnu_longname && longNameSize > 0) return std::string(h.gnu_longname, strnlen(h.gnu_longname, longNameSize));
+    std::string name;
+    if (h.prefix[0] != '\0') name.assign(h.prefix, strnlen(h.prefix, sizeof h.prefix)).append("/");
+    return name.append(h.name, strnlen(h.name, sizeof h.name));
+}
+
+}  // namespace
+
+// Reads the next entry's header. Pax extended headers ('x', 'g') written by POSIX tar tools are
+// not entries of their own: their data is consumed here, and the "path" of an 'x' header
+// becomes the name of the entry that follows.
+bool tar_archive::ReadHeader(std::string& paxPath)
+{
+    constexpr int kMaxExtendedHeaders = 8;
+    for (int i = 0; i <= kMaxExtendedHeaders; ++i) {
+        open_->long_name_size = open_->long_link_size = open_->content_blocks_left = 0;
+        if (th_read(open_->tar) != 0) return false;
+        const tar_header& h = open_->tar->th_buf;
+        if (h.typeflag != 'x' && h.typeflag != 'g') return true;
+        uint64_t size = 0;
+        if (!ParseOctal(h.size, sizeof h.size, kMaxLongNameSize, size)) return false;
+        std::string records(static_cast<std::size_t>(size), '\0');
+        if (open_->gzip.Read(&records[0], records.size()) != records.size()) return false;
+        const std::size_t padding = static_cast<std::size_t>(RoundUpToBlock(size) - size);
+        if (open_->gzip.Skip(padding) != padding) return false;
+        if (h.typeflag == 'x') paxPath = PaxValue(records, "path");
+    }
+    return false;  // a chain of extended headers with no entry
+}
+
 bool tar_archive::NextEntry(archive_entry& entry)
 {
     if (!open_) return false;
     // A caller that read part of the previous entry still finds the next header.
     if (open_->reader) open_->reader->SkipRest();
     open_->reader.reset();
-    open_->long_name_size = open_->long_link_size = open_->content_blocks_left = 0;
-    if (th_read(open_->tar) != 0) return false;
+    std::string paxPath;
+    if (!ReadHeader(paxPath)) return false;
 
     const tar_header& h = open_->tar->th_buf;
     uint64_t size = 0, permissions = 0;
@@ -236,16 +293,8 @@ bool tar_archive::NextEntry(archive_entry& entry)
     if (!ParseOctal(h.mode, sizeof h.mode, 07777777, permissions)) permissions = 0;
 
     entry.Clear();
-    if (h.gnu_longname && open_->long_name_size > 0) {
-        entry.SetName(h.gnu_longname, strnlen(h.gnu_longname, open_->long_name_size));
-    } else if (h.prefix[0] != '\0') {
-        std::string joined(h.prefix, strnlen(h.prefix, sizeof h.prefix));
-        joined += '/';
-        joined.append(h.name, strnlen(h.name, sizeof h.name));
-        entry.SetName(joined.data(), joined.size());
-    } else {
-        entry.SetName(h.name, strnlen(h.name, sizeof h.name));
-    }
+    const std::string name = paxPath.empty() ? HeaderName(h, open_->long_name_size) : paxPath;
+    entry.SetName(name.data(), name.size());
     entry.size = static_cast<int32_t>(size);
     entry.SetModeTexts(EntryMode(h, static_cast<uint32_t>(permissions), entry.name));
     open_->reader = std::make_unique<TarEntryReader>(open_->gzip, size);

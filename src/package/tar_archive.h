@@ -6,6 +6,7 @@
 #include "package/archive.h"
 
 #include <memory>
+#include <string>
 
 class TarSection;
 
@@ -26,6 +27,8 @@ public:
     entry_reader* EntryReader() override;
 
 private:
+    bool ReadHeader(std::string& paxPath);
+
     ArchiveSectionGuard guard_;
     std::unique_ptr<TarSection> open_;  // the gzip reader, libtar's handle, the entry's reader
 };

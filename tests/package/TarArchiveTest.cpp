@@ -103,12 +103,14 @@ TEST_F(TarArchiveTest, LongNamesComeFromGnuHeadersAndUstarPrefixes)
         {"--format=ustar", ustarName, ustarName},
         {"--format=gnu", gnuName, gnuName},
         {"--format=gnu", tooLong, tooLong.substr(0, 1023)},
+        {"--format=posix", gnuName, gnuName},  // pax extended header
     };
     for (const auto& c : cases) {
         RunCommand("rm -rf '" + InSandbox("app") + "'");
         archivetest::MakeTree(InSandbox("app"), {{c.name, "long"}});
         const auto entries = WalkSection(MakeTar(c.format), true);
         ASSERT_FALSE(entries.empty()) << c.format;
+        for (const auto& e : entries) EXPECT_EQ(e.name.find("PaxHeader"), std::string::npos) << e.name;
         EXPECT_EQ(entries.back().name, c.expected) << c.format;
         EXPECT_EQ(entries.back().data, "long") << c.format;
     }
@@ -175,6 +177,16 @@ TEST_F(TarArchiveTest, NextEntryAfterAPartialReadStillFindsTheNextHeader)
     EXPECT_STREQ(e.name, "b.txt");
 }
 
+// A pax extended header ('x') carrying records, padded to whole blocks.
+std::string PaxHeader(const std::string& records)
+{
+    char size[12];
+    std::snprintf(size, sizeof size, "%011o", static_cast<unsigned>(records.size()));
+    std::string out = TarHeader("PaxHeaders/x", 'x', size) + records;
+    out.resize((out.size() + 511) / 512 * 512, '\0');
+    return out;
+}
+
 TEST_F(TarArchiveTest, HostileSectionsEndTheWalkCleanly)
 {
     std::string badChecksum = TarFile("a.txt", "A");
@@ -196,6 +208,15 @@ TEST_F(TarArchiveTest, HostileSectionsEndTheWalkCleanly)
         {"plain tar without gzip", goodTar, 1},
         {"trailing garbage after the stream", goodGzip + "garbage", 1},
         {"two gzip members", Gzip(TarFile("one.txt", "1")) + Gzip(goodTar), 2},
+        {"pax header of 8 GB", Gzip(TarHeader("pax", 'x', "77777777777") + goodTar), 0},
+        {"pax header cut short", Gzip(TarHeader("pax", 'x', "00000001000")), 0},
+        {"malformed pax records", Gzip(PaxHeader("zz path=x\n99 path=y\n") + goodTar), 1},
+        {"pax record longer than its header", Gzip(PaxHeader("90 path=y\n") + goodTar), 1},
+        {"only pax headers", Gzip(TarHeader("p", 'g', "00000000000") + TarHeader("p", 'x', "00000000000") +
+                                  TarHeader("p", 'x', "00000000000") + TarHeader("p", 'x', "00000000000") +
+                                  TarHeader("p", 'x', "00000000000") + TarHeader("p", 'x', "00000000000") +
+                                  TarHeader("p", 'x', "00000000000") + TarHeader("p", 'x', "00000000000") +
+                                  TarHeader("p", 'x', "00000000000") + goodTar), 0},
     };
     for (const auto& c : cases) {
         const section_table t = Package(c.section);
