@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Upload speed of a remote installation against lftp, on the same data and the same server.
+#
+# The data: WordPress as Debian ships it (about 2,500 files, most of them small PHP files),
+# packed by tarnwick-pack. Ours: tarnwick-ftp-upload, the engine's remote road (server test, then
+# the timed package upload over the parallel pool, driven like the progress page drives it).
+# Theirs: lftp -e "mirror -R --parallel=5" of the same tree. Both go to one vsftpd on loopback,
+# in alternating rounds, first on plain loopback, then inside a private network namespace whose
+# loopback has a 20 ms round trip (../shared/tools/netns-rtt). Prints the median of each side,
+# the ratio ours / lftp (targets: at most 1.2 on loopback, at most 0.8 with 20 ms) and our peak
+# resident memory (target: below 64 MB).
+#
+#   bash bench/ftp-upload.sh            BUILD_DIR=build  ROUNDS=3  RTT_MS=20
+# Needs root (vsftpd chroots, network namespaces).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${BUILD_DIR:-build}
+rounds=${ROUNDS:-3}
+rtt=${RTT_MS:-20}
+netns_rtt=${NETNS_RTT:-$root/../shared/tools/netns-rtt}
+[ -x "$netns_rtt" ] || netns_rtt=/work/shared/tools/netns-rtt
+
+if [ "${1:-}" = "--inner" ]; then
+  # Inside the namespace (or on plain loopback): one vsftpd, alternating rounds of both clients.
+  work=$2; program=$3
+  port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  ftp="$work/ftp-$port"
+  mkdir -p "$ftp/root/pub" "$ftp/empty"; chmod 711 "$ftp"; chmod 755 "$ftp/root"; chown ftp:ftp "$ftp/root/pub"
+  cat > "$ftp/vsftpd.conf" <<CONF
+listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port=$port
+background=NO
+anonymous_enable=YES
+local_enable=NO
+write_enable=YES
+anon_upload_enable=YES
+anon_mkdir_write_enable=YES
+anon_other_write_enable=YES
+anon_umask=022
+anon_root=$ftp/root
+pasv_enable=YES
+pasv_address=127.0.0.1
+pasv_min_port=$((port + 1))
+pasv_max_port=$((port + 200))
+seccomp_sandbox=NO
+secure_chroot_dir=$ftp/empty
+max_per_ip=0
+max_clients=0
+idle_session_timeout=300
+CONF
+  /usr/sbin/vsftpd "$ftp/vsftpd.conf" >"$ftp/vsftpd.out" 2>&1 &
+  daemon=$!
+  trap 'kill $daemon 2>/dev/null; wait $daemon 2>/dev/null || true' EXIT
+  for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
+  for round in $(seq 1 "$rounds"); do
+    rm -rf "$ftp/root/pub/ours"
+    # The program prints the upload's own time; %M is its peak resident set in KB.
+    out=$(TARNWICK_FTP_PASSWORD=bench@example /usr/bin/time -f "%M" -o "$work/time" \
+          "$program" "$work/package.run" 127.0.0.1 "$port" anonymous "pub/ours/")
+    echo "ours $out $(cat "$work/time")"
+    rm -rf "$ftp/root/pub/lftp"; mkdir -p "$ftp/root/pub/lftp"; chown ftp:ftp "$ftp/root/pub/lftp"
+    /usr/bin/time -f "%e" -o "$work/time" lftp -u anonymous,bench@example -p "$port" 127.0.0.1 \
+         -e "set net:max-retries 2; mirror -R --parallel=5 $work/app/wordpress pub/lftp/wordpress; quit" >/dev/null
+    echo "lftp $(cat "$work/time")"
+  done
+  exit 0
+fi
+
+[ "$(id -u)" = 0 ] || { echo "ftp-upload.sh: needs root" >&2; exit 2; }
+program="$root/$build/bench/tarnwick-ftp-upload"
+pack="$root/$build/src/tools/tarnwick-pack"
+[ -x "$program" ] && [ -x "$pack" ] || { echo "build $build first (targets tarnwick-ftp-upload tarnwick-pack)" >&2; exit 2; }
+work=$(mktemp -d /tmp/tarnwick-ftp-bench.XXXXXX)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+
+# The application: WordPress's files from its Debian package (downloaded, not installed). Links
+# into other Debian packages are dropped: both clients get the same plain tree.
+(cd "$work" && apt-get download wordpress >/dev/null 2>&1) || { echo "apt-get download wordpress failed" >&2; exit 2; }
+dpkg-deb -x "$work"/wordpress_*.deb "$work/deb"
+mkdir -p "$work/app"
+cp -a "$work/deb/usr/share/wordpress" "$work/app/wordpress"
+find "$work/app" -type l -delete
+echo "tree: $(find "$work/app" -type f | wc -l) files, $(du -sh "$work/app" | cut -f1)"
+printf '<?php echo "pong";' > "$work/ping.php"
+printf '<?php // untar' > "$work/untar.php"
+cat > "$work/manifest.json" <<JSON
+{"application_folder": "app", "archive": "tar", "package_name": "WordPress bench", "package_folder_name": "wordpress",
+ "ping_script": {"name": "ping.php", "file": "ping.php"}, "untar_script": {"name": "untar.php", "file": "untar.php"}}
+JSON
+"$pack" build -m "$work/manifest.json" -o "$work/package.run" --no-driver >/dev/null
+
+report() {  # label, file of "ours S KB" / "lftp S" lines
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import statistics, sys
+label, path = sys.argv[1], sys.argv[2]
+ours, theirs, rss = [], [], []
+for line in open(path):
+    f = line.split()
+    if f and f[0] == "ours": ours.append(float(f[1])); rss.append(int(f[2]))
+    if f and f[0] == "lftp": theirs.append(float(f[1]))
+if not ours or not theirs:
+    print(f"{label}: no result"); sys.exit(1)
+o, t = statistics.median(ours), statistics.median(theirs)
+print(f"{label}: ours {o:.2f} s, lftp {t:.2f} s, ratio ours/lftp {o / t:.2f}, our peak RSS {max(rss) / 1024:.1f} MB")
+PY
+}
+
+bash "$0" --inner "$work" "$program" > "$work/plain.txt"
+report "loopback" "$work/plain.txt"
+"$netns_rtt" "$rtt" -- bash "$0" --inner "$work" "$program" > "$work/rtt.txt"
+report "loopback with ${rtt} ms round trip" "$work/rtt.txt"

@@ -1,0 +1,168 @@
+#include "RemoteFixture.h"
+
+#include <wx/utils.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::WriteFile;
+
+namespace remotetest {
+
+void Recorder::ReportProgress(int code, int64_t, int64_t, int64_t, int64_t, int64_t, const wxString&, int, int)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++progress_;
+}
+
+void Recorder::AskYesNo(const wxString&, const wxString& text)
+{
+    Add({'q', 0, text});
+    installer->AnswerQuestion(answer_yes ? ANSWER_OK : ANSWER_CANCEL);
+}
+
+std::vector<Report> Recorder::Reports() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reports_;
+}
+
+bool Recorder::Has(char kind, int code) const { return Count(kind, code) > 0; }
+
+int Recorder::Count(char kind, int code) const
+{
+    int count = 0;
+    for (const Report& report : Reports()) count += report.kind == kind && report.code == code ? 1 : 0;
+    return count;
+}
+
+wxString Recorder::TextOf(char kind, int code) const
+{
+    for (const Report& report : Reports())
+        if (report.kind == kind && report.code == code) return report.text;
+    return wxString();
+}
+
+void Recorder::Add(Report report)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    reports_.push_back(std::move(report));
+}
+
+void RemoteTest::TearDown()
+{
+    if (installer_) {
+        installer_->SetListener(nullptr);
+        installer_->SetQuestionListener(nullptr);
+        installer_.reset();
+    }
+    SandboxedTest::TearDown();
+}
+
+void RemoteTest::BuildAndOpen(const std::map<std::string, std::string>& files,
+                              const std::map<std::string, std::string>& modes)
+{
+    const std::string src = InSandbox("src");
+    for (const auto& [name, content] : files) {
+        if (name.back() == '/') fs::create_directories(src + "/app/myapp/" + name);
+        else WriteFile(src + "/app/myapp/" + name, content);
+    }
+    fs::create_directories(src + "/app/myapp");
+    WriteFile(src + "/locale-files/en/readme.txt", "readme");
+    WriteFile(src + "/ping.php", "<?php echo 'pong';");
+    WriteFile(src + "/untar.php", "<?php // untar");
+    std::string archive_modes;
+    for (const auto& [name, mode] : modes)
+        archive_modes += std::string(archive_modes.empty() ? "" : ", ") + "\"myapp/" + name + "\": \"" + mode + "\"";
+    WriteFile(src + "/manifest.json",
+              "{\"application_folder\": \"app\", \"localised_files\": \"locale-files\", \"archive\": \"tar\",\n"
+              " \"package_name\": \"Remote Test\", \"package_folder_name\": \"pkg\",\n"
+              " \"ping_script\": {\"name\": \"ping.php\", \"file\": \"ping.php\"},\n"
+              " \"untar_script\": {\"name\": \"untar.php\", \"file\": \"untar.php\"},\n"
+              " \"archive_modes\": {" + archive_modes + "}}\n");
+    const std::string package = InSandbox("package.run");
+    std::string output;
+    ASSERT_EQ(RunCommand("'" + testsupport::ProgramPath("tarnwick-pack") + "' build -m '" + src +
+                             "/manifest.json' -o '" + package + "' --no-driver 2>&1",
+                         &output),
+              0)
+        << output;
+    ASSERT_TRUE(ReadSectionTable(package, table_));
+    const std::string driver = InSandbox("home/driver");
+    fs::create_directories(driver);
+    installer_ = std::make_unique<CInstaller>(description_, table_, driver + "/tarnwick-install", package, "1", "0", "");
+    ASSERT_TRUE(installer_->PackageLoaded());
+    recorder_.installer = installer_.get();
+    installer_->SetListener(&recorder_);
+    installer_->SetQuestionListener(&recorder_);
+}
+
+void RemoteTest::UseAccount(const std::string& user, const std::string& password, int port, const std::string& folder)
+{
+    engine_settings& settings = installer_->Settings();
+    settings.remote = true;
+    settings.ftp_host = "127.0.0.1";
+    settings.ftp_user = wxString::FromUTF8(user);
+    settings.ftp_password = wxString::FromUTF8(password);
+    settings.ftp_port = port;
+    settings.ftp_dir = wxString::FromUTF8(folder);
+}
+
+bool RemoteTest::RunTask(const std::function<bool()>& start, int timeout_ms)
+{
+    return start() && installer_->WaitUntilIdle(timeout_ms);
+}
+
+bool RemoteTest::UploadLikeTheProgressPage()
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int errors = recorder_.Count('e', 240);
+        if (!installer_->StartUpload()) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (installer_->RunningWorkers() > 0 && recorder_.Count('e', 240) == errors &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (recorder_.Count('e', 240) == errors) {
+            installer_->WaitUntilIdle(10000);
+            return recorder_.Has('d', 1);
+        }
+        installer_->ResumeCurrent();
+        installer_->CancelCurrent();
+        const int connections = installer_->Connections();
+        if (connections < 2) return false;
+        installer_->SetConnections(connections / 2);
+    }
+    return false;
+}
+
+std::map<std::string, std::string> RemoteTest::ExpectedTree() const
+{
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, content] : ReadTree(InSandbox("src/app/myapp"))) expected[name] = content;
+    return expected;
+}
+
+std::map<std::string, std::string> ReadTree(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(root)) return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (entry.is_directory()) tree[relative + "/"] = "";
+        else tree[relative] = ReadFile(entry.path().string());
+    }
+    return tree;
+}
+
+std::string Log(CInstaller& installer)
+{
+    std::string text;
+    installer.Log().ReadLog(text);
+    return text;
+}
+
+}  // namespace remotetest

@@ -1,0 +1,113 @@
+// Remote installations through the engine against a real vsftpd on loopback: the server test
+// (task 2), the upload (task 0), the tidy (task 5) and the removal of a partial installation
+// (task 3), checked on the server's disk and in the server's and the run's logs.
+#include "RemoteFixture.h"
+
+#include "ftp/FTPSettings.h"
+#include "support/FtpDaemon.h"
+
+#include <filesystem>
+#include <thread>
+
+using namespace remotetest;
+using testsupport::FtpDaemon;
+
+namespace {
+
+std::map<std::string, std::string> Application()
+{
+    std::map<std::string, std::string> files = {
+        {"index.php", "<?php echo 'hello';"},
+        {"config/config.php", "<?php $a = 1;"},
+        {"data/", ""},
+        {"lib/big.bin", std::string(70000, 'b')},
+    };
+    for (int i = 0; i < 40; ++i)
+        files["lib/m" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".php"] = std::string(500 + 37 * i, 'a' + i % 26);
+    return files;
+}
+
+class RemoteInstallTest : public RemoteTest {
+protected:
+    void SetUp() override
+    {
+        RemoteTest::SetUp();
+        ASSERT_TRUE(ftp_.Start(InSandbox("ftp"))) << ftp_.Error();
+        SetActiveMode(false);
+    }
+    std::string Package() const { return ftp_.AccountFolder() + "/pkg"; }
+
+    FtpDaemon ftp_;
+};
+
+TEST_F(RemoteInstallTest, ServerTestUploadAndTidyLeaveExactlyTheApplication)
+{
+    BuildAndOpen(Application());
+    UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/inst/");
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
+    ASSERT_TRUE(recorder_.Has('o', 0)) << recorder_.TextOf('f', 0);
+    for (int stage : {80, 85, 86, 89, 87, 88, 81, 82, 83, 84}) EXPECT_TRUE(recorder_.Has('t', stage)) << stage;
+    const server_capabilities caps = installer_->Capabilities();
+    EXPECT_TRUE(caps.can_make_folders && caps.can_upload && caps.can_overwrite && caps.can_delete_files &&
+                caps.can_remove_folders);
+    EXPECT_TRUE(caps.chmod_tested);
+    EXPECT_FALSE(caps.chmod_works);  // vsftpd refuses SITE CHMOD to anonymous users
+    const install_settings settings = installer_->TakeSettings();
+    const std::string work = ftp_.AccountFolder() + "/inst/" + std::string(settings.work_dir.utf8_str());
+    for (const std::string& path : {work + "/tmp", work + "/modetestdir", work + "/ping.php", work + "/untar.php"})
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+
+    ASSERT_TRUE(UploadLikeTheProgressPage());
+    EXPECT_FALSE(recorder_.Has('s', 160));  // no CHMOD, no permission pass
+    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    EXPECT_TRUE(recorder_.Has('d', 6));
+    EXPECT_FALSE(recorder_.Has('e', 6)) << recorder_.TextOf('e', 6);
+    EXPECT_EQ(ReadTree(ftp_.AccountFolder() + "/inst/pkg"), ExpectedTree());
+
+    const std::string log = Log(*installer_);
+    for (const char* line : {"Creating install directory ", "Creating work folder at ", "Upload Package\n",
+                             "upload_as_archive: 0\n", "Average size: ", "Upload Package :: GZip Compression\n",
+                             "Unable to set write permission on tmp directory.\n", "Starting tidy\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find(ftp_.Password()), std::string::npos) << "the password reached the log";
+}
+
+TEST_F(RemoteInstallTest, CancelDuringTheUploadEndsTheTaskWithoutDoneAndARetryCompletes)
+{
+    auto files = Application();
+    for (int i = 0; i < 200; ++i) files["more/f" + std::to_string(i)] = std::string(20000, 'x');
+    BuildAndOpen(files);
+    UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/");
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
+    ASSERT_TRUE(recorder_.Has('o', 0));
+    ASSERT_TRUE(installer_->StartUpload());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return recorder_.progress_reports() > 5; }, std::chrono::seconds(30)));
+    const auto before = std::chrono::steady_clock::now();
+    installer_->CancelCurrent();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_EQ(installer_->RunningWorkers(), 0u);
+    EXPECT_FALSE(recorder_.Has('d', 1));
+    EXPECT_FALSE(recorder_.Has('e', 240));
+
+    ASSERT_TRUE(UploadLikeTheProgressPage());
+    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    EXPECT_EQ(ReadTree(Package()), ExpectedTree());
+}
+
+TEST_F(RemoteInstallTest, RemovalOfThePartialInstallationDeletesEverythingRecorded)
+{
+    BuildAndOpen(Application());
+    UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/");
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
+    ASSERT_TRUE(UploadLikeTheProgressPage());
+    bool result = false;
+    ASSERT_TRUE(RunTask([&] {
+        return installer_->StartRemovePrevious(&recorder_, [&](bool ok) { result = ok; });
+    }));
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(recorder_.Has('s', 3));
+    EXPECT_FALSE(std::filesystem::exists(Package())) << "left: " << ReadTree(Package()).size();
+    EXPECT_TRUE(installer_->Log().ItemsOf(kRemoteItem).empty());
+}
+
+}  // namespace

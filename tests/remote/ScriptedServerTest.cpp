@@ -1,0 +1,100 @@
+// Remote installations through the engine against scripted misbehaving servers: refused passive
+// data connections, SITE CHMOD in only the quoted or only the bare form (with the permission pass
+// that follows), and a server that refuses connections beyond two (error 240 and the halving).
+#include "RemoteFixture.h"
+
+#include "ftp/FTPSettings.h"
+#include "support/ScriptedFtpServer.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+using namespace remotetest;
+using testsupport::ScriptedFtpServer;
+
+namespace {
+
+std::map<std::string, std::string> Application()
+{
+    std::map<std::string, std::string> files = {{"index.php", "<?php echo 1;"}, {"lib/secret.php", "s"}, {"data/", ""}};
+    for (int i = 0; i < 24; ++i) files["lib/f" + std::to_string(i) + ".php"] = std::string(3000 + i, 'p');
+    return files;
+}
+
+class ScriptedServerTest : public RemoteTest {
+protected:
+    void Start(const std::vector<std::string>& behaviours)
+    {
+        SetActiveMode(false);
+        SetChmodPathQuoting(true);
+        ASSERT_TRUE(ftp_.Start(InSandbox("ftp"), behaviours)) << ftp_.Error();
+        BuildAndOpen(Application(), {{"lib/secret.php", "600"}, {"data/", "1777"}});
+        UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "");
+    }
+    void InstallAndTidy()
+    {
+        ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
+        ASSERT_TRUE(recorder_.Has('o', 0)) << recorder_.TextOf('f', 0);
+        ASSERT_TRUE(UploadLikeTheProgressPage());
+        ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+        EXPECT_EQ(ReadTree(ftp_.RootFolder() + "/pkg"), ExpectedTree());
+    }
+    int ModeOf(const std::string& path) const
+    {
+        struct stat info {};
+        stat((ftp_.RootFolder() + "/pkg/" + path).c_str(), &info);
+        return info.st_mode & 0777;
+    }
+
+    ScriptedFtpServer ftp_;
+};
+
+TEST_F(ScriptedServerTest, RefusedPassiveModePassesInActiveModeWhichStaysInForce)
+{
+    Start({"no-pasv"});
+    InstallAndTidy();
+    EXPECT_TRUE(IsActiveMode());
+    EXPECT_NE(Log(*installer_).find("Unable to connect. Firewall problem? Switching mode\n"), std::string::npos);
+}
+
+TEST_F(ScriptedServerTest, ChmodFormThatWorksIsFoundAndThePermissionPassSetsTheModes)
+{
+    for (const char* form : {"quoted", "bare"}) {
+        SCOPED_TRACE(form);
+        const bool quoted = std::string(form) == "quoted";
+        if (installer_) {
+            installer_.reset();
+            ftp_.Stop();
+            std::filesystem::remove_all(InSandbox("ftp"));
+            std::filesystem::remove_all(InSandbox("src"));
+        }
+        Start({std::string("chmod=") + form});
+        InstallAndTidy();
+        const server_capabilities caps = installer_->Capabilities();
+        EXPECT_TRUE(caps.chmod_works);
+        EXPECT_EQ(caps.chmod_quoting, quoted);
+        EXPECT_EQ(IsChmodPathQuoting(), quoted);
+        EXPECT_TRUE(recorder_.Has('s', 160));
+        EXPECT_EQ(ModeOf("lib/secret.php"), 0600);
+        EXPECT_EQ(ModeOf("data"), 0777);
+        const std::string log = Log(*installer_);
+        EXPECT_NE(log.find(quoted ? "CHMOD successful - using double quotes for path.\n"
+                                  : "CHMOD successful - not using quotes for path.\n"),
+                  std::string::npos);
+        EXPECT_NE(log.find("CHMOD 600 pkg/lib/secret.php\n"), std::string::npos);
+        EXPECT_NE(log.find("CHMOD (custom) 777 pkg/data/\n"), std::string::npos);
+        // Files already at the server's default are left alone.
+        EXPECT_EQ(log.find("CHMOD 644 pkg/index.php"), std::string::npos);
+    }
+}
+
+TEST_F(ScriptedServerTest, RefusedExtraConnectionsHalveTheConnectionsAndTheInstallationCompletes)
+{
+    Start({"max-cons=2"});
+    InstallAndTidy();
+    EXPECT_GE(recorder_.Count('e', 240), 1);
+    EXPECT_LE(installer_->Connections(), 2);
+}
+
+}  // namespace
