@@ -12,7 +12,7 @@ packages=(
   # tests
   libgtest-dev libgmock-dev googletest
   vsftpd python3 python3-pyftpdlib php-cli zip tar
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
   # benchmarks and tools
   lftp time gettext iproute2
 )
