@@ -2,12 +2,11 @@
 
 #include "package/tar_archive.h"
 #include "log/LogSink.h"
+#include "platform/SafeFile.h"
 
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
 
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -32,22 +31,19 @@ wxString LocaleOfFolder(const wxString& name)
     return name.Mid(name.Find('/') + 1).BeforeLast('/');
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Writes the current entry's data to target; false when the file cannot be created or written.
+// Like every file the driver writes into its folder, a link planted at the name is not followed.
 bool WriteEntry(archive& tar, const wxString& target)
 {
     wxFileName::Mkdir(wxFileName(target).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(target.fn_str(), "wb"));
-    if (!out) return false;
+    wxFile out;
+    if (!platform::CreateFileNoFollow(target, &out)) return false;
     entry_reader* reader = tar.EntryReader();
     char buffer[8192];
     for (std::size_t got; reader && (got = reader->Read(buffer, sizeof buffer)) > 0;) {
-        if (std::fwrite(buffer, 1, got, out.get()) != got) return false;
+        if (out.Write(buffer, got) != got) return false;
     }
-    return std::fclose(out.release()) == 0;
+    return out.Close();
 }
 
 }  // namespace

@@ -1,26 +1,20 @@
 #include "package/UnpackDescription.h"
 
 #include "package/SectionFile.h"
+#include "platform/SafeFile.h"
 
 #include <wx/filename.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 
 const char* const kDescriptionTempFileName = "quorvex_installer_packager_unpack_tmp";
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
-
 // Inflates the section into out (when it could be opened) with 256-byte input and 4096-byte
 // output steps. Stops at the end of the stream, on damage, or when the section is used up.
-void InflateSection(SectionFile& in, int64_t size, std::FILE* out)
+void InflateSection(SectionFile& in, int64_t size, wxFile& out)
 {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return;
@@ -38,7 +32,7 @@ void InflateSection(SectionFile& in, int64_t size, std::FILE* out)
             zs.avail_out = sizeof output;
             ret = inflate(&zs, Z_PARTIAL_FLUSH);
             const std::size_t produced = sizeof output - zs.avail_out;
-            if (out && produced > 0) std::fwrite(output, 1, produced, out);
+            if (out.IsOpened() && produced > 0) out.Write(output, produced);
         } while (ret == Z_OK);
     }
     inflateEnd(&zs);
@@ -51,9 +45,11 @@ bool UnpackDescription(const section_table& table, const wxString& driverFolder,
     SectionFile in(table.path);
     if (!in.IsOpen()) return false;
     descriptionPath = wxFileName(driverFolder, kDescriptionTempFileName).GetFullPath();
-    OutputFile out(std::fopen(descriptionPath.fn_str(), "wb"));
+    // A file that cannot be created leaves the description empty; start-up goes on.
+    wxFile out;
+    platform::CreateFileNoFollow(descriptionPath, &out);
     if (table.description_offset >= 0 && in.Seek(table.description_offset)) {
-        InflateSection(in, table.description_size, out.get());
+        InflateSection(in, table.description_size, out);
     }
     return true;
 }

@@ -89,7 +89,14 @@ TEST_F(LocalisedFilesTest, FailsWhenATarIsOpenOrAFileCannotBeWritten)
         ASSERT_TRUE(other.OpenSection(t.path, t.localised_offset, t.localised_size));
         EXPECT_FALSE(Extract(t));
     }
+    // A link planted where the file should go is not written through.
+    WriteFile(InSandbox("outside.txt"), "keep");
+    std::filesystem::create_directories(InSandbox("driver/locale-files/fr"));
+    std::filesystem::create_symlink(InSandbox("outside.txt"), InSandbox("driver/locale-files/fr/a.txt"));
+    EXPECT_FALSE(Extract(t));
+    EXPECT_EQ(ReadFile(InSandbox("outside.txt")), "keep");
     // A folder where the file should go: it cannot be opened for writing.
+    std::filesystem::remove(InSandbox("driver/locale-files/fr/a.txt"));
     std::filesystem::create_directories(InSandbox("driver/locale-files/fr/a.txt"));
     EXPECT_FALSE(Extract(t));
     // Afterwards the tar guard is free again.
