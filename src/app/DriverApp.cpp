@@ -12,8 +12,8 @@ bool DriverApp::OnInit()
     std::vector<wxString> args;
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
     DriverStartup startup;
-    startup.Run(args, locale_);
-    return false;
+    exit_status_ = startup.Run(args, locale_);
+    return true;  // on to OnRun, which returns the status without running the event loop
 }
 
 void DriverApp::OnUnhandledException() { ShowCrashMessage(); }

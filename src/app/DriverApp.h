@@ -1,7 +1,8 @@
 #pragma once
-// The driver's application object. Its start-up hook runs the whole installer (DriverStartup)
-// and always answers false: the program ends when the modal windows have closed, without
-// entering the toolkit's event loop. Main thread.
+// The driver's application object. Its start-up hook runs the whole installer (DriverStartup);
+// the program ends when the modal windows have closed, without entering the toolkit's event
+// loop: OnRun only hands back the exit status (the toolkit gives a start-up hook that answers
+// false the status -1, which the stub would pass on for every run). Main thread.
 #include <wx/app.h>
 #include <wx/intl.h>
 
@@ -10,6 +11,7 @@
 class DriverApp : public wxApp {
 public:
     bool OnInit() override;
+    int OnRun() override { return exit_status_; }
     // An exception that escapes start-up: the crash message, then the program ends.
     void OnUnhandledException() override;
 
@@ -17,4 +19,5 @@ public:
 
 private:
     std::unique_ptr<wxLocale> locale_;
+    int exit_status_ = 1;
 };

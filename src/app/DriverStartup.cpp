@@ -37,18 +37,18 @@ void DriverStartup::ShowCorruptInstaller()
                  Tr("Setup"), wxOK | wxICON_EXCLAMATION);
 }
 
-void DriverStartup::Run(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale)
+int DriverStartup::Run(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     if (args.size() != 4 && args.size() != 6) {
         // The stub is not ours or is broken: it is not waiting, so the semaphore stays alone.
         wxMessageBox(Tr("Please specify the correct startup parameters, and retry."), Tr("Setup"),
                      wxOK | wxICON_EXCLAMATION);
-        return;
+        return 1;
     }
     SetDriverProgramPath(args[0]);
-    if (!CheckExecutableArgument(args[1])) return;
-    RunInstaller(args, locale);
+    if (!CheckExecutableArgument(args[1])) return 1;
+    return RunInstaller(args, locale);
 }
 
 bool DriverStartup::CheckExecutableArgument(const wxString& executable)
@@ -68,7 +68,7 @@ bool DriverStartup::CheckExecutableArgument(const wxString& executable)
     return true;
 }
 
-void DriverStartup::RunInstaller(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale)
+int DriverStartup::RunInstaller(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale)
 {
     const wxString& driver_path = args[0];
     const wxString& executable = args[1];
@@ -79,7 +79,7 @@ void DriverStartup::RunInstaller(const std::vector<wxString>& args, std::unique_
     if (!ReadSectionTable(executable, table)) {
         ShowCorruptInstaller();
         ReleaseStubSemaphore();
-        return;
+        return 1;
     }
     package_description description;
     // Made before the engine so that it is cleaned up only after the engine has stopped its
@@ -89,12 +89,14 @@ void DriverStartup::RunInstaller(const std::vector<wxString>& args, std::unique_
     locale = SetUpLocale(description.default_locale(), driver_folder);
 
     bool configure_afterwards = false;
+    bool finished = false;
     {
         MyWizard wizard(nullptr, &installer, &description, driver_path, executable, &configure_afterwards,
                         locale.get(), MyWizard::ID_WIZARD, wxDefaultPosition);
         ReleaseStubSemaphore();
-        wizard.Run();
+        finished = wizard.Run();
     }
     installer.Log().Write("Wizard exited.\n");
     if (configure_afterwards && configuration_tool_) configuration_tool_(installer, description);
+    return finished ? 0 : 1;
 }

@@ -24,7 +24,8 @@ public:
 
     // Runs the whole sequence with args[0] = the driver program's path. locale receives the
     // locale the run uses; the caller keeps it alive (the application object owns it).
-    void Run(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale);
+    // Returns the program's exit status: 0 when the wizard ended with Finish, else 1.
+    int Run(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale);
 
     // Shows the configuration tool when the wizard ends with the request to configure.
     using ConfigurationTool = std::function<void(CInstaller&, package_description&)>;
@@ -34,7 +35,7 @@ public:
 
 private:
     bool CheckExecutableArgument(const wxString& executable);
-    void RunInstaller(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale);
+    int RunInstaller(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale);
     void ReleaseStubSemaphore();
 
     std::string semaphore_name_;

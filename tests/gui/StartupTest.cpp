@@ -33,7 +33,7 @@ protected:
     }
 
     // Runs start-up; every dialog records the semaphore's count at the moment it shows.
-    void Run(const std::vector<wxString>& args, std::vector<int> answers = {}, int wizard_result = wxID_CANCEL)
+    int Run(const std::vector<wxString>& args, std::vector<int> answers = {}, int wizard_result = wxID_CANCEL)
     {
         script_ = std::make_unique<ModalScript>(std::move(answers), [this, wizard_result](wxDialog* dialog) {
             wizard_title_ = dialog->GetTitle();
@@ -42,7 +42,7 @@ protected:
         });
         DriverStartup startup(name_);
         std::unique_ptr<wxLocale> locale;
-        startup.Run(args, locale);
+        return startup.Run(args, locale);
     }
 
     const std::string name_ = "tarnwick_gui_test_" + std::to_string(getpid());
@@ -59,7 +59,7 @@ TEST_F(Startup, WrongArgumentCountsAreRefusedWithoutTouchingTheSemaphore)
     for (size_t count : {1u, 2u, 3u, 5u, 7u}) {
         std::vector<wxString> args(count, "x");
         args[0] = driver_;
-        Run(args);
+        EXPECT_EQ(Run(args), 1);
         ASSERT_EQ(script_->Messages().size(), 1u) << count;
         EXPECT_EQ(script_->Messages()[0].caption, "Setup");
         EXPECT_EQ(script_->Messages()[0].text, "Please specify the correct startup parameters, and retry.");
@@ -136,7 +136,7 @@ TEST_F(Startup, ValidPackageRunsTheWizardAfterReleasingAndLogsItsEnd)
     guitest::WriteEmptyPackage(InSandbox("app.run"));
     // Six arguments: argument 4 is ignored, argument 5 is the pre-fill file (read and deleted).
     testsupport::WriteFile(InSandbox("prefill.txt"), "ftp-host=ftp.example.org\n");
-    Run({driver_, InSandbox("app.run"), "3", "1", "ignored", InSandbox("prefill.txt")});
+    EXPECT_EQ(Run({driver_, InSandbox("app.run"), "3", "1", "ignored", InSandbox("prefill.txt")}), 1);  // cancelled
 
     EXPECT_TRUE(script_->Messages().empty());
     ASSERT_EQ(count_at_dialog_.size(), 1u);  // the wizard
@@ -150,6 +150,12 @@ TEST_F(Startup, ValidPackageRunsTheWizardAfterReleasingAndLogsItsEnd)
     ASSERT_EQ(logs.size(), 1u);
     const std::string log = testsupport::ReadFile(logs[0].ToStdString());
     EXPECT_NE(log.find("] Wizard exited.\n"), std::string::npos) << log;
+}
+
+TEST_F(Startup, FinishingTheWizardEndsWithStatusZero)
+{
+    guitest::WriteEmptyPackage(InSandbox("app.run"));
+    EXPECT_EQ(Run({driver_, InSandbox("app.run"), "3", "1"}, {}, wxID_OK), 0);
 }
 
 TEST(DriverPaths, BothSpellingsOfTheDriverFolder)
