@@ -7,6 +7,10 @@
 //   ASSERT_TRUE(ftp.Start(InSandbox("ftp"))) << ftp.Error();
 //   client.PutData(ftp.Url("dir/file.txt"), ...);   // lands in ftp.AccountFolder() + "/dir/file.txt"
 //
+// To serve what arrives over FTP on the web as well (helper scripts), start PHP on the account:
+//   testsupport::PhpServer web;
+//   ASSERT_TRUE(web.Start(ftp.AccountFolder())) << web.Error();   // ftp.Url("x.php") is web.Url("x.php")
+//
 // Layout below the folder given to Start: root/ (the chroot, which vsftpd wants read-only),
 // root/pub/ (the account folder, owned by the "ftp" user), vsftpd.conf, vsftpd.log, empty/.
 // vsftpd never lets anonymous users run SITE CHMOD: use ScriptedFtpServer for permissions.
