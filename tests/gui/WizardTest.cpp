@@ -10,7 +10,9 @@
 #include "report/CErrorDlg.h"
 #include "state/install_records.h"
 #include "support/support.h"
+#include "translation/localised_files.h"
 #include "wizard/MyWizard.h"
+#include "wizard/NotesViewer.h"
 #include "wizard/WizardPage_Intro.h"
 #include "wizard/Wizard_Panel_License.h"
 
@@ -36,7 +38,10 @@ protected:
     {
         SandboxedTest::SetUp();
         wxSetEnv("XDG_CONFIG_HOME", InSandbox("config"));
-        wxSetEnv("TARNWICK_OPENER", "/bin/true");
+        // The desktop's opener is replaced by a script that records what it was asked to open.
+        testsupport::WriteFile(InSandbox("opener.sh"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n");
+        std::filesystem::permissions(InSandbox("opener.sh"), std::filesystem::perms::owner_all);
+        wxSetEnv("TARNWICK_OPENER", InSandbox("opener.sh"));
         std::filesystem::create_directories(InSandbox("bin"));
         guitest::WriteEmptyPackage(InSandbox("app.run"));
         ASSERT_TRUE(ReadSectionTable(InSandbox("app.run"), table_));
@@ -74,6 +79,19 @@ protected:
         }
         return *wizard_;
     }
+    // What the opener was asked to open, once count lines have arrived.
+    std::string Opened(size_t count)
+    {
+        std::string text;
+        testsupport::WaitFor(
+            [&] {
+                text = testsupport::ReadFile(InSandbox("opener.sh.log"));
+                return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= count;
+            },
+            std::chrono::seconds(10));
+        return text;
+    }
+
     WizardPage_Intro& Intro() { return *dynamic_cast<WizardPage_Intro*>(Wizard().Page(P::Intro)); }
     void Show(P page) { Wizard().ShowPage(Wizard().Page(page), true); }
 
@@ -320,4 +338,47 @@ TEST_F(WizardTest, ErrorReportStepAsksAboutTheReportOnlyOnce)
     EXPECT_EQ(offered, (std::vector<bool>{true, false}));
     EXPECT_EQ(contact_dialogs, 1);
     EXPECT_TRUE(script.Messages().empty());
+}
+
+TEST_F(WizardTest, NotesAreWrittenToANewFileNeverThroughAPlantedLink)
+{
+    const std::string target = InSandbox("precious.txt");
+    testsupport::WriteFile(target, "keep me");
+    std::filesystem::create_symlink(target, InSandbox("bin/notes.txt"));
+
+    EXPECT_TRUE(ViewInstallationNotes(*installer_, {"notes.txt", "Read me first."}));
+    const std::string opened = Opened(1);
+    EXPECT_EQ(testsupport::ReadFile(target), "keep me");
+    ASSERT_EQ(opened.rfind(InSandbox("bin/notes-"), 0), 0u) << opened;
+    EXPECT_EQ(opened.substr(opened.size() - 5), ".txt\n");
+    EXPECT_EQ(testsupport::ReadFile(opened.substr(0, opened.size() - 1)), "Read me first.");
+
+    // A free name is used as it is.
+    EXPECT_TRUE(ViewInstallationNotes(*installer_, {"more.txt", "More."}));
+    EXPECT_NE(Opened(2).find(InSandbox("bin/more.txt") + "\n"), std::string::npos);
+}
+
+TEST_F(WizardTest, WebAddressesOpenWithoutCredentials)
+{
+    EXPECT_TRUE(ViewInstallationNotes(*installer_, {"http://user:secret@notes.example.org/n.html", ""}));
+    EXPECT_EQ(Opened(1), "http://notes.example.org/n.html\n");
+    EXPECT_FALSE(ViewInstallationNotes(*installer_, {"../escape.txt", "x"}));
+}
+
+TEST_F(WizardTest, HelpOpensThePageOfTheCurrentStepAndTheHiddenShortcutTheLogFolder)
+{
+    Show(P::Intro);
+    Show(P::FTP_Account);
+    Click(&Wizard(), wxID_HELP);
+    HelpUrlContext context;
+    context.remote = installer_->Settings().remote;
+    context.locale = installer_->LocalisedFiles().CurrentLocale();
+    EXPECT_EQ(Opened(1), description_.HelpUrl(6, context) + "\n");
+
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetControlDown(true);
+    click.SetShiftDown(true);
+    click.SetEventObject(&Wizard());
+    Wizard().GetEventHandler()->ProcessEvent(click);
+    EXPECT_NE(Opened(2).find(installer_->DriverFolder() + "../\n"), std::string::npos);
 }

@@ -1,5 +1,7 @@
 #include "ftp/ui/CHTTPAuthDlg.h"
 
+#include "engine/CInstaller.h"
+#include "package/package_description.h"
 #include "wizard/GuiText.h"
 
 #include <wx/button.h>
@@ -17,6 +19,14 @@ CHTTPAuthDlg::CHTTPAuthDlg(wxWindow* parent, const wxString& package_title, cons
     CreateControls(user, password);
     Bind(wxEVT_BUTTON, &CHTTPAuthDlg::OnOk, this, ID_OK);
     Bind(wxEVT_BUTTON, &CHTTPAuthDlg::OnCancel, this, ID_CANCEL);
+}
+
+CHTTPAuthDlg::CHTTPAuthDlg(wxWindow* parent, CInstaller* installer, package_description* description, bool ftp_mode,
+                           wxWindowID id, const wxString& /*title*/, const wxPoint& pos, const wxSize& size,
+                           long style)
+    : CHTTPAuthDlg(parent, description->package_name(), installer->Settings().ftp_user,
+                   installer->Settings().ftp_password, ftp_mode, id, pos, size, style)
+{
 }
 
 void CHTTPAuthDlg::CreateControls(const wxString& user, const wxString& password)

@@ -4,6 +4,8 @@
 // retries. GUI thread; ShowModal gives 5100 (OK) or 5101 (Cancel).
 #include <wx/dialog.h>
 
+class CInstaller;
+class package_description;
 class wxTextCtrl;
 
 class CHTTPAuthDlg : public wxDialog {
@@ -16,6 +18,11 @@ public:
                  const wxString& password, bool ftp_mode, wxWindowID id = 10022,
                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                  long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+
+    // The callers' form: the offered details come from the engine's install settings, the title
+    // from the package (title is not used).
+    CHTTPAuthDlg(wxWindow* parent, CInstaller* installer, package_description* description, bool ftp_mode,
+                 wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
 
     // Valid after 5100; empty after Cancel.
     const wxString& GetUser() const { return user_; }
