@@ -2,6 +2,8 @@
 
 #include "wizard/MyWizard.h"
 
+#include <wx/sizer.h>
+
 WizardOrderedPage::WizardOrderedPage(MyWizard* wizard, WizardPageId id)
     : wxWizardPageSimple(wizard), wizard_(wizard), id_(id)
 {
@@ -9,3 +11,11 @@ WizardOrderedPage::WizardOrderedPage(MyWizard* wizard, WizardPageId id)
 
 wxWizardPage* WizardOrderedPage::GetPrev() const { return wizard_->PreviousPage(id_); }
 wxWizardPage* WizardOrderedPage::GetNext() const { return wizard_->NextPage(id_); }
+
+void WizardOrderedPage::PlacePanel(wxWindow* panel)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND);
+    panel->SetMinSize(wxSize(100, 80));
+    SetSizer(sizer);
+}

@@ -17,6 +17,10 @@ public:
     WizardPageId PageId() const { return id_; }
 
 protected:
+    // Puts the page's generated panel into the page: a vertical sizer, expanding, initial
+    // size 100 x 80.
+    void PlacePanel(wxWindow* panel);
+
     MyWizard* wizard_;
 
 private:

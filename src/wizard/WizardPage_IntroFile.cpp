@@ -7,7 +7,6 @@
 #include "wizard/Wizard_Panel_Intro_File.h"
 
 #include <wx/button.h>
-#include <wx/sizer.h>
 
 wxIMPLEMENT_CLASS(WizardPage_IntroFile, wxWizardPageSimple);
 
@@ -20,10 +19,7 @@ WizardPage_IntroFile::WizardPage_IntroFile(MyWizard* wizard) : WizardOrderedPage
     } else {
         panel_->ShowInline(wizard->Installer().LocalisedFiles().LocalisedDocument(description.intro_file()));
     }
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(panel_, 1, wxEXPAND);
-    panel_->SetMinSize(wxSize(100, 80));
-    SetSizer(sizer);
+    PlacePanel(panel_);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, [this](wxWizardEvent& e) {
         wizard_->NextButton()->SetFocus();
         e.Skip();

@@ -8,7 +8,6 @@
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
-#include <wx/sizer.h>
 
 wxIMPLEMENT_CLASS(WizardPage_License, wxWizardPageSimple);
 
@@ -22,10 +21,7 @@ WizardPage_License::WizardPage_License(MyWizard* wizard) : WizardOrderedPage(wiz
     panel_ = new Wizard_Panel_License(this, ID_PANEL, wizard);
     panel_->SetLicenceText(
         wizard->Installer().LocalisedFiles().LocalisedDocument(wizard->Description().licence()));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(panel_, 1, wxEXPAND);
-    panel_->SetMinSize(wxSize(100, 80));
-    SetSizer(sizer);
+    PlacePanel(panel_);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_License::OnPageChanged, this);
 }
 

@@ -5,7 +5,6 @@
 #include "wizard/Wizard_Panel_Local_Remote.h"
 
 #include <wx/button.h>
-#include <wx/sizer.h>
 
 wxIMPLEMENT_CLASS(WizardPage_Local_Remote, wxWizardPageSimple);
 
@@ -13,10 +12,7 @@ WizardPage_Local_Remote::WizardPage_Local_Remote(MyWizard* wizard)
     : WizardOrderedPage(wizard, WizardPageId::Local_Remote)
 {
     panel_ = new Wizard_Panel_Local_Remote(this, ID_PANEL, wizard);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(panel_, 1, wxEXPAND);
-    panel_->SetMinSize(wxSize(100, 80));
-    SetSizer(sizer);
+    PlacePanel(panel_);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, [this](wxWizardEvent& e) {
         wizard_->NextButton()->Enable();
         e.Skip();

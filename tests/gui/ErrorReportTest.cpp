@@ -1,12 +1,13 @@
 // The error dialog's once-per-run report offer, and the report posted to a real local HTTP
 // server (php -S): field order and contents, the "OK" rule, and the fallback endpoint.
 #include "GuiTestSupport.h"
-#include "PhpServer.h"
 
 #include "report/CErrorDlg.h"
 #include "report/CContactDetailsDlg.h"
 #include "report/SendErrorReport.h"
 #include "report/UploadErrorReport.h"
+#include "support/ChildProcess.h"
+#include "support/PhpServer.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 
 using guitest::Click;
 using guitest::ModalScript;
-using guitest::PhpServer;
+using testsupport::PhpServer;
 
 namespace {
 bool Shown(wxWindow* dialog, int id) { return dialog->FindWindow(id)->IsShown(); }
@@ -75,14 +76,14 @@ protected:
     std::unique_ptr<PhpServer> StartEndpoint(const std::string& answer)
     {
         testsupport::WriteFile(InSandbox("web/answer.txt"), answer);
-        testsupport::WriteFile(InSandbox("web/router.php"),
+        testsupport::WriteFile(InSandbox("web/m.php"),
                                "<?php\n"
                                "$out = '';\n"
                                "foreach ($_POST as $k => $v) { $out .= $k . '=' . bin2hex($v) . \"\\n\"; }\n"
                                "file_put_contents(__DIR__ . '/posted.txt', $out, FILE_APPEND);\n"
                                "echo file_get_contents(__DIR__ . '/answer.txt');\n");
-        auto server = std::make_unique<PhpServer>(InSandbox("web"));
-        EXPECT_TRUE(server->Running());
+        auto server = std::make_unique<PhpServer>();
+        EXPECT_TRUE(server->Start(InSandbox("web"))) << server->Error();
         return server;
     }
     std::string Posted() { return testsupport::ReadFile(InSandbox("web/posted.txt")); }
@@ -140,7 +141,7 @@ protected:
 TEST_F(ReportUpload, PostsTheFormFieldsInOrderWithExactContents)
 {
     auto server = StartEndpoint("OK");
-    ASSERT_TRUE(UploadErrorReport(server->Url("/mailer.php"), Report()));
+    ASSERT_TRUE(UploadErrorReport(server->Url("m.php"), Report()));
     const error_report r = Report();
     const std::string expected = "name=" + Hex("Ada") + "\nemail=" + Hex("ada@example.org") + "\ntel=" +
                                  Hex("+44 1") + "\nmsg=" + Hex(r.message.utf8_str().data()) + "\nlog=" +
@@ -153,18 +154,18 @@ TEST_F(ReportUpload, OnlyTheExactBodyOkCountsAsAccepted)
 {
     for (const char* answer : {"OK\n", "ok", " OK", "FAILED"}) {
         auto server = StartEndpoint(answer);
-        EXPECT_FALSE(UploadErrorReport(server->Url("/mailer.php"), Report())) << answer;
+        EXPECT_FALSE(UploadErrorReport(server->Url("m.php"), Report())) << answer;
     }
-    EXPECT_FALSE(UploadErrorReport("http://127.0.0.1:" + std::to_string(guitest::FreeLoopbackPort()) + "/",
+    EXPECT_FALSE(UploadErrorReport("http://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort()) + "/",
                                    Report()));
 }
 
 TEST_F(ReportUpload, FallsBackToTheSecondEndpoint)
 {
     auto secondary = StartEndpoint("OK");
-    const std::string primary = "http://127.0.0.1:" + std::to_string(guitest::FreeLoopbackPort()) + "/m.php";
+    const std::string primary = "http://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort()) + "/m.php";
     ModalScript script({}, [](wxDialog* d) { return DriveContact(d, true); });
-    EXPECT_TRUE(SendErrorReport(nullptr, "Upload failed.", Context(primary, secondary->Url("/m.php"))));
+    EXPECT_TRUE(SendErrorReport(nullptr, "Upload failed.", Context(primary, secondary->Url("m.php"))));
     ASSERT_EQ(script.Messages().size(), 1u);
     EXPECT_EQ(script.Messages()[0].text, "The report was sent successfully.");
     EXPECT_EQ(script.Messages()[0].caption, "Sample App");
@@ -177,9 +178,9 @@ TEST_F(ReportUpload, FallsBackToTheSecondEndpoint)
 TEST_F(ReportUpload, BothEndpointsFailingShowsTheLogFolder)
 {
     auto refusing = StartEndpoint("OK\n");
-    const std::string primary = "http://127.0.0.1:" + std::to_string(guitest::FreeLoopbackPort()) + "/m.php";
+    const std::string primary = "http://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort()) + "/m.php";
     ModalScript script({}, [](wxDialog* d) { return DriveContact(d, true); });
-    EXPECT_FALSE(SendErrorReport(nullptr, "Upload failed.", Context(primary, refusing->Url("/m.php"))));
+    EXPECT_FALSE(SendErrorReport(nullptr, "Upload failed.", Context(primary, refusing->Url("m.php"))));
     ASSERT_EQ(script.Messages().size(), 1u);
     EXPECT_EQ(script.Messages()[0].text,
               "There was a problem sending the error report to:\n" + primary +
@@ -194,7 +195,7 @@ TEST_F(ReportUpload, CancelledContactDetailsSendNothing)
 {
     auto server = StartEndpoint("OK");
     ModalScript script({}, [](wxDialog* d) { return DriveContact(d, false); });
-    EXPECT_FALSE(SendErrorReport(nullptr, "Upload failed.", Context(server->Url("/m.php"), server->Url("/m.php"))));
+    EXPECT_FALSE(SendErrorReport(nullptr, "Upload failed.", Context(server->Url("m.php"), server->Url("m.php"))));
     EXPECT_TRUE(script.Messages().empty());
     EXPECT_TRUE(opened_.empty());
     EXPECT_EQ(Posted(), "");

@@ -9,6 +9,7 @@
 #include "package/section_table.h"
 #include "report/CErrorDlg.h"
 #include "state/install_records.h"
+#include "support/RecordingOpener.h"
 #include "support/support.h"
 #include "translation/localised_files.h"
 #include "wizard/MyWizard.h"
@@ -38,10 +39,7 @@ protected:
     {
         SandboxedTest::SetUp();
         wxSetEnv("XDG_CONFIG_HOME", InSandbox("config"));
-        // The desktop's opener is replaced by a script that records what it was asked to open.
-        testsupport::WriteFile(InSandbox("opener.sh"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n");
-        std::filesystem::permissions(InSandbox("opener.sh"), std::filesystem::perms::owner_all);
-        wxSetEnv("TARNWICK_OPENER", InSandbox("opener.sh"));
+        opener_ = std::make_unique<testsupport::RecordingOpener>(InSandbox("opener"));
         std::filesystem::create_directories(InSandbox("bin"));
         guitest::WriteEmptyPackage(InSandbox("app.run"));
         ASSERT_TRUE(ReadSectionTable(InSandbox("app.run"), table_));
@@ -79,18 +77,8 @@ protected:
         }
         return *wizard_;
     }
-    // What the opener was asked to open, once count lines have arrived.
-    std::string Opened(size_t count)
-    {
-        std::string text;
-        testsupport::WaitFor(
-            [&] {
-                text = testsupport::ReadFile(InSandbox("opener.sh.log"));
-                return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= count;
-            },
-            std::chrono::seconds(10));
-        return text;
-    }
+    // What the opener was asked to open, once count targets have arrived.
+    std::vector<std::string> Opened(size_t count) { return opener_->Opened(count); }
 
     WizardPage_Intro& Intro() { return *dynamic_cast<WizardPage_Intro*>(Wizard().Page(P::Intro)); }
     void Show(P page) { Wizard().ShowPage(Wizard().Page(page), true); }
@@ -117,6 +105,7 @@ protected:
     std::unique_ptr<CInstaller> installer_;
     MyWizard* wizard_ = nullptr;
     bool configure_ = false;
+    std::unique_ptr<testsupport::RecordingOpener> opener_;
 };
 }  // namespace
 
@@ -347,21 +336,22 @@ TEST_F(WizardTest, NotesAreWrittenToANewFileNeverThroughAPlantedLink)
     std::filesystem::create_symlink(target, InSandbox("bin/notes.txt"));
 
     EXPECT_TRUE(ViewInstallationNotes(*installer_, {"notes.txt", "Read me first."}));
-    const std::string opened = Opened(1);
+    const std::vector<std::string> opened = Opened(1);
+    ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(testsupport::ReadFile(target), "keep me");
-    ASSERT_EQ(opened.rfind(InSandbox("bin/notes-"), 0), 0u) << opened;
-    EXPECT_EQ(opened.substr(opened.size() - 5), ".txt\n");
-    EXPECT_EQ(testsupport::ReadFile(opened.substr(0, opened.size() - 1)), "Read me first.");
+    EXPECT_EQ(opened[0].rfind(InSandbox("bin/notes-"), 0), 0u) << opened[0];
+    EXPECT_EQ(opened[0].substr(opened[0].size() - 4), ".txt");
+    EXPECT_EQ(testsupport::ReadFile(opened[0]), "Read me first.");
 
     // A free name is used as it is.
     EXPECT_TRUE(ViewInstallationNotes(*installer_, {"more.txt", "More."}));
-    EXPECT_NE(Opened(2).find(InSandbox("bin/more.txt") + "\n"), std::string::npos);
+    EXPECT_EQ(Opened(2).at(1), InSandbox("bin/more.txt"));
 }
 
 TEST_F(WizardTest, WebAddressesOpenWithoutCredentials)
 {
     EXPECT_TRUE(ViewInstallationNotes(*installer_, {"http://user:secret@notes.example.org/n.html", ""}));
-    EXPECT_EQ(Opened(1), "http://notes.example.org/n.html\n");
+    EXPECT_EQ(Opened(1), std::vector<std::string>{"http://notes.example.org/n.html"});
     EXPECT_FALSE(ViewInstallationNotes(*installer_, {"../escape.txt", "x"}));
 }
 
@@ -373,12 +363,12 @@ TEST_F(WizardTest, HelpOpensThePageOfTheCurrentStepAndTheHiddenShortcutTheLogFol
     HelpUrlContext context;
     context.remote = installer_->Settings().remote;
     context.locale = installer_->LocalisedFiles().CurrentLocale();
-    EXPECT_EQ(Opened(1), description_.HelpUrl(6, context) + "\n");
+    EXPECT_EQ(Opened(1), std::vector<std::string>{description_.HelpUrl(6, context).ToStdString()});
 
     wxMouseEvent click(wxEVT_LEFT_DOWN);
     click.SetControlDown(true);
     click.SetShiftDown(true);
     click.SetEventObject(&Wizard());
     Wizard().GetEventHandler()->ProcessEvent(click);
-    EXPECT_NE(Opened(2).find(installer_->DriverFolder() + "../\n"), std::string::npos);
+    EXPECT_EQ(Opened(2).at(1), installer_->DriverFolder() + "../");
 }
