@@ -3,13 +3,14 @@
 // The controlling thread (the GUI's, or the unattended installer's main thread) calls Pause,
 // Resume and RequestCancel; the thread itself calls KeepGoing at every check point.
 //
-// Pause takes the run gate and waits until the thread acknowledges at its next check point,
-// where it blocks on the gate until Resume (or a cancel) opens it again. A thread that ends
-// while a Pause waits acknowledges once more on its way out, so Pause never waits for a check
-// point that will not come.
+// Pause returns once the thread sits parked at a check point (or has ended); the thread stays
+// parked until Resume or a cancel. The state lives under one lock with one condition, not in a
+// pair of semaphores: with semaphores a Pause that follows a Resume before the thread has woken
+// takes the gate back and both sides wait for each other for ever.
 #include <wx/thread.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class CPausableThread : public wxThread {
 public:
@@ -19,22 +20,24 @@ public:
     // True once a cancel was requested (ours or the toolkit's own delete request).
     bool TestDestroy() override;
 
-    // False when the gate cannot be taken. Returns once the thread sits at a check point.
+    // Returns once the thread is parked at a check point or has ended. Always true.
     virtual bool Pause();
     virtual void Resume();
-    // Makes TestDestroy true and wakes a paused thread so it can see it; does not wait.
+    // Makes TestDestroy true and wakes a parked thread so it can see it; does not wait.
     virtual void RequestCancel();
 
-    // The check point: false when the task must stop; blocks while paused.
+    // The check point: false when the task must stop; parks the thread while paused.
     bool KeepGoing();
 
 protected:
     // Lets a waiting Pause return; called by the thread when it leaves Entry.
-    void AcknowledgeExit() { acknowledge_.Post(); }
+    void AcknowledgeExit();
 
 private:
-    std::atomic<bool> paused_{false};
-    std::atomic<bool> cancel_requested_{false};
-    wxSemaphore run_gate_{1};
-    wxSemaphore acknowledge_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool paused_ = false;
+    bool parked_ = false;
+    bool exited_ = false;
+    bool cancel_requested_ = false;
 };
