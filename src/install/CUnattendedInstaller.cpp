@@ -1,0 +1,316 @@
+#include "CUnattendedInstaller.h"
+
+#include "engine/CInstaller.h"
+#include "ftp/FTPSettings.h"
+#include "package/package_description.h"
+#include "state/install_records.h"
+#include "translation/Translate.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+namespace {
+
+// Reports of the local server test, told apart from the engine's own codes.
+constexpr int kLocationChecked = 8;
+
+wxString Line(const wxString& text)
+{
+    wxString line = text;
+    while (line.EndsWith("\n")) line.RemoveLast();
+    return line;
+}
+
+void PrintOut(const wxString& text)
+{
+    std::printf("%s\n", static_cast<const char*>(Line(text).utf8_str()));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+CUnattendedInstaller::CUnattendedInstaller(CInstaller& installer, bool yes, ConsoleProgress& progress)
+    : installer_(installer), yes_(yes), progress_(progress), poster_(this)
+{
+    Bind(EVT_ENGINE_REPORT, &CUnattendedInstaller::OnReport, this);
+    Bind(EVT_ENGINE_QUESTION, &CUnattendedInstaller::OnQuestion, this);
+}
+
+int CUnattendedInstaller::Run()
+{
+    installer_.SetListener(&poster_);
+    installer_.SetQuestionListener(&poster_);
+    if (installer_.Settings().remote) {
+        Fail("Installing onto a web server by FTP without the wizard is not supported yet.");
+        return 3;
+    }
+    if (!PrepareLocalFolder()) return 1;
+    progress_.Stage(Translate("Checking the install location"));
+    if (!installer_.StartServerTest(this)) {
+        Fail("Unable to start the installation.");
+        return 1;
+    }
+    // The workers' reports arrive as queued events; a short sleep keeps the wait cheap.
+    while (!finished_) {
+        while (HasQueuedReports() && !finished_) ProcessPendingEvents();
+        if (!finished_) wxMilliSleep(5);
+    }
+    installer_.WaitUntilIdle(60000);
+    installer_.SetListener(nullptr);
+    installer_.SetQuestionListener(nullptr);
+    return exit_code_;
+}
+
+// The install location page: the folder must exist, or be created when the user agrees.
+bool CUnattendedInstaller::PrepareLocalFolder()
+{
+    const wxString folder = installer_.Settings().local_dir;
+    if (wxFileName::DirExists(folder)) return true;
+    if (!Ask(wxString::Format(Translate("%s does not exist.\n"), folder) +
+             Translate("Would you like to create this folder?"))) {
+        Fail(wxString::Format(Translate("%s does not exist.\n"), folder));
+        return false;
+    }
+    wxLogNull quiet;
+    if (!wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+        const wxString text = Translate("Unable to create folder:\n") + folder + "\n" + wxSysErrorMsgStr() + "\n";
+        installer_.Log().Write("MKDIR failed:\n" + text + "\n");
+        Fail(text);
+        return false;
+    }
+    return true;
+}
+
+bool CUnattendedInstaller::HasQueuedReports()
+{
+    wxCriticalSectionLocker lock(m_pendingEventsLock);
+    return m_pendingEvents != nullptr && !m_pendingEvents->IsEmpty();
+}
+
+void CUnattendedInstaller::OnTestResult(bool)
+{
+    // The HTTP test follows its result with done 7; only the location test ends here.
+    if (phase_ == Phase::Location) poster_.ReportDone(kLocationChecked, wxString());
+}
+
+void CUnattendedInstaller::OnTestFailed(int, int, const wxString& text)
+{
+    poster_.ReportError(kLocationChecked, text, false, false, -1);
+}
+
+void CUnattendedInstaller::OnReport(CEngineEvent& event)
+{
+    switch (event.GetId()) {
+        case ENGINE_EVENT_STAGE:
+            OnStage(event.code);
+            break;
+        case ENGINE_EVENT_PROGRESS:
+            progress_.Progress(event.overall_done, event.overall_total, event.rate_bytes);
+            break;
+        case ENGINE_EVENT_DONE:
+            OnDone(event);
+            break;
+        case ENGINE_EVENT_ERROR:
+            OnError(event);
+            break;
+        default:
+            break;
+    }
+}
+
+void CUnattendedInstaller::OnQuestion(CEngineEvent& event)
+{
+    installer_.AnswerQuestion(Ask(event.text) ? ANSWER_OK : ANSWER_CANCEL);
+}
+
+bool CUnattendedInstaller::Ask(const wxString& question)
+{
+    progress_.EndBar();
+    PrintOut(question);
+    PrintOut(yes_ ? "--yes: Yes" : "No (use --yes to answer Yes)");
+    return yes_;
+}
+
+// The task lines of the progress page.
+void CUnattendedInstaller::OnStage(int code)
+{
+    switch (code) {
+        case 1:
+            progress_.Stage(Translate("Transferring Package"));
+            break;
+        case 2:
+            progress_.Stage(Translate("Unpacking files"));
+            break;
+        case 3:
+        case 4:
+            progress_.Stage(Translate("Removing partial installation"));
+            break;
+        case 5:
+            progress_.Stage(Translate("Installing Quorvex Loaders"));
+            break;
+        case 160:
+            progress_.Stage(Translate("Setting package file and folder permissions"));
+            break;
+        default:
+            break;
+    }
+}
+
+void CUnattendedInstaller::OnDone(const CEngineEvent& event)
+{
+    engine_settings& settings = installer_.Settings();
+    switch (event.code) {
+        case kLocationChecked:
+            CheckWebServer();
+            break;
+        case 7:
+            installer_.Progress().server_verified = true;
+            StartFirstTask();
+            break;
+        case 1:
+        case 2:
+            settings.steps.package_uploaded = true;
+            StartNext(installer_.StartLoaderCheck());
+            break;
+        case 5:
+            settings.steps.product_verified = true;
+            if (installer_.Description().post_install_after_config()) RemoveTemporaryFiles();
+            else StartNext(installer_.StartPostInstall());
+            break;
+        case 11:
+            if (!event.text.empty()) PrintOut(event.text);
+            RemoveTemporaryFiles();
+            break;
+        case 6:
+            Finish();
+            break;
+        default:
+            break;
+    }
+}
+
+// The web server page: with an address the HTTP test runs; without one the web server counts as
+// not running yet, and the tasks that need it are left for a later run.
+void CUnattendedInstaller::CheckWebServer()
+{
+    engine_settings& settings = installer_.Settings();
+    if (settings.http_enabled && (settings.http_url.empty() || settings.http_url == "http://")) {
+        progress_.EndBar();
+        PrintOut(wxString::Format(Translate("The %s installer requires access to a\nweb server for some installation "
+                                            "tasks.\n\n"),
+                                  installer_.Description().package_name()) +
+                 Translate("Installation can be completed by running this installer\nagain at a later time\n") +
+                 "(no http-url in the settings: going on without the web server)");
+        settings.http_enabled = false;
+    }
+    if (!settings.http_enabled) {
+        StartFirstTask();
+        return;
+    }
+    phase_ = Phase::WebServer;
+    progress_.Stage(Translate("Testing the web server"));
+    StartNext(installer_.StartHttpTest(this));
+}
+
+void CUnattendedInstaller::StartFirstTask()
+{
+    phase_ = Phase::Tasks;
+    StartNext(installer_.IsRemote() ? installer_.StartUpload() : installer_.StartLocalInstall());
+}
+
+void CUnattendedInstaller::StartNext(bool started)
+{
+    if (!started) GiveUp("Unable to start the next installation task.", true);
+}
+
+void CUnattendedInstaller::OnError(const CEngineEvent& event)
+{
+    // A worker that waits for an answer gets Cancel: nothing here can retry on its own.
+    if (event.needs_answer) installer_.AnswerQuestion(ANSWER_CANCEL);
+    const wxString text = event.text == "SKIP" ? wxString() : event.text;
+    switch (event.code) {
+        case 240: {
+            installer_.ResumeCurrent();
+            installer_.CancelCurrent();
+            const int connections = installer_.Connections();
+            if (connections >= 2) {
+                installer_.Log().Write("FTP error:" + text +
+                                       wxString::Format("Too many FTP connections (%i)... silently dropping to %i "
+                                                        "connections\n",
+                                                        connections, connections / 2));
+                installer_.SetConnections(connections / 2);
+                StartNext(installer_.StartUpload());
+            } else {
+                GiveUp(text, false);
+            }
+            break;
+        }
+        case 241:
+            installer_.ResumeCurrent();
+            installer_.CancelCurrent();
+            GiveUp(Translate("An error was encountered while setting permissions on the FTP server.\n") +
+                       Translate("The server returned the following response:\n\n") + text,
+                   false);
+            break;
+        case 5:
+            if (installer_.Progress().alternative_loader) {
+                if (!text.empty()) Fail(text);
+                StartNext(installer_.StartLoaderCheck());
+            } else {
+                GiveUp(text, true);
+            }
+            break;
+        case 6:
+            // The tidy could not delete everything; it still reports done 6.
+            Fail(text);
+            break;
+        case 7:
+            GiveUp(text == "ACCESS" ? wxString("The web server asks for a user name and password: give web-user in the "
+                                               "settings file and the password in TARNWICK_WEB_PASSWORD.")
+                                    : text,
+                   true);
+            break;
+        default:
+            GiveUp(text, true);
+            break;
+    }
+}
+
+// Giving up, as the progress page does: the installation counts as failed, the temporary files
+// are removed unless the failure forbids it, and the run ends.
+void CUnattendedInstaller::GiveUp(const wxString& text, bool tidy)
+{
+    if (!text.empty()) Fail(text);
+    failed_ = true;
+    if (tidy) RemoveTemporaryFiles();
+    else Finish();
+}
+
+void CUnattendedInstaller::RemoveTemporaryFiles()
+{
+    progress_.Stage(Translate("Removing temporary files"));
+    if (!installer_.StartTidy()) Finish();
+}
+
+// The done page's record: saved after a successful and after a failed installation alike.
+void CUnattendedInstaller::Finish()
+{
+    progress_.EndBar();
+    install_records records;
+    records.Open(installer_.Settings(), installer_.Description());
+    records.Save(!IsActiveMode());
+    exit_code_ = failed_ ? 1 : 0;
+    if (!failed_) PrintOut(wxString::Format("Installed into %s", installer_.Settings().local_dir +
+                                                                    installer_.Settings().package_folder_name));
+    finished_ = true;
+}
+
+void CUnattendedInstaller::Fail(const wxString& text)
+{
+    progress_.EndBar();
+    std::fprintf(stderr, "tarnwick-install: %s\n", static_cast<const char*>(Line(text).utf8_str()));
+    std::fflush(stderr);
+}

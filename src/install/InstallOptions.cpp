@@ -1,0 +1,48 @@
+#include "InstallOptions.h"
+
+const char* InstallUsage()
+{
+    return "Usage: tarnwick-install [--settings FILE] [--yes] INSTALLATION_EXECUTABLE\n"
+           "\n"
+           "Installs the package of INSTALLATION_EXECUTABLE without the wizard.\n"
+           "  --settings FILE  lines of key and value (\"local-dir /var/www\" or \"local-dir=/var/www\"):\n"
+           "                   install-type (local or remote), local-dir, package-folder,\n"
+           "                   ftp-host, ftp-port, ftp-user, ftp-dir, http-url, web-user\n"
+           "  --yes            answer Yes when asked to install over files or to delete the files of\n"
+           "                   an earlier installation (otherwise the answer is No)\n"
+           "Passwords come from TARNWICK_FTP_PASSWORD and TARNWICK_WEB_PASSWORD or, on a terminal,\n"
+           "from a prompt that does not echo.\n";
+}
+
+bool ParseInstallOptions(const std::vector<std::string>& args, install_options* options, std::string* error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            options->help = true;
+        } else if (arg == "--yes" || arg == "-y") {
+            options->yes = true;
+        } else if (arg == "--settings") {
+            if (i + 1 >= args.size()) {
+                *error = "--settings needs a file";
+                return false;
+            }
+            options->settings_file = args[++i];
+        } else if (arg.rfind("--settings=", 0) == 0) {
+            options->settings_file = arg.substr(11);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            *error = "unknown option " + arg;
+            return false;
+        } else if (options->executable.empty()) {
+            options->executable = arg;
+        } else {
+            *error = "more than one installation executable given";
+            return false;
+        }
+    }
+    if (!options->help && options->executable.empty()) {
+        *error = "no installation executable given";
+        return false;
+    }
+    return true;
+}

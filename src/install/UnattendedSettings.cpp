@@ -1,0 +1,160 @@
+#include "UnattendedSettings.h"
+
+#include "platform/PathChecks.h"
+#include "state/PrefillFile.h"
+#include "state/UrlEscaping.h"
+#include "translation/Translate.h"
+
+#include <wx/filename.h>
+#include <wx/tokenzr.h>
+
+namespace {
+
+const char* const kKeys[] = {"ftp-host",     "ftp-user",       "ftp-dir",  "http-url", "local-dir",
+                             "install-type", "package-folder", "ftp-port", "web-user"};
+
+bool IsKnownKey(const wxString& key)
+{
+    for (const char* known : kKeys) {
+        if (key == known) return true;
+    }
+    return false;
+}
+
+// Key and value of one line: the key ends at the first blank or "=".
+bool SplitLine(const wxString& line, wxString* key, wxString* value)
+{
+    const size_t end = line.find_first_of(" \t=");
+    if (end == wxString::npos) return false;
+    *key = line.substr(0, end);
+    *value = line.substr(end + 1);
+    value->Trim(true).Trim(false);
+    return true;
+}
+
+bool ApplyLocalFolder(const unattended_settings& settings, engine_settings& engine, wxString* error)
+{
+    wxString folder = settings.Get("local-dir");
+    if (folder.empty() || !wxFileName(folder).IsAbsolute()) {
+        *error = Translate("Please enter an absolute path.");
+        return false;
+    }
+    folder.Replace("\\", wxFILE_SEP_PATH);
+    folder.Replace("/", wxFILE_SEP_PATH);
+    if (!folder.EndsWith(wxFILE_SEP_PATH)) folder += wxFILE_SEP_PATH;
+    engine.local_dir = folder;
+    return true;
+}
+
+bool ApplyFtpAccount(const unattended_settings& settings, engine_settings& engine, wxString* error)
+{
+    if (engine.ftp_user.empty()) {
+        *error = Translate("Please enter a username and password,\nthen try again.");
+        return false;
+    }
+    if (engine.ftp_host.empty()) {
+        *error = Translate("Please enter the address of an FTP server,\nthen try again.");
+        return false;
+    }
+    wxString folder = engine.ftp_dir;
+    if (folder.StartsWith("/") || folder.StartsWith("\\") || (folder.length() > 1 && folder[1] == ':')) {
+        *error = Translate(
+            "You have entered an absolute path for the install folder,\nbut an absolute path can not be used.\n\n"
+            "Please enter the path of the install folder relative to\nthe ftp account's home folder, then click Next to "
+            "continue.");
+        return false;
+    }
+    folder.Replace("\\", "/");
+    if (!folder.empty() && !folder.EndsWith("/")) folder += "/";
+    engine.ftp_dir = folder;
+    const wxString port = settings.Get("ftp-port");
+    unsigned long number = 0;
+    size_t digits = 0;
+    while (digits < port.length() && wxIsdigit(port[digits])) ++digits;
+    if (port.empty()) number = 21;
+    else port.substr(0, digits).ToULong(&number);
+    engine.ftp_port = static_cast<int>(number);
+    return true;
+}
+
+}  // namespace
+
+wxString unattended_settings::Get(const wxString& key) const
+{
+    auto it = values.find(key);
+    return it == values.end() ? wxString() : it->second;
+}
+
+bool ParseUnattendedSettings(const std::string& text, unattended_settings* settings, wxString* error)
+{
+    wxStringTokenizer lines(wxString::FromUTF8(text.c_str()), "\r\n");
+    while (lines.HasMoreTokens()) {
+        wxString line = lines.GetNextToken();
+        line.Trim(true).Trim(false);
+        if (line.empty() || line.StartsWith("#")) continue;
+        wxString key;
+        wxString value;
+        if (!SplitLine(line, &key, &value) || !IsKnownKey(key)) {
+            *error = wxString::Format("unknown setting: %s", line);
+            return false;
+        }
+        settings->values[key] = value;
+    }
+    return true;
+}
+
+bool ApplyUnattendedSettings(const unattended_settings& settings, engine_settings& engine, wxString* error)
+{
+    engine.ResetLocation();
+    // The five pre-fill keys go through the pre-fill reader, so both read them alike.
+    std::string prefill;
+    for (const char* key : {"ftp-host", "ftp-user", "ftp-dir", "http-url", "local-dir"}) {
+        if (settings.Has(key)) prefill += std::string(key) + " " + std::string(settings.Get(key).utf8_str()) + "\n";
+    }
+    ApplyPrefill(prefill, engine);
+
+    const wxString type = settings.Get("install-type");
+    if (!type.empty() && type != "local" && type != "remote") {
+        *error = wxString::Format("install-type must be local or remote, not %s", type);
+        return false;
+    }
+    engine.remote = type.empty() ? settings.Has("ftp-host") : type == "remote";
+    if (engine.remote ? !ApplyFtpAccount(settings, engine, error) : !ApplyLocalFolder(settings, engine, error))
+        return false;
+
+    // A name given here passes the folder dialog's rules; the package's own default only has to
+    // stay one folder inside the target (it comes from the package, and may hold a blank).
+    const bool valid = settings.Has("package-folder")
+                           ? NormalisePackageFolderName(settings.Get("package-folder"), &engine.package_folder_name)
+                           : engine.package_folder_name.empty() || platform::IsPlainName(engine.package_folder_name);
+    if (!valid) {
+        *error = Translate("Please enter a valid name for the package folder.\n") +
+                 Translate("The name can be empty or a short string like 'my_folder'.");
+        return false;
+    }
+    if (settings.Has("http-url")) engine.http_url = NormaliseWebAddress(engine.http_url);
+    if (settings.Has("web-user")) engine.http_user = settings.Get("web-user");
+    return true;
+}
+
+bool NormalisePackageFolderName(const wxString& name, wxString* normalised)
+{
+    wxString text = name;
+    text.Trim(true).Trim(false);
+    if (text.StartsWith("/") || text.StartsWith("\\")) text.Remove(0, 1);
+    if (text.EndsWith("/") || text.EndsWith("\\")) text.RemoveLast();
+    if (text == "." || text == "..") return false;
+    if (text.find_first_of(" \"'*/:<>?\\|") != wxString::npos) return false;
+    *normalised = text;
+    return true;
+}
+
+wxString NormaliseWebAddress(const wxString& address)
+{
+    wxString text = Trim(address);
+    if (text.empty()) return text;
+    if (!text.EndsWith("/")) text += "/";
+    const wxString lower = text.Lower();
+    if (!lower.Contains("http://") && !lower.Contains("https://")) text = "http://" + text;
+    return text;
+}

@@ -1,0 +1,108 @@
+// tarnwick-install: installs the package of an installation executable without the wizard and
+// without a display, from a settings file (see InstallOptions.h and UnattendedSettings.h).
+// Exit status: 0 installed, 1 failed, 2 bad command line, 3 not supported yet.
+#include "CUnattendedInstaller.h"
+#include "ConsoleProgress.h"
+#include "InstallOptions.h"
+#include "PrivateDriverFolder.h"
+#include "SecretInput.h"
+#include "UnattendedSettings.h"
+
+#include "engine/CInstaller.h"
+#include "ftp/FTPSettings.h"
+#include "package/package_description.h"
+#include "package/section_table.h"
+#include "translation/Translate.h"
+#include "translation/localised_files.h"
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+int Fail(const wxString& text, int status = 1)
+{
+    std::fprintf(stderr, "tarnwick-install: %s\n", static_cast<const char*>(text.utf8_str()));
+    return status;
+}
+
+bool ReadSettingsFile(const std::string& path, unattended_settings* settings, wxString* error)
+{
+    wxLogNull quiet;
+    wxFFile file(wxString::FromUTF8(path.c_str()), "rb");
+    wxString text;
+    if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8)) {
+        *error = "cannot read the settings file " + wxString::FromUTF8(path.c_str());
+        return false;
+    }
+    return ParseUnattendedSettings(std::string(text.utf8_str()), settings, error);
+}
+
+// Both passwords stay in memory for the requests; they are never logged or printed.
+void ReadPasswords(engine_settings& settings)
+{
+    if (settings.remote) settings.ftp_password = ReadSecret("TARNWICK_FTP_PASSWORD", "FTP password: ");
+    if (!settings.http_user.empty())
+        settings.http_password = ReadSecret("TARNWICK_WEB_PASSWORD", "Web server password: ");
+}
+
+int Install(const install_options& options)
+{
+    const wxString executable = wxString::FromUTF8(options.executable.c_str());
+    if (!wxFileName::FileExists(executable))
+        return Fail(wxString::Format("Installation file not found at:\n%s", executable));
+    unattended_settings file_settings;
+    wxString error;
+    if (!options.settings_file.empty() && !ReadSettingsFile(options.settings_file, &file_settings, &error))
+        return Fail(error, 2);
+
+    section_table table;
+    if (!ReadSectionTable(executable, table)) return Fail("This installer appears to be corrupt.");
+    wxString driver_folder;
+    if (!MakePrivateDriverFolder(executable, &driver_folder, &error)) return Fail(error);
+
+    package_description description;
+    CInstaller installer(description, table, driver_folder + "tarnwick-install", executable, "0", "0", "");
+    if (!installer.PackageLoaded()) return Fail("This installer appears to be corrupt.");
+    std::unique_ptr<wxLocale> locale = SetUpLocale(installer.LocalisedFiles().DefaultLocale(), driver_folder);
+
+    engine_settings& settings = installer.Settings();
+    if (!ApplyUnattendedSettings(file_settings, settings, &error)) return Fail(error);
+    installer.Log().Write("Package Folder Name: " + settings.package_folder_name + "\n");
+    ReadPasswords(settings);
+
+    ConsoleProgress progress(isatty(STDOUT_FILENO) != 0);
+    CUnattendedInstaller run(installer, options.yes, progress);
+    return run.Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    install_options options;
+    std::string error;
+    if (!ParseInstallOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+        std::fprintf(stderr, "tarnwick-install: %s\n%s", error.c_str(), InstallUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(InstallUsage(), stdout);
+        return 0;
+    }
+    wxInitializer toolkit;
+    if (!toolkit.IsOk()) return Fail("cannot initialise the toolkit");
+    InitCurlLibrary();
+    const int status = Install(options);
+    CleanupCurlLibrary();
+    return status;
+}

@@ -1,0 +1,179 @@
+// The engine's core: entry name mapping, the report event, control without a worker, tasks that
+// are already done, and pause/resume/cancel under stress.
+#include "EngineFixture.h"
+#include "EnginePackage.h"
+
+#include "engine/ArchiveEntryPath.h"
+#include "engine/CEngineEvent.h"
+#include "engine/CEngineEventPoster.h"
+
+#include <wx/event.h>
+
+#include <filesystem>
+
+using namespace enginetest;
+
+TEST(ArchiveEntryPath, MapsTopFolderToPackageFolder)
+{
+    struct Case {
+        const char* name;
+        const char* folder;
+        const char* mapped;
+    } cases[] = {
+        {"app/x.php", "pkg", "pkg/x.php"},   {"app/x.php", "", "x.php"},
+        {"app/", "pkg", "pkg/"},             {"app/", "", ""},
+        {"x.php", "pkg", "x.php"},           {"app\\sub\\x.php", "pkg", "pkg\\sub\\x.php"},
+        {"app/a/b/c.txt", "my app", "my app/a/b/c.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MapEntryName(c.name, c.folder), c.mapped) << c.name << " / " << c.folder;
+}
+
+TEST(ArchiveEntryPath, RefusesNamesThatLeaveTheTarget)
+{
+    struct Case {
+        const char* name;
+        bool contained;
+    } cases[] = {
+        {"app/x.php", true},     {"x.php", true},         {"", true},
+        {"app/..x/y", true},     {"app/x..", true},       {"../x", false},
+        {"app/../../x", false},  {"app/..", false},       {"/etc/passwd", false},
+        {"\\windows\\x", false}, {"C:/x", false},         {"c:x", false},
+        {"app\\..\\..\\x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsContainedPath(c.name), c.contained) << c.name;
+}
+
+namespace {
+
+class EventSink : public wxEvtHandler {
+public:
+    EventSink() { Bind(EVT_ENGINE_REPORT, [this](CEngineEvent& e) { events.push_back(e); }); }
+    void ProcessQueued()
+    {
+        // ProcessPendingEvents handles one queued event per call.
+        while (m_pendingEvents != nullptr && !m_pendingEvents->IsEmpty()) ProcessPendingEvents();
+    }
+    std::vector<CEngineEvent> events;
+};
+
+}  // namespace
+
+TEST(CEngineEventPoster, QueuesEveryReportAsEngineEvent)
+{
+    EventSink sink;
+    CEngineEventPoster poster(&sink);
+    poster.ReportStage(2);
+    poster.ReportProgress(2, 10, 20, 30, 40, 50, "x.php", 3, 9);
+    poster.ReportDone(6, "done text");
+    poster.ReportError(5, "error text", true, true, 1);
+    EXPECT_TRUE(sink.events.empty());  // queued, not handled on the caller's thread
+    sink.ProcessQueued();
+    ASSERT_EQ(sink.events.size(), 4u);
+    for (const CEngineEvent& e : sink.events) EXPECT_EQ(e.GetEventType(), 12000);
+    EXPECT_EQ(sink.events[0].GetId(), 5003);
+    EXPECT_EQ(sink.events[0].code, 2);
+    const CEngineEvent& progress = sink.events[1];
+    EXPECT_EQ(progress.GetId(), 5000);
+    EXPECT_EQ(progress.item_done + progress.overall_done + progress.item_total + progress.overall_total +
+                  progress.rate_bytes,
+              150);
+    EXPECT_EQ(progress.name, "x.php");
+    EXPECT_EQ(progress.index, 3);
+    EXPECT_EQ(progress.count, 9);
+    EXPECT_EQ(sink.events[2].GetId(), 5002);
+    EXPECT_EQ(sink.events[2].text, "done text");
+    const CEngineEvent& error = sink.events[3];
+    EXPECT_EQ(error.GetId(), 5001);
+    EXPECT_TRUE(error.offer_report && error.needs_answer);
+    EXPECT_EQ(error.extra, 1);
+}
+
+class EngineCoreTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        PackageSpec spec;
+        // Enough blocks for a worker to be caught at its check points.
+        for (int i = 0; i < 40; ++i) spec.files["app/f" + std::to_string(100 + i)] = std::string(64 * 1024, 'a' + i % 26);
+        Open(BuildPackage(InSandbox("pkg"), spec));
+    }
+};
+
+TEST_F(EngineCoreTest, ControlWithoutWorkerDoesNothing)
+{
+    installer_->PauseCurrent();
+    installer_->ResumeCurrent();
+    installer_->CancelCurrent();
+    installer_->AnswerQuestion(ANSWER_OK);
+    installer_->ReportTransferRate(100);
+    EXPECT_EQ(installer_->RunningWorkers(), 0u);
+    EXPECT_TRUE(listener_.Reports().empty());
+}
+
+TEST_F(EngineCoreTest, UploadedPackageReportsDoneAtOnce)
+{
+    installer_->Settings().steps.package_uploaded = true;
+    UseLocalFolder(InSandbox("target"));
+    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    ASSERT_TRUE(RunTask([&] { return installer_->StartUpload(); }));
+    const std::vector<Report> reports = listener_.Reports();
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(reports[0].kind, 's');
+    EXPECT_EQ(reports[0].code, 2);
+    EXPECT_EQ(reports[1].kind, 'd');
+    EXPECT_EQ(reports[1].code, 2);
+    EXPECT_EQ(reports[2].kind, 's');
+    EXPECT_EQ(reports[2].code, 1);
+    EXPECT_EQ(reports[3].kind, 'd');
+    EXPECT_EQ(reports[3].code, 1);
+    EXPECT_FALSE(std::filesystem::exists(InSandbox("target/app")));
+}
+
+TEST_F(EngineCoreTest, PauseResumeCancelStress)
+{
+    UseLocalFolder(InSandbox("target"));
+    std::filesystem::create_directories(InSandbox("target"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int rounds = 0;
+    for (; rounds < 150 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        ASSERT_TRUE(installer_->StartLocalInstall());
+        if (rounds % 3 != 2) {
+            installer_->PauseCurrent();
+            installer_->ResumeCurrent();
+        }
+        if (rounds % 2 == 0) installer_->PauseCurrent();  // cancel a paused worker too
+        installer_->CancelCurrent();
+        EXPECT_EQ(installer_->RunningWorkers(), 0u) << "round " << rounds;
+    }
+    EXPECT_GE(rounds, 10);
+    // Whatever was interrupted, a last run completes the installation.
+    listener_.Clear();
+    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    EXPECT_TRUE(listener_.Has('d', 2));
+    EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 40u);
+}
+
+TEST_F(EngineCoreTest, CancelWakesWorkerWaitingForAnswer)
+{
+    ASSERT_TRUE(InstallLocal(InSandbox("first")));
+    listener_.Clear();
+    listener_.answer_questions = false;
+    UseLocalFolder(InSandbox("second"));
+    ASSERT_TRUE(installer_->StartLocalInstall());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has('q', 0); }, std::chrono::seconds(20)));
+    installer_->CancelCurrent();
+    EXPECT_EQ(installer_->RunningWorkers(), 0u);
+    EXPECT_FALSE(listener_.Has('d', 2));
+    EXPECT_EQ(ReadTree(InSandbox("first/app")).count("f100"), 1u);  // a cancel answers No
+}
+
+TEST_F(EngineCoreTest, DestroyingTheEngineEndsItsWorkers)
+{
+    UseLocalFolder(InSandbox("target"));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(installer_->StartLocalInstall());
+        Open(table_.path.ToStdString());
+        UseLocalFolder(InSandbox("target"));
+    }
+}

@@ -1,0 +1,151 @@
+#include "EnginePackage.h"
+
+#include "support/support.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::WriteFile;
+
+namespace enginetest {
+namespace {
+
+std::string I32(int32_t v)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string I16(int16_t v)
+{
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+
+std::string StringItem(int32_t id, const std::string& text)
+{
+    return I32(id) + std::string(1, '\x04') + I32(static_cast<int32_t>(text.size())) + text;
+}
+
+// A pair (child 1: stored blob with the content, child 2: the name) whose blob lives in heap.
+std::string ScriptItem(int32_t id, const std::string& name, const std::string& content, std::string& heap)
+{
+    const std::string blob = I32(1) + std::string(1, '\x05') + I32(static_cast<int32_t>(heap.size())) +
+                             I32(static_cast<int32_t>(content.size())) + I32(static_cast<int32_t>(content.size()));
+    heap += content;
+    return I32(id) + std::string(1, '\x80') + I16(2) + blob + StringItem(2, name);
+}
+
+std::string Description(const PackageSpec& spec)
+{
+    std::string heap;
+    std::vector<std::string> items = {StringItem(1000, spec.package_name), StringItem(1093, spec.package_folder)};
+    if (spec.scripts) {
+        items.push_back(ScriptItem(1004, "ping.php", "<?php echo 'pong';", heap));
+        items.push_back(ScriptItem(1013, "untar.php", "<?php // untar", heap));
+    }
+    std::string index = std::string(1, '\0') + I32(static_cast<int32_t>(items.size()));
+    for (const std::string& item : items) index += item;
+    return heap + index + I32(static_cast<int32_t>(heap.size()));
+}
+
+std::string Zlib(const std::string& data)
+{
+    uLongf size = compressBound(data.size());
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    out.resize(size);
+    return out;
+}
+
+void MakeTree(const std::string& root, const std::map<std::string, std::string>& files)
+{
+    for (const auto& [name, content] : files) {
+        const fs::path path = fs::path(root) / name;
+        if (name.back() == '/') {
+            fs::create_directories(path);
+        } else {
+            fs::create_directories(path.parent_path());
+            WriteFile(path.string(), content);
+        }
+    }
+}
+
+std::string MakeArchive(const std::string& work, const PackageSpec& spec)
+{
+    const std::string tree = work + "/tree";
+    fs::create_directories(tree);
+    MakeTree(tree, spec.files);
+    std::string tops;
+    for (const auto& entry : fs::directory_iterator(tree)) tops += " '" + entry.path().filename().string() + "'";
+    const std::string archive = work + (spec.zip ? "/archive.zip" : "/archive.tgz");
+    // Sorted entries, so that tests know which file comes when.
+    const std::string command = spec.zip ? "cd '" + tree + "' && find" + tops + " | LC_ALL=C sort | zip -q '" +
+                                               archive + "' -@"
+                                         : "tar --sort=name -czf '" + archive + "' -C '" + tree + "'" + tops;
+    if (RunCommand(command) != 0) ADD_FAILURE() << "could not build " << archive;
+    return ReadFile(archive);
+}
+
+std::string LocalisedSection(const std::string& work)
+{
+    fs::create_directories(work + "/loc/locale-files/en");
+    WriteFile(work + "/loc/locale-files/en/readme.txt", "readme");
+    if (RunCommand("tar czf '" + work + "/loc.tgz' -C '" + work + "/loc' locale-files") != 0)
+        ADD_FAILURE() << "could not build the localised section";
+    return ReadFile(work + "/loc.tgz");
+}
+
+}  // namespace
+
+std::string BuildPackage(const std::string& work_folder, const PackageSpec& spec)
+{
+    fs::create_directories(work_folder);
+    const std::string stub = "#!/bin/false\nstub of a test package\n";
+    const std::string description = Zlib(Description(spec));
+    const std::string archive = spec.archive_bytes.empty() ? MakeArchive(work_folder, spec) : spec.archive_bytes;
+    const std::string localised = LocalisedSection(work_folder);
+    const auto first = static_cast<int32_t>(stub.size());
+    const auto second = first + static_cast<int32_t>(description.size());
+    const auto third = second + static_cast<int32_t>(archive.size());
+    const std::string path = work_folder + "/package.run";
+    WriteFile(path, stub + description + archive + localised + I32(0) + I32(first) + I32(second) + I32(third));
+    return path;
+}
+
+std::string HostileTar(const std::string& work_folder, const std::vector<std::string>& names)
+{
+    fs::create_directories(work_folder);
+    std::string list;
+    for (const std::string& name : names) list += "'" + name + "',";
+    const std::string out = work_folder + "/hostile.tgz";
+    const std::string script = "import io,tarfile\n"
+                               "t=tarfile.open('" + out + "','w:gz')\n"
+                               "for n in [" + list + "]:\n"
+                               "  d=b'hostile '+n.encode()\n"
+                               "  i=tarfile.TarInfo(n); i.size=len(d); t.addfile(i,io.BytesIO(d))\n"
+                               "t.close()\n";
+    WriteFile(work_folder + "/hostile.py", script);
+    if (RunCommand("/usr/bin/python3 '" + work_folder + "/hostile.py'") != 0) ADD_FAILURE() << "python tarfile failed";
+    return ReadFile(out);
+}
+
+std::map<std::string, std::string> ReadTree(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(root)) return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (entry.is_directory()) tree[relative + "/"] = "";
+        else tree[relative] = ReadFile(entry.path().string());
+    }
+    return tree;
+}
+
+}  // namespace enginetest

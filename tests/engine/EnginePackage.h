@@ -1,0 +1,32 @@
+#pragma once
+// Installation executables for the engine tests, made from a folder tree with the system's tar
+// and zip (so the unpack is compared with what those tools extract), with a minimal package
+// description: name, package folder, ping and untar scripts.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace enginetest {
+
+struct PackageSpec {
+    std::string package_name = "Test App";
+    std::string package_folder = "app";
+    // Relative path inside the archive -> content; a path ending in "/" is a folder.
+    std::map<std::string, std::string> files;
+    bool zip = false;
+    bool scripts = true;
+    // Prebuilt archive bytes used instead of files (hostile archives).
+    std::string archive_bytes;
+};
+
+// Builds work_folder/package.run and returns its path; the archive is kept as
+// work_folder/archive.tgz or archive.zip.
+std::string BuildPackage(const std::string& work_folder, const PackageSpec& spec);
+
+// A gzip tar whose entries carry exactly the given names (no checks), made by Python's tarfile.
+std::string HostileTar(const std::string& work_folder, const std::vector<std::string>& names);
+
+// Every file and folder below root as "relative path" -> content ("/" suffix for folders).
+std::map<std::string, std::string> ReadTree(const std::string& root);
+
+}  // namespace enginetest

@@ -1,0 +1,269 @@
+// Local installation end to end at the engine level: unpack (tar and zip, with and without a
+// package folder), resume after a cancel, the settings-changed question, removal, tidy and
+// hostile archives.
+#include "EngineFixture.h"
+#include "EnginePackage.h"
+
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace enginetest;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+PackageSpec SmallApp(bool zip, const std::string& folder)
+{
+    PackageSpec spec;
+    spec.zip = zip;
+    spec.package_folder = folder;
+    spec.files = {
+        {"app/index.php", "<?php echo 'hello';\n"},
+        {"app/lib/a.php", "<?php // a\n"},
+        {"app/lib/deep/data.bin", RandomBytes(50000, 1)},
+        {"app/empty/", ""},
+        {"app/config/settings.ini", "name = value\n"},
+        {"app/zero.txt", ""},
+    };
+    return spec;
+}
+
+// What tar or unzip makes of the archive, with the top folder "app" removed.
+std::map<std::string, std::string> Reference(const std::string& work, bool zip)
+{
+    const std::string out = work + "/reference";
+    fs::create_directories(out);
+    const std::string command = zip ? "unzip -q '" + work + "/archive.zip' -d '" + out + "'"
+                                    : "tar xzf '" + work + "/archive.tgz' -C '" + out + "'";
+    EXPECT_EQ(RunCommand(command), 0);
+    return ReadTree(out + "/app");
+}
+
+// The tree below root without the engine's work folder.
+std::map<std::string, std::string> Installed(const std::string& root)
+{
+    std::map<std::string, std::string> tree = ReadTree(root);
+    for (auto it = tree.begin(); it != tree.end();) {
+        it = it->first.rfind("krw-work-dir-", 0) == 0 ? tree.erase(it) : std::next(it);
+    }
+    return tree;
+}
+
+}  // namespace
+
+class LocalUnpackTest : public EngineTest, public ::testing::WithParamInterface<std::tuple<bool, std::string>> {};
+
+TEST_P(LocalUnpackTest, FilesAreByteIdenticalToTheArchive)
+{
+    const auto& [zip, folder] = GetParam();
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(zip, folder)));
+    ASSERT_TRUE(InstallLocal(InSandbox("target"))) << listener_.TextOf('e', 2);
+    const std::string root = folder.empty() ? InSandbox("target") : InSandbox("target/" + folder);
+    EXPECT_EQ(Installed(root), Reference(InSandbox("pkg"), zip));
+    // Progress reached the archive's total.
+    EXPECT_EQ(listener_.Reports().back().kind, 'd');
+    EXPECT_EQ(installer_->ArchiveTotal(), 20 + 12 + 50000 + 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(TarAndZip, LocalUnpackTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(std::string("my_app"), std::string())));
+
+class LocalInstallTest : public EngineTest {
+protected:
+    void OpenNumbered(int count, size_t size)
+    {
+        PackageSpec spec;
+        for (int i = 0; i < count; ++i) spec.files["app/f" + std::to_string(10 + i)] = RandomBytes(size, 100 + i);
+        Open(BuildPackage(InSandbox("pkg"), spec));
+    }
+};
+
+TEST_F(LocalInstallTest, ServerTestMakesFoldersAndScripts)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
+    UseLocalFolder(InSandbox("target"));
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
+    EXPECT_EQ(listener_.TextOf('t', 0), "passed");
+    EXPECT_TRUE(listener_.Has('t', 0) && !listener_.Has('t', -1));
+    const wxString work = installer_->TakeSettings().work_dir;
+    EXPECT_EQ(ReadFile(InSandbox("target/" + work.ToStdString() + "/ping.php")), "<?php echo 'pong';");
+    EXPECT_TRUE(fs::exists(InSandbox("target/" + work.ToStdString() + "/untar.php")));
+    EXPECT_TRUE(fs::is_directory(InSandbox("target/" + work.ToStdString() + "/tmp")));
+    EXPECT_TRUE(installer_->Progress().work_folders_created);
+
+    // A local folder that cannot hold the package folder: the failure text reaches the listener.
+    listener_.Clear();
+    WriteFile(InSandbox("blocked"), "a file, not a folder");
+    UseLocalFolder(InSandbox("blocked"));
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
+    EXPECT_TRUE(listener_.TextOf('t', -1).StartsWith("The following error occured while trying to create the package folder:\n"));
+}
+
+TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
+{
+    OpenNumbered(8, 3 * 8192 + 100);
+    UseLocalFolder(InSandbox("target"));
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
+    listener_.on_progress = [this](int index) {
+        if (index == 4) installer_->CancelCurrent(false);
+    };
+    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    EXPECT_FALSE(listener_.Has('d', 2));
+    EXPECT_FALSE(listener_.Has('e', 2));
+    const std::string app = InSandbox("target/app/");
+    EXPECT_EQ(fs::file_size(app + "f14"), 8192u);  // cut after its first block
+    EXPECT_FALSE(fs::exists(app + "f15"));
+
+    // Mark the completed files: a rerun must not write them again.
+    for (int i = 10; i < 14; ++i) WriteFile(app + "f" + std::to_string(i), "kept");
+    listener_.on_progress = nullptr;
+    listener_.Clear();
+    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    ASSERT_TRUE(listener_.Has('d', 2)) << listener_.TextOf('e', 2);
+    for (int i = 10; i < 14; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), "kept");
+    for (int i = 14; i < 18; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), RandomBytes(3 * 8192 + 100, 100 + i - 10));
+}
+
+TEST_F(LocalInstallTest, ChangedLocalFolderAsksAndDeletesOnlyOldItemsOnYes)
+{
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        const std::string round = yes ? "yes/" : "no/";
+        Open(BuildPackage(InSandbox(round + "pkg"), SmallApp(false, "app")));
+        // A folder of the user's inside the old target, and one file of the user's in it.
+        WriteFile((fs::create_directories(InSandbox(round + "old/app/lib")), InSandbox(round + "old/app/lib/mine.txt")), "mine");
+        ASSERT_TRUE(InstallLocal(InSandbox(round + "old")));
+        EXPECT_FALSE(listener_.Has('q', 0));
+        listener_.Clear();
+        listener_.answer_yes = yes;
+        ASSERT_TRUE(InstallLocal(InSandbox(round + "new")));
+        EXPECT_EQ(listener_.TextOf('q', 0), "Settings changed.\nDelete installation files created with previous settings?");
+        const auto old_tree = Installed(InSandbox(round + "old/app"));
+        if (yes) {
+            const std::map<std::string, std::string> left = {{"lib/", ""}, {"lib/mine.txt", "mine"}};
+            EXPECT_EQ(old_tree, left);
+        } else {
+            EXPECT_EQ(old_tree.size(), 8u);
+        }
+        EXPECT_EQ(Installed(InSandbox(round + "new/app")).size(), 7u);
+        // The old items are forgotten either way: no question the next time.
+        listener_.Clear();
+        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        EXPECT_FALSE(listener_.Has('q', 0));
+    }
+}
+
+TEST_F(LocalInstallTest, RemovalDeletesExactlyWhatWasCreated)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(true, "app")));
+    // The package folder existed before, with a file of the user's.
+    fs::create_directories(InSandbox("target/app"));
+    WriteFile(InSandbox("target/app/user.txt"), "user");
+    ASSERT_TRUE(InstallLocal(InSandbox("target")));
+    listener_.Clear();
+    bool result = false;
+    bool called = false;
+    ASSERT_TRUE(RunTask([&] {
+        return installer_->StartRemovePrevious(&listener_, [&](bool ok) { result = ok, called = true; });
+    }));
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(listener_.Has('s', 4));
+    const std::map<std::string, std::string> left = {{"user.txt", "user"}};
+    EXPECT_EQ(ReadTree(InSandbox("target/app")), left);
+
+    // Nothing is remembered as done any more: installing again writes everything.
+    listener_.Clear();
+    ASSERT_TRUE(InstallLocal(InSandbox("target")));
+    EXPECT_EQ(Installed(InSandbox("target/app")).size(), 8u);
+}
+
+TEST_F(LocalInstallTest, RemovalWithEmptyWorkFolderNameDoesNothing)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
+    ASSERT_TRUE(InstallLocal(InSandbox("target")));
+    installer_->Settings().work_dir_name.clear();
+    bool result = false;
+    ASSERT_TRUE(RunTask([&] { return installer_->StartRemovePrevious(&listener_, [&](bool ok) { result = ok; }); }));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(Installed(InSandbox("target/app")).size(), 7u);
+}
+
+TEST_F(LocalInstallTest, TidyRemovesWorkFolderAndScriptsOnly)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
+    ASSERT_TRUE(InstallLocal(InSandbox("target")));
+    const std::string work = InSandbox("target/" + installer_->TakeSettings().work_dir.ToStdString());
+    ASSERT_TRUE(fs::exists(work + "/tmp"));
+    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    EXPECT_TRUE(listener_.Has('d', 6));
+    EXPECT_FALSE(listener_.Has('e', 6));
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 7u);
+    EXPECT_FALSE(installer_->Progress().work_folders_created);
+}
+
+TEST_F(LocalInstallTest, TidyThatCannotDeleteReportsErrorSixAndStillDone)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
+    ASSERT_TRUE(InstallLocal(InSandbox("target")));
+    const wxString work_dir = installer_->TakeSettings().work_dir;
+    const std::string work = InSandbox("target/" + work_dir.ToStdString());
+    WriteFile(work + "/tmp/left-by-someone", "x");  // the tmp folder cannot go
+    listener_.Clear();
+    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    EXPECT_TRUE(listener_.TextOf('e', 6).Contains("'" + work_dir + "'"));
+    EXPECT_TRUE(listener_.Has('d', 6));
+    EXPECT_FALSE(fs::exists(work + "/ping.php"));
+    EXPECT_FALSE(fs::exists(work + "/untar.php"));
+}
+
+class HostileArchiveTest : public EngineTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostileArchiveTest, WritesNothingAndReportsErrorTwo)
+{
+    PackageSpec spec;
+    spec.archive_bytes = HostileTar(InSandbox("build"), {"app/ok.txt", GetParam(), "app/later.txt"});
+    Open(BuildPackage(InSandbox("pkg"), spec));
+    fs::create_directories(InSandbox("jail/target"));
+    ASSERT_FALSE(InstallLocal(InSandbox("jail/target")));
+    EXPECT_TRUE(listener_.TextOf('e', 2).Contains("outside the installation folder")) << listener_.TextOf('e', 2);
+    EXPECT_TRUE(Installed(InSandbox("jail/target/app")).empty());
+    EXPECT_EQ(ReadTree(InSandbox("jail")).count("evil.txt"), 0u);
+    EXPECT_FALSE(fs::exists("/tmp/evil-tarnwick.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileArchiveTest,
+                         ::testing::Values("app/../../evil.txt", "../evil.txt", "/tmp/evil-tarnwick.txt",
+                                           "app/sub/../../../evil.txt", "C:/evil.txt", "app\\..\\..\\evil.txt"));
+
+TEST_F(LocalInstallTest, PackageFolderNameThatClimbsOutIsRefused)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
+    fs::create_directories(InSandbox("jail/target"));
+    UseLocalFolder(InSandbox("jail/target"));
+    installer_->Settings().package_folder_name = "..";
+    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    EXPECT_TRUE(listener_.Has('e', 2));
+    EXPECT_EQ(ReadTree(InSandbox("jail")).size(), 1u);  // target/ alone
+}
+
+TEST_F(LocalInstallTest, UnreadableArchiveReportsErrorTwo)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
+    installer_->SetArchiveKind(ArchiveUnknown);
+    UseLocalFolder(InSandbox("target"));
+    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    EXPECT_EQ(listener_.TextOf('e', 2), "Unable to read the package archive.");
+}
