@@ -82,14 +82,18 @@ bool CCurlClient::OpenHandle()
 {
     CloseHandle();
     keptHandle_ = curl_easy_init();
+    keptMulti_ = curl_multi_init();
     capture_.Reset();
-    return keptHandle_ != nullptr;
+    return keptHandle_ != nullptr && keptMulti_ != nullptr;
 }
 
 void CCurlClient::CloseHandle()
 {
     if (keptHandle_) curl_easy_cleanup(keptHandle_);
     keptHandle_ = nullptr;
+    // After the easy handle: its connection, kept in the multi's cache, is closed here.
+    if (keptMulti_) curl_multi_cleanup(keptMulti_);
+    keptMulti_ = nullptr;
     folders_.Forget();
 }
 
@@ -322,9 +326,29 @@ int CCurlClient::Run(CURL* handle, bool keepHandle, bool withRetry)
     return Finish(result);
 }
 
+// curl_easy_perform, but on a multi handle of our own that waits at most 10 ms for socket
+// activity. libcurl 7.88 sometimes leaves out the socket it needs next after an EPSV or PASV reply
+// that arrived at once, and curl_easy_perform then sleeps its full second before it connects
+// the data connection: a second per file in a file-by-file upload. The kept handle's multi
+// handle keeps its connection cache, so consecutive operations still share one control connection.
 int CCurlClient::PerformOnce(CURL* handle)
 {
-    const int result = curl_easy_perform(handle);
+    const bool kept = handle == keptHandle_;
+    CURLM* multi = kept ? keptMulti_ : curl_multi_init();
+    int result = CURLE_FAILED_INIT;
+    if (multi != nullptr && curl_multi_add_handle(multi, handle) == CURLM_OK) {
+        int running = 1;
+        while (running > 0) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+            if (running > 0 && curl_multi_poll(multi, nullptr, 0, 10, nullptr) != CURLM_OK) break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) result = message->data.result;
+        }
+        curl_multi_remove_handle(multi, handle);
+    }
+    if (!kept && multi != nullptr) curl_multi_cleanup(multi);
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
     replyCode_ = static_cast<int>(code);

@@ -124,6 +124,7 @@ private:
     static int DebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* client);
 
     CURL* keptHandle_ = nullptr;
+    CURLM* keptMulti_ = nullptr;  // the kept handle's transfers and its connection cache
     std::string received_;
     std::size_t readOffset_ = 0;
     CUploadSource* source_ = nullptr;
