@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Clones in other folders (CI) share compiled objects through ccache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+
 sanitize=${TARNWICK_SANITIZE:-0}
 build_dir=${BUILD_DIR:-build}
 if [ "$sanitize" = 1 ] && [ -z "${BUILD_DIR:-}" ]; then build_dir=build-asan; fi
