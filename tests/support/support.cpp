@@ -45,6 +45,18 @@ std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
+std::map<std::string, std::string> ReadTree(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(root)) return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (entry.is_directory()) tree[relative + "/"] = "";
+        else tree[relative] = ReadFile(entry.path().string());
+    }
+    return tree;
+}
+
 void WriteFile(const std::string& path, const std::string& content)
 {
     fs::create_directories(fs::path(path).parent_path());

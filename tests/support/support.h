@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace testsupport {
@@ -22,6 +23,9 @@ bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
              std::chrono::milliseconds step = std::chrono::milliseconds(10));
 
 std::string ReadFile(const std::string& path);
+// Every file and folder below root, as relative path -> content (folders with a "/" suffix and an
+// empty content); empty when root does not exist.
+std::map<std::string, std::string> ReadTree(const std::string& root);
 void WriteFile(const std::string& path, const std::string& content);
 
 // Runs a command line through /bin/sh (tests only) and returns its exit status; its standard
