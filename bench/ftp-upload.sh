@@ -77,21 +77,11 @@ work=$(mktemp -d /tmp/tarnwick-ftp-bench.XXXXXX)
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 
-# The application: WordPress's files from its Debian package (downloaded, not installed). Links
-# into other Debian packages are dropped: both clients get the same plain tree.
-(cd "$work" && apt-get download wordpress >/dev/null 2>&1) || { echo "apt-get download wordpress failed" >&2; exit 2; }
-dpkg-deb -x "$work"/wordpress_*.deb "$work/deb"
-mkdir -p "$work/app"
-cp -a "$work/deb/usr/share/wordpress" "$work/app/wordpress"
-find "$work/app" -type l -delete
+# The application: WordPress's files from its Debian package (downloaded, not installed).
+source "$root/bench/lib/php-app.sh"
+php_app_tree "$work" wordpress
 echo "tree: $(find "$work/app" -type f | wc -l) files, $(du -sh "$work/app" | cut -f1)"
-printf '<?php echo "pong";' > "$work/ping.php"
-printf '<?php // untar' > "$work/untar.php"
-cat > "$work/manifest.json" <<JSON
-{"application_folder": "app", "archive": "tar", "package_name": "WordPress bench", "package_folder_name": "wordpress",
- "ping_script": {"name": "ping.php", "file": "ping.php"}, "untar_script": {"name": "untar.php", "file": "untar.php"}}
-JSON
-"$pack" build -m "$work/manifest.json" -o "$work/package.run" --no-driver >/dev/null
+php_app_package "$pack" "$work" "WordPress bench" "$work/package.run"
 
 report() {  # label, file of "ours S KB" / "lftp S" lines
   /usr/bin/python3 - "$1" "$2" <<'PY'

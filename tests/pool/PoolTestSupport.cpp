@@ -122,18 +122,6 @@ bool PoolTest::Upload(CFTPThreadPool& pool, const install_settings& account, int
     return result;
 }
 
-std::map<std::string, std::string> ReadTree(const std::string& root)
-{
-    std::map<std::string, std::string> tree;
-    if (!fs::exists(root)) return tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).string();
-        if (entry.is_directory()) tree[relative + "/"] = "";
-        else tree[relative] = ReadFile(entry.path().string());
-    }
-    return tree;
-}
-
 std::map<std::string, std::string> Expected(const std::string& tree_root, const std::string& base)
 {
     std::map<std::string, std::string> expected;

@@ -78,8 +78,7 @@ protected:
     server_capabilities caps_;
 };
 
-// Every file below root (relative path -> content), folders with a "/" suffix.
-std::map<std::string, std::string> ReadTree(const std::string& root);
+using testsupport::ReadTree;
 // The tree the upload must produce: sandbox/tree/app's content below "pkg/".
 std::map<std::string, std::string> Expected(const std::string& tree_root, const std::string& base = "pkg");
 int CountPrefix(const std::vector<std::string>& commands, const std::string& prefix);

@@ -146,18 +146,6 @@ std::map<std::string, std::string> RemoteTest::ExpectedTree() const
     return expected;
 }
 
-std::map<std::string, std::string> ReadTree(const std::string& root)
-{
-    std::map<std::string, std::string> tree;
-    if (!fs::exists(root)) return tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).string();
-        if (entry.is_directory()) tree[relative + "/"] = "";
-        else tree[relative] = ReadFile(entry.path().string());
-    }
-    return tree;
-}
-
 std::string Log(CInstaller& installer)
 {
     std::string text;

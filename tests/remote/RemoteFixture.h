@@ -75,7 +75,7 @@ protected:
     std::unique_ptr<CInstaller> installer_;
 };
 
-std::map<std::string, std::string> ReadTree(const std::string& root);
+using testsupport::ReadTree;
 std::string Log(CInstaller& installer);
 
 }  // namespace remotetest
