@@ -64,7 +64,6 @@ std::unique_ptr<wxFileConfig> install_records::OpenStore() const
 {
     wxLogNull quiet;  // a damaged store file reads as empty; writes are not reported
     const wxString local = platform::UserStoreFile(kVendor, kApplication);
-    wxFileName::Mkdir(wxFileName(local).GetPath(), 0700, wxPATH_MKDIR_FULL);
     auto store = std::make_unique<wxFileConfig>(kApplication, kVendor, local,
                                                 platform::MachineStoreFile(kVendor, kApplication),
                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
@@ -166,6 +165,10 @@ bool install_records::Save(bool passive_mode)
 {
     if (!engine_) return false;
     const engine_settings& s = *engine_;
+    wxLogNull quiet;  // write failures are not reported
+    // The first record of this user makes the store's folder; reading never does.
+    wxFileName::Mkdir(wxFileName(platform::UserStoreFile(kVendor, kApplication)).GetPath(), 0700,
+                      wxPATH_MKDIR_FULL);
     auto store = OpenStore();
     store->SetPath(PackageGroup() + "/" + StoreGroupName(RecordKey(s)));
     bool ok = store->Write("tarnwick_version", package_.tarnwick_version);

@@ -5,6 +5,7 @@
 #include "support/support.h"
 
 #include <wx/fileconf.h>
+#include <wx/filefn.h>
 #include <wx/wfstream.h>
 
 #include <cstdlib>
@@ -165,6 +166,7 @@ TEST_F(InstallRecordsTest, UnknownRecordLeavesTheEngineAlone)
     EXPECT_FALSE(records.Load("NOPE"));
     EXPECT_EQ(engine.ftp_host, "ftp.example.com");
     EXPECT_FALSE(records.Delete("NOPE"));
+    EXPECT_FALSE(wxDirExists(InSandbox("home/.config/Quorvex")));  // reading creates nothing
 }
 
 TEST_F(InstallRecordsTest, MachineWideRecordsAreReadButNeverWritten)
