@@ -43,11 +43,8 @@ int CUnattendedInstaller::Run()
 {
     installer_.SetListener(&poster_);
     installer_.SetQuestionListener(&poster_);
-    if (installer_.Settings().remote) {
-        Fail("Installing onto a web server by FTP without the wizard is not supported yet.");
-        return 3;
-    }
-    if (!PrepareLocalFolder()) return 1;
+    // A remote installation starts with the FTP server test (task 2), as the FTP pages do.
+    if (!installer_.Settings().remote && !PrepareLocalFolder()) return 1;
     progress_.Stage(Translate("Checking the install location"));
     if (!installer_.StartServerTest(this)) {
         Fail("Unable to start the installation.");
@@ -231,6 +228,14 @@ void CUnattendedInstaller::OnError(const CEngineEvent& event)
     // A worker that waits for an answer gets Cancel: nothing here can retry on its own.
     if (event.needs_answer) installer_.AnswerQuestion(ANSWER_CANCEL);
     const wxString text = event.text == "SKIP" ? wxString() : event.text;
+    // The FTP folder already holds the package folder: with --yes install into it, as the FTP
+    // account page does after Yes.
+    if (event.code == kLocationChecked && text == "CAPS:CLASH" &&
+        Ask(Translate("The install folder already exists on the server.\nInstall into it?"))) {
+        installer_.Progress().clash_accepted = true;
+        StartNext(installer_.StartServerTest(this));
+        return;
+    }
     switch (event.code) {
         case 240: {
             installer_.ResumeCurrent();
