@@ -14,7 +14,7 @@ packages=(
   vsftpd python3 python3-pyftpdlib php-cli zip tar
   xvfb xauth x11-utils imagemagick xdotool
   # benchmarks and tools
-  lftp time gettext iproute2
+  lftp time gettext iproute2 iptables libnetfilter-queue-dev
 )
 
 SUDO=""
