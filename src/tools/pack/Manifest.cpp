@@ -176,9 +176,8 @@ void ReadPlugins(Reader& reader, const json& list, Manifest& manifest)
 void ReadPathModes(Reader& reader, const json& list, const std::string& key, bool mode_required,
                    std::vector<PathMode>& out)
 {
-    const auto required = mode_required ? std::initializer_list<const char*>{"path", "mode"}
-                                        : std::initializer_list<const char*>{"path"};
-    EachObject(reader, list, key, {"path", "mode"}, required, [&](const json& item, const std::string& item_key) {
+    EachObject(reader, list, key, {"path", "mode"}, {"path"}, [&](const json& item, const std::string& item_key) {
+        if (mode_required && !item.contains("mode")) Fail(item_key + " needs mode");
         PathMode entry;
         entry.path = reader.String(item["path"], item_key + ".path");
         if (item.contains("mode")) entry.mode = reader.Mode(item["mode"], item_key + ".mode");
