@@ -27,10 +27,10 @@ TEST_F(PlatformLayerTest, OpenerTakesTheTargetAsOneArgumentWithoutAShell)
     const std::string hostile = "http://x/\"; touch " + marker + "; echo $(touch " + marker + ") `touch " + marker + "`";
     ASSERT_TRUE(platform::OpenWithDesktop(wxString::FromUTF8(hostile)));
     ASSERT_TRUE(platform::OpenWithDesktop("/srv/www/my notes.txt"));
+    // The two openers run side by side: their records may arrive in either order.
     const std::vector<std::string> opened = opener.Opened(2);
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], hostile);
-    EXPECT_EQ(opened[1], "/srv/www/my notes.txt");
+    EXPECT_EQ(std::multiset<std::string>(opened.begin(), opened.end()),
+              (std::multiset<std::string>{hostile, "/srv/www/my notes.txt"}));
     EXPECT_FALSE(wxFileExists(marker));
 
     EXPECT_FALSE(platform::OpenWithDesktop(""));
