@@ -70,6 +70,8 @@ void EngineTest::Open(const std::string& package_path)
 
 void EngineTest::UseLocalFolder(const std::string& target)
 {
+    // The install location page creates the folder before the tasks run.
+    std::filesystem::create_directories(target);
     engine_settings& settings = installer_->Settings();
     settings.remote = false;
     settings.local_dir = wxString::FromUTF8(target) + "/";

@@ -136,16 +136,4 @@ std::string HostileTar(const std::string& work_folder, const std::vector<std::st
     return ReadFile(out);
 }
 
-std::map<std::string, std::string> ReadTree(const std::string& root)
-{
-    std::map<std::string, std::string> tree;
-    if (!fs::exists(root)) return tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).string();
-        if (entry.is_directory()) tree[relative + "/"] = "";
-        else tree[relative] = ReadFile(entry.path().string());
-    }
-    return tree;
-}
-
 }  // namespace enginetest

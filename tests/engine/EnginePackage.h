@@ -2,6 +2,8 @@
 // Installation executables for the engine tests, made from a folder tree with the system's tar
 // and zip (so the unpack is compared with what those tools extract), with a minimal package
 // description: name, package folder, ping and untar scripts.
+#include "support/support.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +28,6 @@ std::string BuildPackage(const std::string& work_folder, const PackageSpec& spec
 // A gzip tar whose entries carry exactly the given names (no checks), made by Python's tarfile.
 std::string HostileTar(const std::string& work_folder, const std::vector<std::string>& names);
 
-// Every file and folder below root as "relative path" -> content ("/" suffix for folders).
-std::map<std::string, std::string> ReadTree(const std::string& root);
+using testsupport::ReadTree;
 
 }  // namespace enginetest

@@ -73,7 +73,9 @@ TEST_P(LocalUnpackTest, FilesAreByteIdenticalToTheArchive)
     EXPECT_EQ(Installed(root), Reference(InSandbox("pkg"), zip));
     // Progress reached the archive's total.
     EXPECT_EQ(listener_.Reports().back().kind, 'd');
-    EXPECT_EQ(installer_->ArchiveTotal(), 20 + 12 + 50000 + 13);
+    int64_t total = 0;
+    for (const auto& [name, content] : SmallApp(zip, folder).files) total += static_cast<int64_t>(content.size());
+    EXPECT_EQ(installer_->ArchiveTotal(), total);
 }
 
 INSTANTIATE_TEST_SUITE_P(TarAndZip, LocalUnpackTest,
@@ -105,7 +107,7 @@ TEST_F(LocalInstallTest, ServerTestMakesFoldersAndScripts)
     // A local folder that cannot hold the package folder: the failure text reaches the listener.
     listener_.Clear();
     WriteFile(InSandbox("blocked"), "a file, not a folder");
-    UseLocalFolder(InSandbox("blocked"));
+    installer_->Settings().local_dir = wxString::FromUTF8(InSandbox("blocked")) + "/";
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
     EXPECT_TRUE(listener_.TextOf('t', -1).StartsWith("The following error occured while trying to create the package folder:\n"));
 }
@@ -122,7 +124,8 @@ TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
     EXPECT_FALSE(listener_.Has('d', 2));
     EXPECT_FALSE(listener_.Has('e', 2));
     const std::string app = InSandbox("target/app/");
-    EXPECT_EQ(fs::file_size(app + "f14"), 8192u);  // cut after its first block
+    // Cancelled during its first block's report: the check after the second block stops it.
+    EXPECT_EQ(fs::file_size(app + "f14"), 2 * 8192u);
     EXPECT_FALSE(fs::exists(app + "f15"));
 
     // Mark the completed files: a rerun must not write them again.
@@ -154,9 +157,9 @@ TEST_F(LocalInstallTest, ChangedLocalFolderAsksAndDeletesOnlyOldItemsOnYes)
             const std::map<std::string, std::string> left = {{"lib/", ""}, {"lib/mine.txt", "mine"}};
             EXPECT_EQ(old_tree, left);
         } else {
-            EXPECT_EQ(old_tree.size(), 8u);
+            EXPECT_EQ(old_tree.size(), 10u);
         }
-        EXPECT_EQ(Installed(InSandbox(round + "new/app")).size(), 7u);
+        EXPECT_EQ(Installed(InSandbox(round + "new/app")).size(), 9u);
         // The old items are forgotten either way: no question the next time.
         listener_.Clear();
         ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
@@ -186,7 +189,7 @@ TEST_F(LocalInstallTest, RemovalDeletesExactlyWhatWasCreated)
     // Nothing is remembered as done any more: installing again writes everything.
     listener_.Clear();
     ASSERT_TRUE(InstallLocal(InSandbox("target")));
-    EXPECT_EQ(Installed(InSandbox("target/app")).size(), 8u);
+    EXPECT_EQ(Installed(InSandbox("target/app")).size(), 10u);
 }
 
 TEST_F(LocalInstallTest, RemovalWithEmptyWorkFolderNameDoesNothing)
@@ -197,7 +200,7 @@ TEST_F(LocalInstallTest, RemovalWithEmptyWorkFolderNameDoesNothing)
     bool result = false;
     ASSERT_TRUE(RunTask([&] { return installer_->StartRemovePrevious(&listener_, [&](bool ok) { result = ok; }); }));
     EXPECT_TRUE(result);
-    EXPECT_EQ(Installed(InSandbox("target/app")).size(), 7u);
+    EXPECT_EQ(Installed(InSandbox("target/app")).size(), 9u);
 }
 
 TEST_F(LocalInstallTest, TidyRemovesWorkFolderAndScriptsOnly)
@@ -210,7 +213,7 @@ TEST_F(LocalInstallTest, TidyRemovesWorkFolderAndScriptsOnly)
     EXPECT_TRUE(listener_.Has('d', 6));
     EXPECT_FALSE(listener_.Has('e', 6));
     EXPECT_FALSE(fs::exists(work));
-    EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 7u);
+    EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 9u);
     EXPECT_FALSE(installer_->Progress().work_folders_created);
 }
 

@@ -1,0 +1,95 @@
+// The unattended installer as a program: a local installation of the built-in sample package
+// and of test packages (tar and zip) leaves the archive's files byte for byte in the target,
+// and the settings file is checked the way the pages check their fields.
+#include "EnginePackage.h"
+
+#include "support/support.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace enginetest;
+using testsupport::ProgramPath;
+using testsupport::RunCommand;
+using testsupport::WriteFile;
+
+class InstallProgramTest : public testsupport::SandboxedTest {
+protected:
+    // Runs tarnwick-install with a private home; returns its exit status, stderr in *errors.
+    int Install(const std::string& settings, const std::string& package, const std::string& options = "--yes",
+                std::string* errors = nullptr)
+    {
+        WriteFile(InSandbox("settings"), settings);
+        const std::string home = InSandbox("home");
+        const std::string command = "HOME='" + home + "' XDG_DATA_HOME='" + home + "/data' XDG_CONFIG_HOME='" + home +
+                                    "/config' TARNWICK_FTP_PASSWORD=secret-word '" + ProgramPath("tarnwick-install") +
+                                    "' " + options + " --settings '" + InSandbox("settings") + "' '" + package +
+                                    "' </dev/null >'" + InSandbox("out") + "' 2>'" + InSandbox("err") + "'";
+        const int status = RunCommand(command);
+        if (errors != nullptr) *errors = testsupport::ReadFile(InSandbox("err"));
+        return status;
+    }
+};
+
+TEST_F(InstallProgramTest, InstallsTestPackagesByteForByte)
+{
+    for (bool zip : {false, true}) {
+        SCOPED_TRACE(zip ? "zip" : "tar");
+        const std::string work = InSandbox(zip ? "zip" : "tar");
+        PackageSpec spec;
+        spec.zip = zip;
+        spec.package_folder = "shop";
+        for (int i = 0; i < 300; ++i) spec.files["app/mod" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".php"] = std::string(i * 37, 'x');
+        spec.files["app/big.bin"] = std::string(3 << 20, 'b');
+        const std::string package = BuildPackage(work, spec);
+        std::string errors;
+        ASSERT_EQ(Install("install-type=local\nlocal-dir=" + work + "/target\n", package, "--yes", &errors), 0) << errors;
+        fs::create_directories(work + "/reference");
+        ASSERT_EQ(RunCommand(zip ? "unzip -q '" + work + "/archive.zip' -d '" + work + "/reference'"
+                                 : "tar xzf '" + work + "/archive.tgz' -C '" + work + "/reference'"),
+                  0);
+        EXPECT_EQ(ReadTree(work + "/target/shop"), ReadTree(work + "/reference/app"));
+        EXPECT_EQ(ReadTree(work + "/target").size(), ReadTree(work + "/target/shop").size() + 1);  // work folder gone
+    }
+}
+
+TEST_F(InstallProgramTest, InstallsTheSamplePackage)
+{
+    const std::string sample = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
+    if (!fs::exists(sample)) GTEST_SKIP() << "the sample package is not built";
+    std::string errors;
+    ASSERT_EQ(Install("local-dir " + InSandbox("www") + "\npackage-folder sample\n", sample, "--yes", &errors), 0)
+        << errors;
+    const std::string reference = InSandbox("reference");
+    fs::create_directories(reference);
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import struct,sys;d=open(sys.argv[1],'rb').read();"
+                         "t=struct.unpack('<iiii',d[-16:]);open(sys.argv[2],'wb').write(d[t[2]:t[3]])\" '" +
+                         sample + "' '" + reference + ".tgz' && tar xzf '" + reference + ".tgz' -C '" + reference + "'"),
+              0);
+    EXPECT_EQ(ReadTree(InSandbox("www/sample")), ReadTree(reference + "/tarnwick-sample"));
+}
+
+TEST_F(InstallProgramTest, RefusesBadSettingsAndRemoteForNow)
+{
+    PackageSpec spec;
+    spec.files["app/index.php"] = "<?php";
+    const std::string package = BuildPackage(InSandbox("pkg"), spec);
+    struct Case {
+        std::string settings;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"local-dir relative/folder\n", 1, "Please enter an absolute path."},
+        {"local-dir " + InSandbox("t") + "\npackage-folder ../up\n", 1, "Please enter a valid name"},
+        {"local-dir " + InSandbox("t") + "\ncolour blue\n", 2, "unknown setting: colour blue"},
+        {"install-type remote\nftp-host 127.0.0.1\n", 1, "Please enter a username and password"},
+        {"local-dir " + InSandbox("missing") + "\n", 1, "does not exist"},
+    };
+    for (const Case& c : cases) {
+        std::string errors;
+        EXPECT_EQ(Install(c.settings, package, "", &errors), c.status) << c.settings;
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("secret-word"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(InSandbox("missing")));  // without --yes the folder is not created
+}
