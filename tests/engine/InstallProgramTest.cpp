@@ -69,7 +69,7 @@ TEST_F(InstallProgramTest, InstallsTheSamplePackage)
     EXPECT_EQ(ReadTree(InSandbox("www/sample")), ReadTree(reference + "/tarnwick-sample"));
 }
 
-TEST_F(InstallProgramTest, RefusesBadSettingsAndRemoteForNow)
+TEST_F(InstallProgramTest, RefusesSettingsThePagesRefuse)
 {
     PackageSpec spec;
     spec.files["app/index.php"] = "<?php";
