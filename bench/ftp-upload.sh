@@ -19,7 +19,6 @@ build=${BUILD_DIR:-build}
 rounds=${ROUNDS:-3}
 rtt=${RTT_MS:-20}
 netns_rtt=${NETNS_RTT:-$root/../shared/tools/netns-rtt}
-[ -x "$netns_rtt" ] || netns_rtt=/work/shared/tools/netns-rtt
 
 if [ "${1:-}" = "--inner" ]; then
   # Inside the namespace (or on plain loopback): one vsftpd, alternating rounds of both clients.

@@ -7,8 +7,8 @@ namespace platform {
 
 namespace {
 
-// An XDG variable counts only when it holds an absolute path, as the base directory
-// specification says.
+// An XDG variable counts only when it holds an absolute path, as the XDG base directory
+// rules require.
 wxString AbsoluteFromEnv(const wxString& name)
 {
     wxString value;

@@ -25,10 +25,10 @@ std::string RandomBytes(size_t size, unsigned seed)
 
 PackageSpec SmallApp(bool zip, const std::string& folder)
 {
-    PackageSpec spec;
-    spec.zip = zip;
-    spec.package_folder = folder;
-    spec.files = {
+    PackageSpec package;
+    package.zip = zip;
+    package.package_folder = folder;
+    package.files = {
         {"app/index.php", "<?php echo 'hello';\n"},
         {"app/lib/a.php", "<?php // a\n"},
         {"app/lib/deep/data.bin", RandomBytes(50000, 1)},
@@ -36,7 +36,7 @@ PackageSpec SmallApp(bool zip, const std::string& folder)
         {"app/config/settings.ini", "name = value\n"},
         {"app/zero.txt", ""},
     };
-    return spec;
+    return package;
 }
 
 // What tar or unzip makes of the archive, with the top folder "app" removed.
@@ -85,9 +85,9 @@ class LocalInstallTest : public EngineTest {
 protected:
     void OpenNumbered(int count, size_t size)
     {
-        PackageSpec spec;
-        for (int i = 0; i < count; ++i) spec.files["app/f" + std::to_string(10 + i)] = RandomBytes(size, 100 + i);
-        Open(BuildPackage(InSandbox("pkg"), spec));
+        PackageSpec package;
+        for (int i = 0; i < count; ++i) package.files["app/f" + std::to_string(10 + i)] = RandomBytes(size, 100 + i);
+        Open(BuildPackage(InSandbox("pkg"), package));
     }
 };
 
@@ -236,9 +236,9 @@ class HostileArchiveTest : public EngineTest, public ::testing::WithParamInterfa
 
 TEST_P(HostileArchiveTest, WritesNothingAndReportsErrorTwo)
 {
-    PackageSpec spec;
-    spec.archive_bytes = HostileTar(InSandbox("build"), {"app/ok.txt", GetParam(), "app/later.txt"});
-    Open(BuildPackage(InSandbox("pkg"), spec));
+    PackageSpec package;
+    package.archive_bytes = HostileTar(InSandbox("build"), {"app/ok.txt", GetParam(), "app/later.txt"});
+    Open(BuildPackage(InSandbox("pkg"), package));
     fs::create_directories(InSandbox("jail/target"));
     ASSERT_FALSE(InstallLocal(InSandbox("jail/target")));
     EXPECT_TRUE(listener_.TextOf('e', 2).Contains("outside the installation folder")) << listener_.TextOf('e', 2);
