@@ -1,5 +1,7 @@
-// The pool's connections are toolkit threads and every connection is a libcurl handle: the
-// toolkit's base library and libcurl are set up once for the whole test run, as start-up does.
+// main() of every core test program without a main of its own: the engine's workers and the
+// pool's connections are toolkit threads, the store, locale and paths ask the toolkit's
+// application traits, and requests go through libcurl. Both libraries are set up once for the
+// whole run, as start-up does for the driver.
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
