@@ -93,10 +93,10 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        PackageSpec package;
+        PackageSpec contents;
         // Enough blocks for a worker to be caught at its check points.
-        for (int i = 0; i < 40; ++i) package.files["app/f" + std::to_string(100 + i)] = std::string(64 * 1024, 'a' + i % 26);
-        Open(BuildPackage(InSandbox("pkg"), package));
+        for (int i = 0; i < 40; ++i) contents.files["app/f" + std::to_string(100 + i)] = std::string(64 * 1024, 'a' + i % 26);
+        Open(BuildPackage(InSandbox("pkg"), contents));
     }
 };
 

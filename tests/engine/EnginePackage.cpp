@@ -42,11 +42,11 @@ std::string ScriptItem(int32_t id, const std::string& name, const std::string& c
     return I32(id) + std::string(1, '\x80') + I16(2) + blob + StringItem(2, name);
 }
 
-std::string Description(const PackageSpec& package)
+std::string Description(const PackageSpec& contents)
 {
     std::string heap;
-    std::vector<std::string> items = {StringItem(1000, package.package_name), StringItem(1093, package.package_folder)};
-    if (package.scripts) {
+    std::vector<std::string> items = {StringItem(1000, contents.package_name), StringItem(1093, contents.package_folder)};
+    if (contents.scripts) {
         items.push_back(ScriptItem(1004, "ping.php", "<?php echo 'pong';", heap));
         items.push_back(ScriptItem(1013, "untar.php", "<?php // untar", heap));
     }
@@ -77,16 +77,16 @@ void MakeTree(const std::string& root, const std::map<std::string, std::string>&
     }
 }
 
-std::string MakeArchive(const std::string& work, const PackageSpec& package)
+std::string MakeArchive(const std::string& work, const PackageSpec& contents)
 {
     const std::string tree = work + "/tree";
     fs::create_directories(tree);
-    MakeTree(tree, package.files);
+    MakeTree(tree, contents.files);
     std::string tops;
     for (const auto& entry : fs::directory_iterator(tree)) tops += " '" + entry.path().filename().string() + "'";
-    const std::string archive = work + (package.zip ? "/archive.zip" : "/archive.tgz");
+    const std::string archive = work + (contents.zip ? "/archive.zip" : "/archive.tgz");
     // Sorted entries, so that tests know which file comes when.
-    const std::string command = package.zip ? "cd '" + tree + "' && find" + tops + " | LC_ALL=C sort | zip -q '" +
+    const std::string command = contents.zip ? "cd '" + tree + "' && find" + tops + " | LC_ALL=C sort | zip -q '" +
                                                archive + "' -@"
                                          : "tar --sort=name -czf '" + archive + "' -C '" + tree + "'" + tops;
     if (RunCommand(command) != 0) ADD_FAILURE() << "could not build " << archive;
@@ -104,12 +104,12 @@ std::string LocalisedSection(const std::string& work)
 
 }  // namespace
 
-std::string BuildPackage(const std::string& work_folder, const PackageSpec& package)
+std::string BuildPackage(const std::string& work_folder, const PackageSpec& contents)
 {
     fs::create_directories(work_folder);
     const std::string stub = "#!/bin/false\nstub of a test package\n";
-    const std::string description = Zlib(Description(package));
-    const std::string archive = package.archive_bytes.empty() ? MakeArchive(work_folder, package) : package.archive_bytes;
+    const std::string description = Zlib(Description(contents));
+    const std::string archive = contents.archive_bytes.empty() ? MakeArchive(work_folder, contents) : contents.archive_bytes;
     const std::string localised = LocalisedSection(work_folder);
     const auto first = static_cast<int32_t>(stub.size());
     const auto second = first + static_cast<int32_t>(description.size());

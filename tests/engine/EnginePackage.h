@@ -23,7 +23,7 @@ struct PackageSpec {
 
 // Builds work_folder/package.run and returns its path; the archive is kept as
 // work_folder/archive.tgz or archive.zip.
-std::string BuildPackage(const std::string& work_folder, const PackageSpec& package);
+std::string BuildPackage(const std::string& work_folder, const PackageSpec& contents);
 
 // A gzip tar whose entries carry exactly the given names (no checks), made by Python's tarfile.
 std::string HostileTar(const std::string& work_folder, const std::vector<std::string>& names);

@@ -36,12 +36,12 @@ TEST_F(InstallProgramTest, InstallsTestPackagesByteForByte)
     for (bool zip : {false, true}) {
         SCOPED_TRACE(zip ? "zip" : "tar");
         const std::string work = InSandbox(zip ? "zip" : "tar");
-        PackageSpec package;
-        package.zip = zip;
-        package.package_folder = "shop";
-        for (int i = 0; i < 300; ++i) package.files["app/mod" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".php"] = std::string(i * 37, 'x');
-        package.files["app/big.bin"] = std::string(3 << 20, 'b');
-        const std::string package = BuildPackage(work, package);
+        PackageSpec contents;
+        contents.zip = zip;
+        contents.package_folder = "shop";
+        for (int i = 0; i < 300; ++i) contents.files["app/mod" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".php"] = std::string(i * 37, 'x');
+        contents.files["app/big.bin"] = std::string(3 << 20, 'b');
+        const std::string package = BuildPackage(work, contents);
         std::string errors;
         ASSERT_EQ(Install("install-type=local\nlocal-dir=" + work + "/target\n", package, "--yes", &errors), 0) << errors;
         fs::create_directories(work + "/reference");
@@ -71,9 +71,9 @@ TEST_F(InstallProgramTest, InstallsTheSamplePackage)
 
 TEST_F(InstallProgramTest, RefusesSettingsThePagesRefuse)
 {
-    PackageSpec package;
-    package.files["app/index.php"] = "<?php";
-    const std::string package = BuildPackage(InSandbox("pkg"), package);
+    PackageSpec contents;
+    contents.files["app/index.php"] = "<?php";
+    const std::string package = BuildPackage(InSandbox("pkg"), contents);
     struct Case {
         std::string settings;
         int status;

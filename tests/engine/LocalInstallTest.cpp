@@ -25,10 +25,10 @@ std::string RandomBytes(size_t size, unsigned seed)
 
 PackageSpec SmallApp(bool zip, const std::string& folder)
 {
-    PackageSpec package;
-    package.zip = zip;
-    package.package_folder = folder;
-    package.files = {
+    PackageSpec contents;
+    contents.zip = zip;
+    contents.package_folder = folder;
+    contents.files = {
         {"app/index.php", "<?php echo 'hello';\n"},
         {"app/lib/a.php", "<?php // a\n"},
         {"app/lib/deep/data.bin", RandomBytes(50000, 1)},
@@ -36,7 +36,7 @@ PackageSpec SmallApp(bool zip, const std::string& folder)
         {"app/config/settings.ini", "name = value\n"},
         {"app/zero.txt", ""},
     };
-    return package;
+    return contents;
 }
 
 // What tar or unzip makes of the archive, with the top folder "app" removed.
@@ -85,9 +85,9 @@ class LocalInstallTest : public EngineTest {
 protected:
     void OpenNumbered(int count, size_t size)
     {
-        PackageSpec package;
-        for (int i = 0; i < count; ++i) package.files["app/f" + std::to_string(10 + i)] = RandomBytes(size, 100 + i);
-        Open(BuildPackage(InSandbox("pkg"), package));
+        PackageSpec contents;
+        for (int i = 0; i < count; ++i) contents.files["app/f" + std::to_string(10 + i)] = RandomBytes(size, 100 + i);
+        Open(BuildPackage(InSandbox("pkg"), contents));
     }
 };
 
@@ -236,9 +236,9 @@ class HostileArchiveTest : public EngineTest, public ::testing::WithParamInterfa
 
 TEST_P(HostileArchiveTest, WritesNothingAndReportsErrorTwo)
 {
-    PackageSpec package;
-    package.archive_bytes = HostileTar(InSandbox("build"), {"app/ok.txt", GetParam(), "app/later.txt"});
-    Open(BuildPackage(InSandbox("pkg"), package));
+    PackageSpec contents;
+    contents.archive_bytes = HostileTar(InSandbox("build"), {"app/ok.txt", GetParam(), "app/later.txt"});
+    Open(BuildPackage(InSandbox("pkg"), contents));
     fs::create_directories(InSandbox("jail/target"));
     ASSERT_FALSE(InstallLocal(InSandbox("jail/target")));
     EXPECT_TRUE(listener_.TextOf('e', 2).Contains("outside the installation folder")) << listener_.TextOf('e', 2);
