@@ -14,7 +14,8 @@ wxString PackageId(const wxString& executable)
     wxFileName name(executable);
     name.MakeAbsolute();
     uint32_t hash = 2166136261u;
-    for (const char* p = name.GetFullPath().utf8_str(); *p != '\0'; ++p) {
+    const wxScopedCharBuffer utf8 = name.GetFullPath().utf8_str();
+    for (const char* p = utf8.data(); *p != '\0'; ++p) {
         hash ^= static_cast<unsigned char>(*p);
         hash *= 16777619u;
     }
