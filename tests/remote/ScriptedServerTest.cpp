@@ -1,6 +1,7 @@
 // Remote installations through the engine against scripted misbehaving servers: refused passive
 // data connections, SITE CHMOD in only the quoted or only the bare form (with the permission pass
-// that follows), and a server that refuses connections beyond two (error 240 and the halving).
+// that follows), a server that refuses connections beyond two (error 240 and the halving), and
+// one that cannot overwrite files, installed into a folder that already holds some.
 #include "RemoteFixture.h"
 
 #include "ftp/FTPSettings.h"
@@ -8,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace remotetest;
@@ -95,6 +97,36 @@ TEST_F(ScriptedServerTest, RefusedExtraConnectionsHalveTheConnectionsAndTheInsta
     InstallAndTidy();
     EXPECT_GE(recorder_.Count('e', 240), 1);
     EXPECT_LE(installer_->Connections(), 2);
+}
+
+TEST_F(ScriptedServerTest, ServerThatCannotOverwriteGetsEachFileDeletedBeforeItsUpload)
+{
+    // An earlier installation left files in the install folder: the clash test stops the server
+    // test until the user accepts, then the upload deletes before every STOR.
+    std::filesystem::create_directories(InSandbox("ftp/root/pkg/lib"));
+    testsupport::WriteFile(InSandbox("ftp/root/pkg/index.php"), "old index");
+    testsupport::WriteFile(InSandbox("ftp/root/pkg/lib/f3.php"), "old f3");
+    Start({"no-overwrite"});
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
+    ASSERT_EQ(recorder_.TextOf('f', 0), "CAPS:CLASH");
+
+    installer_->Progress().clash_accepted = true;
+    InstallAndTidy();
+    EXPECT_FALSE(installer_->Capabilities().can_overwrite);
+    EXPECT_NE(Log(*installer_).find("FTP Test : overwrite FAILED\n"), std::string::npos);
+    const std::vector<std::string> commands = ftp_.Commands();
+    for (const auto& file : ExpectedTree()) {
+        if (file.first.back() == '/') continue;
+        const std::string name = file.first.substr(file.first.rfind('/') + 1);
+        const auto stor = std::find(commands.begin(), commands.end(), "STOR " + name);
+        ASSERT_NE(stor, commands.end()) << name;
+        const auto dele = std::find_if(commands.begin(), stor, [&](const std::string& line) {
+            if (line == "DELE " + name) return true;
+            return line.rfind("DELE ", 0) == 0 && line.size() >= name.size() + 1 &&
+                   line.compare(line.size() - name.size() - 1, std::string::npos, "/" + name) == 0;
+        });
+        EXPECT_NE(dele, stor) << "no DELE before STOR " << name;
+    }
 }
 
 }  // namespace
