@@ -15,6 +15,20 @@ build_dir=${BUILD_DIR:-build}
 if [ "$sanitize" = 1 ] && [ -z "${BUILD_DIR:-}" ]; then build_dir=build-asan; fi
 jobs=${JOBS:-$(nproc)}
 
+# A real PHP application (WordPress as Debian ships it) for the remote test of several thousand
+# files; unpacked once per machine. Without it that one test is skipped.
+real_app=${TARNWICK_REAL_APP:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnwick/wordpress}
+if [ ! -f "$real_app/.complete" ]; then
+  rm -rf "$real_app"
+  if (source bench/lib/php-app.sh && php_app_tree "$real_app" wordpress); then
+    rm -rf "$real_app/debs" "$real_app/unpacked"
+    touch "$real_app/.complete"
+  else
+    echo "warning: could not unpack WordPress; the real-application test will be skipped" >&2
+  fi
+fi
+export TARNWICK_REAL_APP=$real_app
+
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DTARNWICK_SANITIZE=$([ "$sanitize" = 1 ] && echo ON || echo OFF) >/dev/null
 cmake --build "$build_dir" -j "$jobs"

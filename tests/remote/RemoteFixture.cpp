@@ -66,12 +66,18 @@ void RemoteTest::TearDown()
 void RemoteTest::BuildAndOpen(const std::map<std::string, std::string>& files,
                               const std::map<std::string, std::string>& modes)
 {
-    const std::string src = InSandbox("src");
+    const std::string app = InSandbox("src/app/myapp");
     for (const auto& [name, content] : files) {
-        if (name.back() == '/') fs::create_directories(src + "/app/myapp/" + name);
-        else WriteFile(src + "/app/myapp/" + name, content);
+        if (name.back() == '/') fs::create_directories(app + "/" + name);
+        else WriteFile(app + "/" + name, content);
     }
-    fs::create_directories(src + "/app/myapp");
+    fs::create_directories(app);
+    PackAndOpen(InSandbox("src/app"), modes);
+}
+
+void RemoteTest::PackAndOpen(const std::string& application_folder, const std::map<std::string, std::string>& modes)
+{
+    const std::string src = InSandbox("src");
     WriteFile(src + "/locale-files/en/readme.txt", "readme");
     WriteFile(src + "/ping.php", "<?php echo 'pong';");
     WriteFile(src + "/untar.php", "<?php // untar");
@@ -79,11 +85,13 @@ void RemoteTest::BuildAndOpen(const std::map<std::string, std::string>& files,
     for (const auto& [name, mode] : modes)
         archive_modes += std::string(archive_modes.empty() ? "" : ", ") + "\"myapp/" + name + "\": \"" + mode + "\"";
     WriteFile(src + "/manifest.json",
-              "{\"application_folder\": \"app\", \"localised_files\": \"locale-files\", \"archive\": \"tar\",\n"
-              " \"package_name\": \"Remote Test\", \"package_folder_name\": \"pkg\",\n"
-              " \"ping_script\": {\"name\": \"ping.php\", \"file\": \"ping.php\"},\n"
-              " \"untar_script\": {\"name\": \"untar.php\", \"file\": \"untar.php\"},\n"
-              " \"archive_modes\": {" + archive_modes + "}}\n");
+              "{\"application_folder\": \"" + application_folder +
+                  "\", \"localised_files\": \"locale-files\", \"archive\": \"tar\",\n"
+                  " \"package_name\": \"Remote Test\", \"package_folder_name\": \"pkg\",\n"
+                  " \"ping_script\": {\"name\": \"ping.php\", \"file\": \"ping.php\"},\n"
+                  " \"untar_script\": {\"name\": \"untar.php\", \"file\": \"untar.php\"},\n"
+                  " \"archive_modes\": {" +
+                  archive_modes + "}}\n");
     const std::string package = InSandbox("package.run");
     std::string output;
     ASSERT_EQ(RunCommand("'" + testsupport::ProgramPath("tarnwick-pack") + "' build -m '" + src +

@@ -60,6 +60,9 @@ protected:
     // package with tarnwick-pack and opens a CInstaller over it. modes: archive name -> mode.
     void BuildAndOpen(const std::map<std::string, std::string>& files,
                       const std::map<std::string, std::string>& modes = {});
+    // The same over a tree on disk: application_folder (absolute) holds the package's one top
+    // folder.
+    void PackAndOpen(const std::string& application_folder, const std::map<std::string, std::string>& modes = {});
     void UseAccount(const std::string& user, const std::string& password, int port, const std::string& folder);
     // Starts a task and waits (bounded) until no worker runs.
     bool RunTask(const std::function<bool()>& start, int timeout_ms = 120000);
