@@ -3,6 +3,7 @@
 // and the settings file is checked the way the pages check their fields.
 #include "EnginePackage.h"
 
+#include "support/InstallProgram.h"
 #include "support/support.h"
 
 #include <filesystem>
@@ -19,15 +20,9 @@ protected:
     int Install(const std::string& settings, const std::string& package, const std::string& options = "--yes",
                 std::string* errors = nullptr)
     {
-        WriteFile(InSandbox("settings"), settings);
-        const std::string home = InSandbox("home");
-        const std::string command = "HOME='" + home + "' XDG_DATA_HOME='" + home + "/data' XDG_CONFIG_HOME='" + home +
-                                    "/config' TARNWICK_FTP_PASSWORD=secret-word '" + ProgramPath("tarnwick-install") +
-                                    "' " + options + " --settings '" + InSandbox("settings") + "' '" + package +
-                                    "' </dev/null >'" + InSandbox("out") + "' 2>'" + InSandbox("err") + "'";
-        const int status = RunCommand(command);
-        if (errors != nullptr) *errors = testsupport::ReadFile(InSandbox("err"));
-        return status;
+        const testsupport::InstallRun run = testsupport::RunInstallProgram(Sandbox(), settings, package, options);
+        if (errors != nullptr) *errors = run.err;
+        return run.status;
     }
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+// tarnwick-install run as a child process the way a user runs it: a settings file, the
+// installation executable, options, with a private home (records, driver folder) below the
+// test's sandbox and the passwords in the environment.
+//
+//   const auto run = testsupport::RunInstallProgram(Sandbox(), "local-dir /srv/www\n", package);
+//   EXPECT_EQ(run.status, 0) << run.err;
+#include <string>
+
+namespace testsupport {
+
+struct InstallRun {
+    int status = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// environment: extra "NAME=value" words put before the command (values quoted by the caller).
+// The FTP password is "secret-word" unless the environment gives TARNWICK_FTP_PASSWORD.
+InstallRun RunInstallProgram(const std::string& sandbox, const std::string& settings, const std::string& package,
+                             const std::string& options = "--yes", const std::string& environment = "");
+
+}  // namespace testsupport
