@@ -103,8 +103,10 @@ std::string FtpDaemon::RootUrl(const std::string& relative) const
 
 void FtpDaemon::MarkLog()
 {
-    // The readiness probe's connection is still closing: let its lines land first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The readiness probe's connection is logged by a process of its own, possibly late: wait for
+    // its line so that it never counts as the test's.
+    WaitFor([&] { return ReadFile(folder_ + "/vsftpd.log").find("] CONNECT: Client") != std::string::npos; },
+            std::chrono::milliseconds(3000));
     logMark_ = ReadFile(folder_ + "/vsftpd.log").size();
 }
 
