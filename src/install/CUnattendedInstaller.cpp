@@ -3,7 +3,9 @@
 #include "engine/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
+#include "state/UrlEscaping.h"
 #include "state/install_records.h"
+#include "state/install_settings.h"
 #include "translation/Translate.h"
 
 #include <wx/filename.h>
@@ -16,6 +18,13 @@ namespace {
 
 // Reports of the local server test, told apart from the engine's own codes.
 constexpr int kLocationChecked = 8;
+// How often --yes answers OK ("try again") to the Loader step's questions in one run.
+constexpr int kMaxRetries = 3;
+
+bool HasWebAddress(const wxString& address)
+{
+    return !address.empty() && address != "http://";
+}
 
 wxString Line(const wxString& text)
 {
@@ -28,6 +37,16 @@ void PrintOut(const wxString& text)
 {
     std::printf("%s\n", static_cast<const char*>(Line(text).utf8_str()));
     std::fflush(stdout);
+}
+
+// Where the package went: the local folder, or the FTP address with the user name but never the
+// password.
+wxString InstalledAddress(const install_settings& settings)
+{
+    const wxString folder = settings.package_folder_name.empty() ? wxString() : settings.package_folder_name + "/";
+    if (!settings.remote) return settings.local_dir + settings.package_folder_name + wxFILE_SEP_PATH;
+    const wxString address = settings.FtpDirUrl();  // "ftp://" + host + ...
+    return "ftp://" + EscapeURLPart(settings.ftp_user) + "@" + address.Mid(6) + folder;
 }
 
 }  // namespace
@@ -43,6 +62,7 @@ int CUnattendedInstaller::Run()
 {
     installer_.SetListener(&poster_);
     installer_.SetQuestionListener(&poster_);
+    given_web_address_ = installer_.Settings().http_url;
     // A remote installation starts with the FTP server test (task 2), as the FTP pages do.
     if (!installer_.Settings().remote && !PrepareLocalFolder()) return 1;
     progress_.Stage(Translate("Checking the install location"));
@@ -123,6 +143,26 @@ void CUnattendedInstaller::OnQuestion(CEngineEvent& event)
     installer_.AnswerQuestion(Ask(event.text) ? ANSWER_OK : ANSWER_CANCEL);
 }
 
+// A worker's question (the Loader step's): OK makes the worker try again, so --yes gives OK a
+// few times per run. Otherwise Cancel; the worker then ends, and its question is handled as the
+// failure report. True when the worker goes on.
+bool CUnattendedInstaller::AnswerWorker(const wxString& question)
+{
+    progress_.EndBar();
+    if (yes_ && retries_ < kMaxRetries) {
+        ++retries_;
+        PrintOut(question);
+        PrintOut("--yes: OK (trying again)");
+        installer_.AnswerQuestion(ANSWER_OK);
+        return true;
+    }
+    PrintOut(yes_ ? wxString::Format("Cancel (tried again %i times)", retries_) : "Cancel (use --yes to try again)");
+    installer_.AnswerQuestion(ANSWER_CANCEL);
+    // Nothing else may start before it has ended.
+    installer_.WaitUntilIdle(60000);
+    return false;
+}
+
 bool CUnattendedInstaller::Ask(const wxString& question)
 {
     progress_.EndBar();
@@ -194,7 +234,11 @@ void CUnattendedInstaller::OnDone(const CEngineEvent& event)
 void CUnattendedInstaller::CheckWebServer()
 {
     engine_settings& settings = installer_.Settings();
-    if (settings.http_enabled && (settings.http_url.empty() || settings.http_url == "http://")) {
+    // The settings file's address wins over the one the server test's search found.
+    if (HasWebAddress(given_web_address_)) settings.http_url = given_web_address_;
+    else if (settings.http_enabled && HasWebAddress(settings.http_url))
+        PrintOut("Web address found: " + StripCredentials(settings.http_url));
+    if (settings.http_enabled && !HasWebAddress(settings.http_url)) {
         progress_.EndBar();
         PrintOut(wxString::Format(Translate("The %s installer requires access to a\nweb server for some installation "
                                             "tasks.\n\n"),
@@ -225,8 +269,7 @@ void CUnattendedInstaller::StartNext(bool started)
 
 void CUnattendedInstaller::OnError(const CEngineEvent& event)
 {
-    // A worker that waits for an answer gets Cancel: nothing here can retry on its own.
-    if (event.needs_answer) installer_.AnswerQuestion(ANSWER_CANCEL);
+    if (event.needs_answer && AnswerWorker(event.text)) return;
     const wxString text = event.text == "SKIP" ? wxString() : event.text;
     // The FTP folder already holds the package folder: with --yes install into it, as the FTP
     // account page does after Yes.
@@ -308,8 +351,7 @@ void CUnattendedInstaller::Finish()
     records.Open(installer_.Settings(), installer_.Description());
     records.Save(!IsActiveMode());
     exit_code_ = failed_ ? 1 : 0;
-    if (!failed_) PrintOut(wxString::Format("Installed into %s", installer_.Settings().local_dir +
-                                                                    installer_.Settings().package_folder_name));
+    if (!failed_) PrintOut("Installed into " + InstalledAddress(installer_.TakeSettings()));
     finished_ = true;
 }
 

@@ -5,7 +5,9 @@
 // the same retry rules: halving the connections on error 240, giving up otherwise), and at the
 // end the installation record that the done page saves. Reports come from the workers through
 // the engine event (CEngineEventPoster) and are handled here on the main thread; questions are
-// answered from --yes. Main thread only.
+// answered from --yes. Configuration files are left as the package ships them, and a
+// post-install script that the package runs only after the configuration is not run here (both
+// belong to the configuration tool). Main thread only.
 #include "ConsoleProgress.h"
 #include "engine/CEngineEvent.h"
 #include "engine/CEngineEventPoster.h"
@@ -45,6 +47,7 @@ private:
     void RemoveTemporaryFiles();
     void Finish();
     bool Ask(const wxString& question);
+    bool AnswerWorker(const wxString& question);
     void Fail(const wxString& text);
 
     CInstaller& installer_;
@@ -56,4 +59,6 @@ private:
     bool finished_ = false;
     bool failed_ = false;
     int exit_code_ = 0;
+    int retries_ = 0;
+    wxString given_web_address_;
 };

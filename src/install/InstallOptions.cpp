@@ -9,7 +9,8 @@ const char* InstallUsage()
            "                   install-type (local or remote), local-dir, package-folder,\n"
            "                   ftp-host, ftp-port, ftp-user, ftp-dir, http-url, web-user\n"
            "  --yes            answer Yes when asked to install over files or to delete the files of\n"
-           "                   an earlier installation (otherwise the answer is No)\n"
+           "                   an earlier installation (otherwise the answer is No), and OK (try again,\n"
+           "                   at most 3 times a run) when the Loader step asks (otherwise Cancel)\n"
            "Passwords come from TARNWICK_FTP_PASSWORD and TARNWICK_WEB_PASSWORD or, on a terminal,\n"
            "from a prompt that does not echo.\n";
 }

@@ -7,7 +7,7 @@
 
 struct install_options {
     std::string settings_file;  // empty: no settings file
-    bool yes = false;           // answer the clash and settings-changed questions with Yes
+    bool yes = false;           // Yes to the clash and settings-changed questions, OK to the Loader step's
     bool help = false;
     std::string executable;
 };

@@ -1,0 +1,149 @@
+// tarnwick-install as a program on the sample package, which needs its web server: installed
+// remotely (vsftpd whose account folder php -S serves) and locally (a folder php -S serves),
+// with the Loaders from the project's vendor host script. Afterwards the target holds the
+// archive's files byte for byte, what the post-install script made, the Loader folder and the
+// Loaders, and nothing else.
+#include "WebFixture.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::ReadTree;
+using testsupport::RunCommand;
+using testsupport::WriteFile;
+
+namespace webtest {
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+const char kPackageFolder[] = "tarnwick-sample";
+const char* const kLoaderFiles[] = {"quorvex/", "quorvex/quorvex-encoded-file.php",
+                                    "quorvex/quorvex-loader-helper.php", "quorvex/quorvex_loader_lin_8.2.so"};
+
+class InstallProgramWeb : public WebTest {
+protected:
+    void SetUp() override
+    {
+        WebTest::SetUp();
+        sample_ = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
+        if (!fs::exists(sample_)) GTEST_SKIP() << "the sample package is not built";
+    }
+
+    // Runs tarnwick-install on the sample with a private home; its exit status. Standard output
+    // and error are kept for Out() and Err().
+    int Install(const std::string& settings, const std::string& options)
+    {
+        WriteFile(InSandbox("settings"), settings);
+        const std::string home = InSandbox("home");
+        const std::string command = "HOME='" + home + "' XDG_DATA_HOME='" + home + "/data' XDG_CONFIG_HOME='" + home +
+                                    "/config' TARNWICK_FTP_PASSWORD='" + ftp_.Password() + "' '" +
+                                    testsupport::ProgramPath("tarnwick-install") + "' " + options + " --settings '" +
+                                    InSandbox("settings") + "' '" + sample_ + "' </dev/null >'" + InSandbox("out") +
+                                    "' 2>'" + InSandbox("err") + "'";
+        return RunCommand(command);
+    }
+    std::string Out() const { return ReadFile(InSandbox("out")); }
+    std::string Err() const { return ReadFile(InSandbox("err")); }
+    std::string Everything() const { return Out() + Err() + Logs() + Record(); }
+
+    // Every log the program wrote (one folder above its private driver folder).
+    std::string Logs() const
+    {
+        std::string text;
+        const std::string folder = InSandbox("home/data/tarnwick/install");
+        if (!fs::exists(folder)) return text;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("QuorvexInstallerLog_", 0) == 0)
+                text += ReadFile(entry.path().string());
+        return text;
+    }
+    std::string Record() const { return ReadFile(InSandbox("home/config/Quorvex/Package Tarnwick.conf")); }
+
+    // The application archive of the sample (section 2), below its top folder.
+    Tree ArchiveTree()
+    {
+        const std::string reference = InSandbox("reference");
+        fs::create_directories(reference);
+        EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import struct,sys;d=open(sys.argv[1],'rb').read();"
+                             "t=struct.unpack('<iiii',d[-16:]);open(sys.argv[2],'wb').write(d[t[2]:t[3]])\" '" +
+                             sample_ + "' '" + reference + ".tgz' && tar xzf '" + reference + ".tgz' -C '" +
+                             reference + "'"),
+                  0);
+        return ReadTree(reference + "/tarnwick-sample");
+    }
+
+    // Checks the installed folder below root, and that root holds nothing else.
+    void ExpectInstalled(const std::string& root)
+    {
+        Tree installed = ReadTree(root + "/" + kPackageFolder);
+        for (const char* name : kLoaderFiles) {
+            EXPECT_EQ(1u, installed.count(name)) << name;
+            installed.erase(name);
+        }
+        // The post-install script's own file: the proof that it ran on the web server.
+        EXPECT_EQ("0", installed["data/visits.txt"]);
+        installed.erase("data/visits.txt");
+        EXPECT_EQ(ArchiveTree(), installed);
+        // The work folder and its scripts are gone; the target holds the package folder only.
+        Tree rest = ReadTree(root);
+        for (auto it = rest.begin(); it != rest.end();) {
+            if (it->first.rfind(std::string(kPackageFolder) + "/", 0) == 0) it = rest.erase(it);
+            else ++it;
+        }
+        EXPECT_TRUE(rest.empty()) << rest.begin()->first;
+        EXPECT_NE(std::string::npos, Out().find("\nOK\n")) << Out();  // the post-install script's answer
+        EXPECT_NE(std::string::npos, Record().find("post_install_script=1")) << Record();
+    }
+
+    std::string sample_;
+};
+
+TEST_F(InstallProgramWeb, InstallsRemotelyWithTheLoaders)
+{
+    const std::string settings = "ftp-host " + ftp_.Host() + "\nftp-port " + std::to_string(ftp_.Port()) +
+                                 "\nftp-user " + ftp_.User() + "\nftp-dir " + ftp_.LoginFolder() + "\nhttp-url " +
+                                 web_.Url() + "\n";
+    ASSERT_EQ(0, Install(settings, "--yes")) << Out() << Err() << Logs();
+    ExpectInstalled(ftp_.AccountFolder());
+    // The server did it: the setup script fetched the Loaders, and they passed the test.
+    EXPECT_NE(std::string::npos, Logs().find("[server --> server]")) << Logs();
+    EXPECT_NE(std::string::npos, Logs().find("Loaders functioning correctly"));
+    EXPECT_NE(std::string::npos,
+              Out().find("Installed into ftp://anonymous@127.0.0.1:" + std::to_string(ftp_.Port()) +
+                         "/pub/tarnwick-sample/"))
+        << Out();
+    EXPECT_NE(std::string::npos, Record().find("install_type=remote"));
+    const std::string all = Everything();
+    EXPECT_EQ(std::string::npos, all.find("tarnwick@test"));
+    EXPECT_EQ(std::string::npos, all.find("tarnwick%40test"));
+}
+
+TEST_F(InstallProgramWeb, InstallsLocallyWithTheLoaders)
+{
+    const std::string target = ftp_.AccountFolder();
+    ASSERT_EQ(0, Install("install-type local\nlocal-dir " + target + "\nhttp-url " + web_.Url() + "\n", "--yes"))
+        << Out() << Err() << Logs();
+    ExpectInstalled(target);
+    EXPECT_NE(std::string::npos, Out().find("Installed into " + target + "/tarnwick-sample")) << Out();
+    EXPECT_NE(std::string::npos, Record().find("install_type=local"));
+}
+
+// No download host answers and the question gets Cancel (no --yes): the installation fails with
+// the question's text, but still leaves no temporary files behind.
+TEST_F(InstallProgramWeb, CancelledLoaderQuestionEndsCleanly)
+{
+    ForceVendorAnswers(R"J({"test": "DOWN"})J");
+    const std::string target = ftp_.AccountFolder();
+    EXPECT_EQ(1, Install("install-type local\nlocal-dir " + target + "\nhttp-url " + web_.Url() + "\n", ""))
+        << Out() << Err();
+    EXPECT_NE(std::string::npos, Err().find("A temporary problem has prevented a connection")) << Err();
+    EXPECT_TRUE(fs::exists(target + "/tarnwick-sample/index.php"));
+    EXPECT_FALSE(fs::exists(target + "/tarnwick-sample/quorvex/quorvex-encoded-file.php"));
+    for (const auto& entry : fs::directory_iterator(target + "/tarnwick-sample"))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("krw-work-dir")) << entry.path();
+}
+
+}  // namespace
+}  // namespace webtest
