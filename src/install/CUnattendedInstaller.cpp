@@ -304,12 +304,7 @@ void CUnattendedInstaller::OnError(const CEngineEvent& event)
                    false);
             break;
         case 5:
-            if (installer_.Progress().alternative_loader) {
-                if (!text.empty()) Fail(text);
-                StartNext(installer_.StartLoaderCheck());
-            } else {
-                GiveUp(text, true);
-            }
+            OnLoaderError(text, event.extra);
             break;
         case 6:
             // The tidy could not delete everything; it still reports done 6.
@@ -325,6 +320,24 @@ void CUnattendedInstaller::OnError(const CEngineEvent& event)
             GiveUp(text, true);
             break;
     }
+}
+
+// The Loader step's task has ended with this report: with the alternative transfer chosen it
+// starts again (the client relay), otherwise the installation has failed. The helper page the
+// pages would open in the browser is named instead.
+void CUnattendedInstaller::OnLoaderError(const wxString& text, int extra)
+{
+    installer_.WaitUntilIdle(60000);
+    if (extra != -1) {
+        progress_.EndBar();
+        PrintOut("Loader helper page: " + StripCredentials(installer_.TakeSettings().LoaderHelperUrl()));
+    }
+    if (!installer_.Progress().alternative_loader) {
+        GiveUp(text, true);
+        return;
+    }
+    if (!text.empty()) Fail(text);
+    StartNext(installer_.StartLoaderCheck());
 }
 
 // Giving up, as the progress page does: the installation counts as failed, the temporary files

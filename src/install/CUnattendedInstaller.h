@@ -40,6 +40,7 @@ private:
     void OnStage(int code);
     void OnDone(const CEngineEvent& event);
     void OnError(const CEngineEvent& event);
+    void OnLoaderError(const wxString& text, int extra);
     void StartFirstTask();
     void CheckWebServer();
     void StartNext(bool started);

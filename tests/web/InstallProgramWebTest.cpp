@@ -97,15 +97,18 @@ protected:
         EXPECT_NE(std::string::npos, Record().find("post_install_script=1")) << Record();
     }
 
+    std::string RemoteSettings() const
+    {
+        return "ftp-host " + ftp_.Host() + "\nftp-port " + std::to_string(ftp_.Port()) + "\nftp-user " + ftp_.User() +
+               "\nftp-dir " + ftp_.LoginFolder() + "\nhttp-url " + web_.Url() + "\n";
+    }
+
     std::string sample_;
 };
 
 TEST_F(InstallProgramWeb, InstallsRemotelyWithTheLoaders)
 {
-    const std::string settings = "ftp-host " + ftp_.Host() + "\nftp-port " + std::to_string(ftp_.Port()) +
-                                 "\nftp-user " + ftp_.User() + "\nftp-dir " + ftp_.LoginFolder() + "\nhttp-url " +
-                                 web_.Url() + "\n";
-    ASSERT_EQ(0, Install(settings, "--yes")) << Out() << Err() << Logs();
+    ASSERT_EQ(0, Install(RemoteSettings(), "--yes")) << Out() << Err() << Logs();
     ExpectInstalled(ftp_.AccountFolder());
     // The server did it: the setup script fetched the Loaders, and they passed the test.
     EXPECT_NE(std::string::npos, Logs().find("[server --> server]")) << Logs();
@@ -143,6 +146,19 @@ TEST_F(InstallProgramWeb, CancelledLoaderQuestionEndsCleanly)
     EXPECT_FALSE(fs::exists(target + "/tarnwick-sample/quorvex/quorvex-encoded-file.php"));
     for (const auto& entry : fs::directory_iterator(target + "/tarnwick-sample"))
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find("krw-work-dir")) << entry.path();
+}
+
+// Loaders that arrive but fail their test: the installation fails with the helper page message
+// and names the page, which stays on the server with the Loaders.
+TEST_F(InstallProgramWeb, LoadersThatFailTheirTestNameTheHelperPage)
+{
+    ForceVendorAnswers(R"J({"encoded-answer": "failed"})J");
+    EXPECT_EQ(1, Install(RemoteSettings(), "--yes")) << Out() << Err();
+    EXPECT_NE(std::string::npos, Err().find("A page has been uploaded to your server")) << Err();
+    EXPECT_NE(std::string::npos, Out().find("Loader helper page: " + web_.Url("tarnwick-sample/quorvex/quorvex-loader-helper.php")))
+        << Out();
+    EXPECT_TRUE(fs::exists(ftp_.AccountFolder() + "/tarnwick-sample/quorvex/quorvex-loader-helper.php"));
+    EXPECT_EQ(1u, ReadTree(ftp_.AccountFolder()).size() - ReadTree(ftp_.AccountFolder() + "/tarnwick-sample").size());
 }
 
 }  // namespace

@@ -50,14 +50,18 @@ protected:
         installer_->SetCapabilities(caps);
     }
 
-    // The SITE CHMOD commands for the package since the first `from` commands, sorted.
+    // The SITE CHMOD commands for the package since the first `from` commands, sorted, without
+    // the quotes around the path (whether they are sent is a process-wide setting).
     std::vector<std::string> ChmodsSince(size_t from) const
     {
         std::vector<std::string> found;
         const std::vector<std::string> commands = chmod_ftp_.Commands();
-        for (size_t i = from; i < commands.size(); ++i)
-            if (commands[i].rfind("SITE chmod", 0) == 0 && commands[i].find("krw-work-dir") == std::string::npos)
-                found.push_back(commands[i]);
+        for (size_t i = from; i < commands.size(); ++i) {
+            std::string command = commands[i];
+            if (command.rfind("SITE chmod", 0) != 0 || command.find("krw-work-dir") != std::string::npos) continue;
+            command.erase(std::remove(command.begin(), command.end(), '"'), command.end());
+            found.push_back(command);
+        }
         std::sort(found.begin(), found.end());
         return found;
     }
@@ -80,10 +84,10 @@ TEST_F(PermissionDefaults, PermissionPassSkipsWhatTheServerMakesByDefault)
         const char* folder;
         std::vector<std::string> chmods;
     } cases[] = {
-        {"420:493", "644", "755", {"SITE chmod 755 \"webapp/\""}},
+        {"420:493", "644", "755", {"SITE chmod 755 webapp/"}},
         {"384:448", "600", "700",
-         {"SITE chmod 644 \"webapp/index.php\"", "SITE chmod 644 \"webapp/install/post.php\"",
-          "SITE chmod 755 \"webapp/\"", "SITE chmod 755 \"webapp/install/\""}},
+         {"SITE chmod 644 webapp/index.php", "SITE chmod 644 webapp/install/post.php", "SITE chmod 755 webapp/",
+          "SITE chmod 755 webapp/install/"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.testmode);
