@@ -133,19 +133,27 @@ TEST_F(InstallProgramWeb, InstallsLocallyWithTheLoaders)
     EXPECT_NE(std::string::npos, Record().find("install_type=local"));
 }
 
-// No download host answers and the question gets Cancel (no --yes): the installation fails with
-// the question's text, but still leaves no temporary files behind.
+// No download host answers: the question gets Cancel at once, or after three tries with --yes;
+// either way the installation fails with the question's text and leaves no temporary files.
 TEST_F(InstallProgramWeb, CancelledLoaderQuestionEndsCleanly)
 {
     ForceVendorAnswers(R"J({"test": "DOWN"})J");
     const std::string target = ftp_.AccountFolder();
-    EXPECT_EQ(1, Install("install-type local\nlocal-dir " + target + "\nhttp-url " + web_.Url() + "\n", ""))
-        << Out() << Err();
-    EXPECT_NE(std::string::npos, Err().find("A temporary problem has prevented a connection")) << Err();
-    EXPECT_TRUE(fs::exists(target + "/tarnwick-sample/index.php"));
-    EXPECT_FALSE(fs::exists(target + "/tarnwick-sample/quorvex/quorvex-encoded-file.php"));
-    for (const auto& entry : fs::directory_iterator(target + "/tarnwick-sample"))
-        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("krw-work-dir")) << entry.path();
+    for (const auto& c : {std::make_pair("", 0), std::make_pair("--yes", 3)}) {
+        SCOPED_TRACE(c.first);
+        fs::remove_all(target + "/tarnwick-sample");
+        EXPECT_EQ(1, Install("install-type local\nlocal-dir " + target + "\nhttp-url " + web_.Url() + "\n", c.first))
+            << Out() << Err();
+        EXPECT_NE(std::string::npos, Err().find("A temporary problem has prevented a connection")) << Err();
+        size_t retries = 0;
+        for (size_t at = Out().find("trying again"); at != std::string::npos; at = Out().find("trying again", at + 1))
+            ++retries;
+        EXPECT_EQ(static_cast<size_t>(c.second), retries) << Out();
+        EXPECT_TRUE(fs::exists(target + "/tarnwick-sample/index.php"));
+        EXPECT_FALSE(fs::exists(target + "/tarnwick-sample/quorvex/quorvex-encoded-file.php"));
+        for (const auto& entry : fs::directory_iterator(target + "/tarnwick-sample"))
+            EXPECT_EQ(std::string::npos, entry.path().filename().string().find("krw-work-dir")) << entry.path();
+    }
 }
 
 // Loaders that arrive but fail their test: the installation fails with the helper page message
