@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -14,9 +15,9 @@ wxString PackageId(const wxString& executable)
     wxFileName name(executable);
     name.MakeAbsolute();
     uint32_t hash = 2166136261u;
-    const wxScopedCharBuffer utf8 = name.GetFullPath().utf8_str();
-    for (const char* p = utf8.data(); *p != '\0'; ++p) {
-        hash ^= static_cast<unsigned char>(*p);
+    const std::string path = name.GetFullPath().utf8_string();
+    for (const char c : path) {
+        hash ^= static_cast<unsigned char>(c);
         hash *= 16777619u;
     }
     return wxString::Format("%08x", hash);
