@@ -182,12 +182,13 @@ CFTPThread::Step CFTPThread::MakeFolders(const FTPWorkItem& item)
     return Step::Next;
 }
 
-// A folder that exists costs a CWD and no error; only a missing one is made (and recorded).
+// A folder that exists costs a CWD and no error; only a missing one is made (and recorded). Inside
+// a folder this run has just made nothing can exist yet, so there the probe is left out.
 CFTPThread::Step CFTPThread::MakeFolder(const FTPWorkItem& item, const wxString& folder)
 {
     const wxString base = BaseURL(item);
-    if (client_.FTPChDir(base, URLPath(folder), true) == CURLE_OK) {
-        pool_.FolderMade(folder);
+    if (!pool_.IsNewParent(folder) && client_.FTPChDir(base, URLPath(folder), true) == CURLE_OK) {
+        pool_.FolderMade(folder, false);
         return Step::Next;
     }
     const size_t step = pool_.RecordItem(false, folder, 0);
@@ -196,7 +197,7 @@ CFTPThread::Step CFTPThread::MakeFolder(const FTPWorkItem& item, const wxString&
         Fail("FTPMkDir ", folder, result, false);
         return Step::End;
     }
-    pool_.FolderMade(folder);
+    pool_.FolderMade(folder, true);
     pool_.MarkDone(step);
     return Step::Next;
 }
@@ -204,8 +205,12 @@ CFTPThread::Step CFTPThread::MakeFolder(const FTPWorkItem& item, const wxString&
 CFTPThread::Step CFTPThread::UploadFile(const FTPWorkItem& item, int number)
 {
     const bool uploaded = pool_.IsUploaded(item.path);
-    const bool large = item.size > kLargeFile && !uploaded;
-    // A small file gives no time to hand over later: the next connection starts on its item now.
+    // A small file gives no time to hand over later, and neither does one that the link reads
+    // within about a second: the next connection starts on its item now. Waking it only once the
+    // first data flows would leave every connection idle for the whole set-up of this file's STOR
+    // (several round trips). A file that takes long to read still wakes the next one near its
+    // end, so that no connection sits on an open STOR for long.
+    const bool large = item.size > kLargeFile && !uploaded && !pool_.IsQuickToRead(item.size);
     if (!large) pool_.Next(index_).Wake();
     if (uploaded) return SkipUploadedFile(item);
     return SendFile(item, number, large);

@@ -143,7 +143,15 @@ bool CFTPThreadPool::RunUpload(int connections, const install_settings& settings
     settings_ = settings;
     record_kind_ = record_kind;
     item_counter_ = 0;
+    read_bytes_ = 0;
+    run_start_ = std::chrono::steady_clock::now();
     folders_.clear();
+    made_folders_.clear();
+    // One look at the list instead of a search of it per file: the steps this run adds are for
+    // paths it takes only once.
+    done_paths_.clear();
+    for (const created_item& item : log_.ItemsOf(record_kind_))
+        if (item.done) done_paths_.insert(item.path);
     queue_.assign(work_list_.begin(), work_list_.end());
     if (StartThreads(std::max(1, connections), ModeUpload, delete_first)) {
         BecomeReporter(*threads_[0]);
@@ -268,9 +276,18 @@ void CFTPThreadPool::SetTransferRate(int kilobytes_per_second)
     rate_ = kilobytes_per_second;
 }
 
+int CFTPThreadPool::RateKilobytes() const
+{
+    if (rate_ > 0) return rate_;
+    // The page reports only after several seconds; until then the pace of this run stands in, so
+    // that a fast link does not read its first megabytes in the slow link's small pieces.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run_start_).count();
+    return seconds > 0 ? static_cast<int>(static_cast<double>(read_bytes_.load()) / seconds / 1024) : 0;
+}
+
 int CFTPThreadPool::ChunkLimit() const
 {
-    const int rate = rate_;
+    const int rate = RateKilobytes();
     if (rate < 13) return 1024;
     if (rate < 25) return 4096;
     return 8192;
@@ -311,10 +328,19 @@ bool CFTPThreadPool::ClaimFolder(const wxString& folder, bool* stopped)
     }
 }
 
-void CFTPThreadPool::FolderMade(const wxString& folder)
+void CFTPThreadPool::FolderMade(const wxString& folder, bool made)
 {
     std::lock_guard<std::mutex> lock(folder_mutex_);
     folders_[folder] = 1;
+    if (made) made_folders_.insert(folder);
+}
+
+bool CFTPThreadPool::IsNewParent(const wxString& folder)
+{
+    const size_t slash = folder.size() < 2 ? wxString::npos : folder.rfind('/', folder.size() - 2);
+    if (slash == wxString::npos) return false;
+    std::lock_guard<std::mutex> lock(folder_mutex_);
+    return made_folders_.count(folder.substr(0, slash + 1)) != 0;
 }
 
 CFTPThread& CFTPThreadPool::Next(int index)
@@ -362,8 +388,17 @@ bool CFTPThreadPool::SkipNextFile(int32_t* size)
 
 void CFTPThreadPool::AddFinishedFile(int64_t size, bool sent)
 {
+    if (sent) read_bytes_ += size;
     std::lock_guard<std::mutex> lock(totals_mutex_);
     if (totals_ != nullptr) totals_->AddFinishedFile(size, sent);
+}
+
+bool CFTPThreadPool::IsQuickToRead(int64_t size) const
+{
+    // The reading goes at the pace of the sending, so the pace so far says how long a file of
+    // this size keeps the read token.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run_start_).count();
+    return static_cast<double>(size) * seconds <= static_cast<double>(read_bytes_.load());
 }
 
 size_t CFTPThreadPool::RecordItem(bool file, const wxString& path, int32_t size)
@@ -380,7 +415,7 @@ void CFTPThreadPool::MarkDone(size_t step)
 
 bool CFTPThreadPool::IsUploaded(const wxString& path) const
 {
-    return log_.IsDone(record_kind_, path);
+    return done_paths_.count(path) != 0;
 }
 
 bool CFTPThreadPool::ForwardProgress(double dl_total, double dl, double ul_total, double ul, const wxString& path,

@@ -29,12 +29,14 @@
 #include <wx/string.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class archive;
@@ -104,7 +106,11 @@ private:
     // Folder map: true when the folder is the caller's to make (entered as being made); false when
     // it exists; waits while another thread makes it. Stopped: false with *stopped set.
     bool ClaimFolder(const wxString& folder, bool* stopped);
-    void FolderMade(const wxString& folder);
+    // made: this run made it with MKD (else it was found).
+    void FolderMade(const wxString& folder, bool made);
+    // True when the folder that holds this one was made by this run: then this one cannot exist
+    // yet, and probing it would only cost a round trip.
+    bool IsNewParent(const wxString& folder);
     // Next thread in the ring after index.
     CFTPThread& Next(int index);
     // Step 9 of a thread: passes the token on, or ends the job when every thread has run out.
@@ -116,11 +122,16 @@ private:
     entry_reader* OpenNextFile(int32_t* size);
     bool SkipNextFile(int32_t* size);
     void AddFinishedFile(int64_t size, bool sent);
+    // True when this run has so far read files fast enough to read size bytes within about a
+    // second. Before any file is done nothing counts as quick.
+    bool IsQuickToRead(int64_t size) const;
     // The created-items list: an entry before a folder or file is made, done once it is whole.
     size_t RecordItem(bool file, const wxString& path, int32_t size);
     void MarkDone(size_t step);
     bool IsUploaded(const wxString& path) const;
     int ChunkLimit() const;
+    // The rate reported by the progress page, else the pace this run has measured so far.
+    int RateKilobytes() const;
     // Gate of Pause: blocks while paused; false when stopped.
     bool PassGate();
     bool ForwardProgress(double dl_total, double dl, double ul_total, double ul, const wxString& path, int item,
@@ -176,6 +187,8 @@ private:
 
     std::mutex folder_mutex_;
     std::map<wxString, int> folders_;  // 2 being made, 1 made or found
+    std::set<wxString> made_folders_;   // made with MKD by this run
+    std::set<wxString> done_paths_;     // finished items of earlier runs, read when the upload starts
 
     std::mutex threads_mutex_;  // the list changes only between jobs; Cancel reads it any time
     std::vector<std::unique_ptr<CFTPThread>> threads_;
@@ -190,6 +203,8 @@ private:
     std::vector<wxString> removed_;
     int all_items_ = 0;
     std::atomic<int> rate_{0};
+    std::atomic<int64_t> read_bytes_{0};  // file data read in this run, for IsQuickToRead
+    std::chrono::steady_clock::time_point run_start_;
 
     std::mutex gate_mutex_;
     std::condition_variable gate_changed_;
