@@ -326,11 +326,31 @@ int CCurlClient::Run(CURL* handle, bool keepHandle, bool withRetry)
     return Finish(result);
 }
 
+namespace {
+
+// How long to wait for socket activity before driving the transfer again. libcurl 7.88 sometimes
+// returns with no socket to watch at all, typically right after an EPSV or PASV reply that
+// arrived at once, before it has started the data connection; then it only goes on when driven
+// again, so the wait is kept to a millisecond.
+int PollMilliseconds(CURLM* multi)
+{
+    // fd_set comes with curl.h (sys/select.h here, winsock2.h on Windows).
+    fd_set read_set, write_set, error_set;
+    FD_ZERO(&read_set);
+    FD_ZERO(&write_set);
+    FD_ZERO(&error_set);
+    int max_fd = -1;
+    if (curl_multi_fdset(multi, &read_set, &write_set, &error_set, &max_fd) != CURLM_OK) return 1;
+    return max_fd == -1 ? 1 : 10;
+}
+
+}  // namespace
+
 // curl_easy_perform, but on a multi handle of our own that waits at most 10 ms for socket
-// activity. libcurl 7.88 sometimes leaves out the socket it needs next after an EPSV or PASV reply
-// that arrived at once, and curl_easy_perform then sleeps its full second before it connects
-// the data connection: a second per file in a file-by-file upload. The kept handle's multi
-// handle keeps its connection cache, so consecutive operations still share one control connection.
+// activity, and 1 ms when libcurl watches no socket (see PollMilliseconds): curl_easy_perform
+// would sleep its full second there before it connects the data connection, a second per file
+// in a file-by-file upload. The kept handle's multi handle keeps its connection cache, so
+// consecutive operations still share one control connection.
 int CCurlClient::PerformOnce(CURL* handle)
 {
     const bool kept = handle == keptHandle_;
@@ -340,7 +360,8 @@ int CCurlClient::PerformOnce(CURL* handle)
         int running = 1;
         while (running > 0) {
             if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-            if (running > 0 && curl_multi_poll(multi, nullptr, 0, 10, nullptr) != CURLM_OK) break;
+            if (running > 0 && curl_multi_poll(multi, nullptr, 0, PollMilliseconds(multi), nullptr) != CURLM_OK)
+                break;
         }
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {

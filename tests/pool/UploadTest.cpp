@@ -5,6 +5,7 @@
 
 #include "support/FtpDaemon.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <set>
@@ -122,6 +123,52 @@ TEST_F(UploadTest, ArchiveOfFoldersOnlyEndsWithEveryFolderMade)
     MakePackage({{"x/", ""}, {"x/y/", ""}, {"z/", ""}});
     EXPECT_TRUE(Upload(*NewPool(), account_, 5));
     EXPECT_EQ(OnServer(), Expected(InSandbox("tree/app")));
+}
+
+// Existing folders are probed with a CWD and not made; a missing one is made with one MKD, and a
+// folder inside one this run has just made is made at once, without a probe that must fail.
+TEST_F(UploadTest, FolderIsProbedUnlessItsParentWasJustMade)
+{
+    struct Case {
+        std::vector<std::string> existing;  // below the account folder
+        std::vector<std::string> probed;    // CWD before any MKD of the folder
+        std::vector<std::string> made;
+    };
+    const Case cases[] = {
+        {{}, {"pkg"}, {"pkg/", "pkg/a/", "pkg/a/b/", "pkg/a/b/c/"}},
+        {{"pkg/a"}, {"pkg", "pkg/a", "pkg/a/b"}, {"pkg/a/b/", "pkg/a/b/c/"}},
+    };
+    MakePackage({{"a/b/c/x.php", "x"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made.size());
+        ASSERT_EQ(testsupport::RunCommand("rm -rf '" + ftp_.AccountFolder() + "/pkg'"), 0);
+        for (const std::string& folder : c.existing)
+            ASSERT_EQ(testsupport::RunCommand("mkdir -p '" + ftp_.AccountFolder() + "/" + folder + "' && chmod -R 777 '" +
+                                              ftp_.AccountFolder() + "/pkg'"),
+                      0);
+        install_log log;  // a new installation each time: nothing counts as uploaded
+        ftp_.MarkLog();
+        EXPECT_TRUE(Upload(*NewPool(false, false, "pkg", &log), account_, 2));
+        EXPECT_EQ(OnServer(), Expected(InSandbox("tree/app")));
+
+        std::vector<std::string> probed;
+        std::vector<std::string> made;
+        for (const std::string& command : ftp_.Commands()) {
+            if (command.rfind("MKD ", 0) == 0) made.push_back(command.substr(4));
+            if (command.rfind("CWD ", 0) != 0) continue;
+            // "CWD pub/pkg" on a fresh connection, "CWD /pub/pkg" later; a CWD into a folder after
+            // it was made is no probe.
+            const std::string target = command.substr(4);
+            for (const char* folder : {"pkg", "pkg/a", "pkg/a/b", "pkg/a/b/c"}) {
+                const std::string tail = "pub/" + std::string(folder);
+                const bool names = target == tail || target == "/" + tail;
+                const bool after_mkd = std::find(made.begin(), made.end(), std::string(folder) + "/") != made.end();
+                if (names && !after_mkd) probed.push_back(folder);
+            }
+        }
+        EXPECT_EQ(probed, c.probed);
+        EXPECT_EQ(made, c.made);
+    }
 }
 
 TEST_F(UploadTest, PauseHoldsEveryConnectionUntilResume)
