@@ -5,6 +5,8 @@
 // Loaders, and nothing else.
 #include "WebFixture.h"
 
+#include "support/ChildProcess.h"
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -37,11 +39,12 @@ protected:
     {
         WriteFile(InSandbox("settings"), settings);
         const std::string home = InSandbox("home");
-        const std::string command = "HOME='" + home + "' XDG_DATA_HOME='" + home + "/data' XDG_CONFIG_HOME='" + home +
-                                    "/config' TARNWICK_FTP_PASSWORD='" + ftp_.Password() + "' '" +
-                                    testsupport::ProgramPath("tarnwick-install") + "' " + options + " --settings '" +
-                                    InSandbox("settings") + "' '" + sample_ + "' </dev/null >'" + InSandbox("out") +
-                                    "' 2>'" + InSandbox("err") + "'";
+        const std::string command = "HOME='" + home + "' XDG_DATA_HOME='" + home +
+                                    "/data' XDG_CONFIG_HOME='" + home + "/config' TARNWICK_FTP_PASSWORD='" +
+                                    ftp_.Password() + "' '" + testsupport::ProgramPath("tarnwick-install") +
+                                    "' " + options + " --settings '" + InSandbox("settings") + "' '" +
+                                    sample_ + "' </dev/null >'" + InSandbox("out") + "' 2>'" +
+                                    InSandbox("err") + "'";
         return RunCommand(command);
     }
     std::string Out() const { return ReadFile(InSandbox("out")); }
@@ -66,11 +69,12 @@ protected:
     {
         const std::string reference = InSandbox("reference");
         fs::create_directories(reference);
-        EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import struct,sys;d=open(sys.argv[1],'rb').read();"
-                             "t=struct.unpack('<iiii',d[-16:]);open(sys.argv[2],'wb').write(d[t[2]:t[3]])\" '" +
-                             sample_ + "' '" + reference + ".tgz' && tar xzf '" + reference + ".tgz' -C '" +
-                             reference + "'"),
-                  0);
+        EXPECT_EQ(
+            RunCommand("/usr/bin/python3 -c \"import struct,sys;d=open(sys.argv[1],'rb').read();"
+                       "t=struct.unpack('<iiii',d[-16:]);open(sys.argv[2],'wb').write(d[t[2]:t[3]])\" '" +
+                       sample_ + "' '" + reference + ".tgz' && tar xzf '" + reference + ".tgz' -C '" +
+                       reference + "'"),
+            0);
         return ReadTree(reference + "/tarnwick-sample");
     }
 
@@ -89,8 +93,10 @@ protected:
         // The work folder and its scripts are gone; the target holds the package folder only.
         Tree rest = ReadTree(root);
         for (auto it = rest.begin(); it != rest.end();) {
-            if (it->first.rfind(std::string(kPackageFolder) + "/", 0) == 0) it = rest.erase(it);
-            else ++it;
+            if (it->first.rfind(std::string(kPackageFolder) + "/", 0) == 0)
+                it = rest.erase(it);
+            else
+                ++it;
         }
         EXPECT_TRUE(rest.empty()) << rest.begin()->first;
         EXPECT_NE(std::string::npos, Out().find("\nOK\n")) << Out();  // the post-install script's answer
@@ -99,8 +105,8 @@ protected:
 
     std::string RemoteSettings() const
     {
-        return "ftp-host " + ftp_.Host() + "\nftp-port " + std::to_string(ftp_.Port()) + "\nftp-user " + ftp_.User() +
-               "\nftp-dir " + ftp_.LoginFolder() + "\nhttp-url " + web_.Url() + "\n";
+        return "ftp-host " + ftp_.Host() + "\nftp-port " + std::to_string(ftp_.Port()) + "\nftp-user " +
+               ftp_.User() + "\nftp-dir " + ftp_.LoginFolder() + "\nhttp-url " + web_.Url() + "\n";
     }
 
     std::string sample_;
@@ -113,9 +119,8 @@ TEST_F(InstallProgramWeb, InstallsRemotelyWithTheLoaders)
     // The server did it: the setup script fetched the Loaders, and they passed the test.
     EXPECT_NE(std::string::npos, Logs().find("[server --> server]")) << Logs();
     EXPECT_NE(std::string::npos, Logs().find("Loaders functioning correctly"));
-    EXPECT_NE(std::string::npos,
-              Out().find("Installed into ftp://anonymous@127.0.0.1:" + std::to_string(ftp_.Port()) +
-                         "/pub/tarnwick-sample/"))
+    EXPECT_NE(std::string::npos, Out().find("Installed into ftp://anonymous@127.0.0.1:" +
+                                            std::to_string(ftp_.Port()) + "/pub/tarnwick-sample/"))
         << Out();
     EXPECT_NE(std::string::npos, Record().find("install_type=remote"));
     const std::string all = Everything();
@@ -126,11 +131,33 @@ TEST_F(InstallProgramWeb, InstallsRemotelyWithTheLoaders)
 TEST_F(InstallProgramWeb, InstallsLocallyWithTheLoaders)
 {
     const std::string target = ftp_.AccountFolder();
-    ASSERT_EQ(0, Install("install-type local\nlocal-dir " + target + "\nhttp-url " + web_.Url() + "\n", "--yes"))
+    ASSERT_EQ(0,
+              Install("install-type local\nlocal-dir " + target + "\nhttp-url " + web_.Url() + "\n", "--yes"))
         << Out() << Err() << Logs();
     ExpectInstalled(target);
     EXPECT_NE(std::string::npos, Out().find("Installed into " + target + "/tarnwick-sample")) << Out();
     EXPECT_NE(std::string::npos, Record().find("install_type=local"));
+}
+
+// Without http-url a remote installation takes the address that the FTP test's search finds: the
+// FTP host on port 80, with the FTP folder as the path (php -S serves the FTP root there).
+TEST_F(InstallProgramWeb, RemoteInstallationFindsItsWebAddress)
+{
+    testsupport::ChildProcess port80;
+    const std::string log = InSandbox("port80.log");
+    ASSERT_TRUE(port80.Start({"/usr/bin/php", "-S", ftp_.Host() + ":80", "-t",
+                              fs::path(ftp_.AccountFolder()).parent_path().string()},
+                             log));
+    testsupport::WaitFor(
+        [&] { return ReadFile(log).find("started") != std::string::npos || !port80.Running(); },
+        std::chrono::seconds(10));
+    if (ReadFile(log).find("started") == std::string::npos)
+        GTEST_SKIP() << "port 80 is taken: " << ReadFile(log);
+    std::string settings = RemoteSettings();
+    settings.erase(settings.find("http-url"));
+    ASSERT_EQ(0, Install(settings, "--yes")) << Out() << Err() << Logs();
+    EXPECT_NE(std::string::npos, Out().find("Web address found: http://" + ftp_.Host() + "/pub/")) << Out();
+    ExpectInstalled(ftp_.AccountFolder());
 }
 
 // No download host answers: the question gets Cancel at once, or after three tries with --yes;
@@ -142,17 +169,20 @@ TEST_F(InstallProgramWeb, CancelledLoaderQuestionEndsCleanly)
     for (const auto& c : {std::make_pair("", 0), std::make_pair("--yes", 3)}) {
         SCOPED_TRACE(c.first);
         fs::remove_all(target + "/tarnwick-sample");
-        EXPECT_EQ(1, Install("install-type local\nlocal-dir " + target + "\nhttp-url " + web_.Url() + "\n", c.first))
+        EXPECT_EQ(1, Install("install-type local\nlocal-dir " + target + "\nhttp-url " + web_.Url() + "\n",
+                             c.first))
             << Out() << Err();
         EXPECT_NE(std::string::npos, Err().find("A temporary problem has prevented a connection")) << Err();
         size_t retries = 0;
-        for (size_t at = Out().find("trying again"); at != std::string::npos; at = Out().find("trying again", at + 1))
+        for (size_t at = Out().find("trying again"); at != std::string::npos;
+             at = Out().find("trying again", at + 1))
             ++retries;
         EXPECT_EQ(static_cast<size_t>(c.second), retries) << Out();
         EXPECT_TRUE(fs::exists(target + "/tarnwick-sample/index.php"));
         EXPECT_FALSE(fs::exists(target + "/tarnwick-sample/quorvex/quorvex-encoded-file.php"));
         for (const auto& entry : fs::directory_iterator(target + "/tarnwick-sample"))
-            EXPECT_EQ(std::string::npos, entry.path().filename().string().find("krw-work-dir")) << entry.path();
+            EXPECT_EQ(std::string::npos, entry.path().filename().string().find("krw-work-dir"))
+                << entry.path();
     }
 }
 
@@ -163,10 +193,12 @@ TEST_F(InstallProgramWeb, LoadersThatFailTheirTestNameTheHelperPage)
     ForceVendorAnswers(R"J({"encoded-answer": "failed"})J");
     EXPECT_EQ(1, Install(RemoteSettings(), "--yes")) << Out() << Err();
     EXPECT_NE(std::string::npos, Err().find("A page has been uploaded to your server")) << Err();
-    EXPECT_NE(std::string::npos, Out().find("Loader helper page: " + web_.Url("tarnwick-sample/quorvex/quorvex-loader-helper.php")))
+    EXPECT_NE(std::string::npos, Out().find("Loader helper page: " +
+                                            web_.Url("tarnwick-sample/quorvex/quorvex-loader-helper.php")))
         << Out();
     EXPECT_TRUE(fs::exists(ftp_.AccountFolder() + "/tarnwick-sample/quorvex/quorvex-loader-helper.php"));
-    EXPECT_EQ(1u, ReadTree(ftp_.AccountFolder()).size() - ReadTree(ftp_.AccountFolder() + "/tarnwick-sample").size());
+    EXPECT_EQ(1u, ReadTree(ftp_.AccountFolder()).size() -
+                      ReadTree(ftp_.AccountFolder() + "/tarnwick-sample").size());
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ protected:
         const std::vector<std::string> commands = chmod_ftp_.Commands();
         for (size_t i = from; i < commands.size(); ++i) {
             std::string command = commands[i];
-            if (command.rfind("SITE chmod", 0) != 0 || command.find("krw-work-dir") != std::string::npos) continue;
+            if (command.rfind("SITE chmod", 0) != 0 || command.find("krw-work-dir") != std::string::npos)
+                continue;
             command.erase(std::remove(command.begin(), command.end(), '"'), command.end());
             found.push_back(command);
         }
@@ -85,13 +86,16 @@ TEST_F(PermissionDefaults, PermissionPassSkipsWhatTheServerMakesByDefault)
         std::vector<std::string> chmods;
     } cases[] = {
         {"420:493", "644", "755", {"SITE chmod 755 webapp/"}},
-        {"384:448", "600", "700",
-         {"SITE chmod 644 webapp/index.php", "SITE chmod 644 webapp/install/post.php", "SITE chmod 755 webapp/",
-          "SITE chmod 755 webapp/install/"}},
+        {"384:448",
+         "600",
+         "700",
+         {"SITE chmod 644 webapp/index.php", "SITE chmod 644 webapp/install/post.php",
+          "SITE chmod 755 webapp/", "SITE chmod 755 webapp/install/"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.testmode);
-        WriteFile(chmod_ftp_.RootFolder() + "/setup-answers.json", std::string("{\"testmode\": \"") + c.testmode + "\"}");
+        WriteFile(chmod_ftp_.RootFolder() + "/setup-answers.json",
+                  std::string("{\"testmode\": \"") + c.testmode + "\"}");
         recorder_.Clear();
         ASSERT_TRUE(Run([&] { return installer_->StartHttpTest(&recorder_); }));
         ASSERT_EQ(1, recorder_.Count('d', 7)) << LogText();
