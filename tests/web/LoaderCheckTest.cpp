@@ -3,7 +3,10 @@
 // refusal of Loader archives whose entries would leave the package folder.
 #include "WebFixture.h"
 
+#include "support/support.h"
+
 #include <filesystem>
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -79,8 +82,42 @@ TEST_F(LoaderCheck, Version23IsReplacedServerToServerWithProgress)
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex-encoded-file.php")));
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
     // The server-side temporary file went with the successful transfer.
-    for (const created_path& entry : installer_->CreatedFiles().Entries()) EXPECT_FALSE(entry.path.EndsWith(".tmp"));
+    for (const created_path& entry : installer_->CreatedFiles().Entries())
+        EXPECT_FALSE(entry.path.EndsWith(".tmp"));
     EXPECT_NE(std::string::npos, LogText().find("Loaders functioning correctly\n"));
+}
+
+TEST_F(LoaderCheck, CancelledServerToServerTransferLeavesItsFileForTheSetupScriptToDelete)
+{
+    OpenServer();
+    SetLoaderVersion(2, 3);
+    // Large enough to pass the setup script's 8 KiB reads before the pause, and hard to compress.
+    std::mt19937 random(7);
+    std::string noise;
+    for (int i = 0; i < 65536; ++i) noise += "0123456789abcdef"[random() % 16];
+    ForceVendorAnswers(R"J({"dl-pause": 3, "entries": {"quorvex/quorvex_loader_lin_8.2.so": ")J" + noise +
+                       "\"}}");
+    recorder_.Clear();
+    ASSERT_TRUE(installer_->StartLoaderCheck());
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return recorder_.First('p', 5).kind == 'p'; }, std::chrono::seconds(20)));
+    installer_->CancelCurrent();
+    ASSERT_TRUE(installer_->WaitUntilIdle(30000));
+    const std::vector<created_path> made = installer_->ScriptCreated().Entries();
+    ASSERT_EQ(1u, made.size());
+    EXPECT_EQ("127.0.0.1.tmp", made[0].path);
+    const std::string temporary = WorkFolder() + "/tmp/127.0.0.1.tmp";
+    EXPECT_TRUE(fs::exists(temporary));
+
+    // The file belongs to the web server's user: the tidy asks the setup script to delete it.
+    ASSERT_TRUE(Run([&] { return installer_->StartTidy(); }));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            return testsupport::ReadFile(InSandbox("web.log"))
+                       .find("?cmd=delete-files&paths=127.0.0.1.tmp") != std::string::npos;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_FALSE(fs::exists(temporary));
 }
 
 TEST_F(LoaderCheck, TarErrorThenClientRelayOnTheNextAttempt)
@@ -128,7 +165,8 @@ TEST_F(LoaderCheck, NoHostAnswersAndCancelEnds)
     ForceVendorAnswers(R"J({"test": "DOWN"})J");
     recorder_.answer = ANSWER_CANCEL;
     EXPECT_FALSE(RunCheck());
-    EXPECT_TRUE(recorder_.First('q', 5).text.StartsWith("An Quorvex Loader is required to complete installation.\n"));
+    EXPECT_TRUE(
+        recorder_.First('q', 5).text.StartsWith("An Quorvex Loader is required to complete installation.\n"));
     EXPECT_EQ(2, recorder_.Count('s', 128));
     EXPECT_EQ(0, recorder_.Count('s', 15));
 }
@@ -162,7 +200,8 @@ TEST_F(LoaderCheck, LocalInstallationUnpacksTheLoadersWithoutTest)
 TEST_F(LoaderCheck, RelayRefusesArchiveEntriesOutsideThePackageFolder)
 {
     OpenServer(PackageOptions(), false);
-    ForceVendorAnswers(R"J({"entries": {"quorvex/ok.so": "x", "quorvex/../../../evil.php": "<?php system('id');"}})J");
+    ForceVendorAnswers(
+        R"J({"entries": {"quorvex/ok.so": "x", "quorvex/../../../evil.php": "<?php system('id');"}})J");
     EXPECT_FALSE(RunCheck());
     EXPECT_FALSE(fs::exists(ftp_.AccountFolder() + "/../evil.php"));
     EXPECT_FALSE(fs::exists(ftp_.AccountFolder() + "/evil.php"));
