@@ -8,7 +8,9 @@
 # in alternating rounds, first on plain loopback, then inside a private network namespace whose
 # loopback has a 20 ms round trip (../shared/tools/netns-rtt). Prints the median of each side,
 # the ratio ours / lftp (targets: at most 1.2 on loopback, at most 0.8 with 20 ms) and our peak
-# resident memory (target: below 64 MB).
+# resident memory (target: below 64 MB). Ours runs with the installer's default of 5
+# connections, as many as lftp's --parallel=5. Measured results and where the time goes:
+# bench/RESULTS.md.
 #
 #   bash bench/ftp-upload.sh            BUILD_DIR=build  ROUNDS=3  RTT_MS=20
 # Needs root (vsftpd chroots, network namespaces).
