@@ -103,10 +103,10 @@ TEST_F(ScriptedServerTest, ServerThatCannotOverwriteGetsEachFileDeletedBeforeIts
 {
     // An earlier installation left files in the install folder: the clash test stops the server
     // test until the user accepts, then the upload deletes before every STOR.
-    std::filesystem::create_directories(InSandbox("ftp/root/pkg/lib"));
-    testsupport::WriteFile(InSandbox("ftp/root/pkg/index.php"), "old index");
-    testsupport::WriteFile(InSandbox("ftp/root/pkg/lib/f3.php"), "old f3");
     Start({"no-overwrite"});
+    std::filesystem::create_directories(ftp_.RootFolder() + "/pkg/lib");
+    testsupport::WriteFile(ftp_.RootFolder() + "/pkg/index.php", "old index");
+    testsupport::WriteFile(ftp_.RootFolder() + "/pkg/lib/f3.php", "old f3");
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
     ASSERT_EQ(recorder_.TextOf('f', 0), "CAPS:CLASH");
 
