@@ -27,7 +27,7 @@ if [ "${1:-}" = "--inner" ]; then
   work=$2; program=$3
   port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
   ftp="$work/ftp-$port"
-  mkdir -p "$ftp/root/pub" "$ftp/empty"; chmod 711 "$ftp"; chmod 755 "$ftp/root"; chown ftp:ftp "$ftp/root/pub"
+  mkdir -p "$ftp/anon/pub" "$ftp/empty"; chmod 711 "$ftp"; chmod 755 "$ftp/anon"; chown ftp:ftp "$ftp/anon/pub"
   cat > "$ftp/vsftpd.conf" <<CONF
 listen=YES
 listen_ipv6=NO
@@ -41,7 +41,7 @@ anon_upload_enable=YES
 anon_mkdir_write_enable=YES
 anon_other_write_enable=YES
 anon_umask=022
-anon_root=$ftp/root
+anon_root=$ftp/anon
 pasv_enable=YES
 pasv_address=127.0.0.1
 pasv_min_port=$((port + 1))
@@ -57,12 +57,12 @@ CONF
   trap 'kill $daemon 2>/dev/null; wait $daemon 2>/dev/null || true' EXIT
   for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
   for round in $(seq 1 "$rounds"); do
-    rm -rf "$ftp/root/pub/ours"
+    rm -rf "$ftp/anon/pub/ours"
     # The program prints the upload's own time; %M is its peak resident set in KB.
     out=$(TARNWICK_FTP_PASSWORD=bench@example /usr/bin/time -f "%M" -o "$work/time" \
           "$program" "$work/package.run" 127.0.0.1 "$port" anonymous "pub/ours/")
     echo "ours $out $(cat "$work/time")"
-    rm -rf "$ftp/root/pub/lftp"; mkdir -p "$ftp/root/pub/lftp"; chown ftp:ftp "$ftp/root/pub/lftp"
+    rm -rf "$ftp/anon/pub/lftp"; mkdir -p "$ftp/anon/pub/lftp"; chown ftp:ftp "$ftp/anon/pub/lftp"
     /usr/bin/time -f "%e" -o "$work/time" lftp -u anonymous,bench@example -p "$port" 127.0.0.1 \
          -e "set net:max-retries 2; mirror -R --parallel=5 $work/app/wordpress pub/lftp/wordpress; quit" >/dev/null
     echo "lftp $(cat "$work/time")"
