@@ -18,11 +18,11 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" --target tarnwick-pack tarnwick-stub tarnwick-driver test_gui -j "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
-xvfb_pid=""
+source "$root/scripts/lib/xvfb.sh"
 run_pid=""
 cleanup() {
   if [ -n "$run_pid" ]; then kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  stop_private_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -55,16 +55,7 @@ msgfmt -o "$work/de_DE.mo" "$root/sample/po/de_DE.po"
   --search-dir "$work" >/dev/null
 
 # --- a private display ---
-for n in $(seq 150 199); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-    break
-  fi
-done
-[ -n "$xvfb_pid" ] || { echo "screenshots: no free display" >&2; exit 1; }
+start_private_xvfb 150 199 1024x768x24 || { echo "screenshots: no free display" >&2; exit 1; }
 
 # A fresh store, data and opener for the run: nothing of the user's is read or changed.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TARNWICK_OPENER=/bin/true

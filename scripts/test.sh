@@ -33,22 +33,10 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DTARNWICK_SANITIZE=$([ "$sanitize" = 1 ] && echo ON || echo OFF) >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 
-# GUI tests need a display: start a private Xvfb unless one is given. -noreset: without it the
-# server resets whenever its last client leaves, and a test starting at that moment is refused.
-xvfb_pid=""
-cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 110); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-      break
-    fi
-  done
-fi
+# GUI tests need a display: start a private Xvfb unless one is given.
+source scripts/lib/xvfb.sh
+trap stop_private_xvfb EXIT
+if [ -z "${DISPLAY:-}" ]; then start_private_xvfb 90 110 1280x1024x24 || true; fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
