@@ -27,7 +27,7 @@ std::string Config(const std::string& folder, int port)
     c << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port << "\n"
       << "background=NO\nanonymous_enable=YES\nlocal_enable=NO\nno_anon_password=NO\n"
       << "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
-      << "anon_other_write_enable=YES\nanon_umask=022\nanon_root=" << folder << "/root\n"
+      << "anon_other_write_enable=YES\nanon_umask=022\nanon_root=" << folder << "/anon\n"
       << "pasv_enable=YES\npasv_address=127.0.0.1\npasv_min_port=" << pasvMin << "\npasv_max_port=" << pasvMax
       << "\nport_enable=YES\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
       << "xferlog_enable=YES\nlog_ftp_protocol=YES\ndual_log_enable=NO\nsyslog_enable=NO\n"
@@ -39,7 +39,7 @@ std::string Config(const std::string& folder, int port)
 bool PrepareFolders(const std::string& folder, std::string& error)
 {
     std::error_code ec;
-    fs::create_directories(folder + "/root/pub", ec);
+    fs::create_directories(folder + "/anon/pub", ec);
     fs::create_directories(folder + "/empty", ec);
     const passwd* ftpUser = getpwnam("ftp");
     if (!ftpUser) {
@@ -48,8 +48,8 @@ bool PrepareFolders(const std::string& folder, std::string& error)
     }
     // vsftpd refuses a chroot its anonymous user may write to; the account folder below it is his.
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, ec);
-    fs::permissions(folder + "/root", fs::perms(0755), ec);
-    if (chown((folder + "/root/pub").c_str(), ftpUser->pw_uid, ftpUser->pw_gid) != 0) {
+    fs::permissions(folder + "/anon", fs::perms(0755), ec);
+    if (chown((folder + "/anon/pub").c_str(), ftpUser->pw_uid, ftpUser->pw_gid) != 0) {
         error = "cannot hand the account folder to the ftp user (vsftpd needs root)";
         return false;
     }

@@ -11,8 +11,8 @@
 //   testsupport::PhpServer web;
 //   ASSERT_TRUE(web.Start(ftp.AccountFolder())) << web.Error();   // ftp.Url("x.php") is web.Url("x.php")
 //
-// Layout below the folder given to Start: root/ (the chroot, which vsftpd wants read-only),
-// root/pub/ (the account folder, owned by the "ftp" user), vsftpd.conf, vsftpd.log, empty/.
+// Layout below the folder given to Start: anon/ (the chroot, which vsftpd wants read-only),
+// anon/pub/ (the account folder, owned by the "ftp" user), vsftpd.conf, vsftpd.log, empty/.
 // vsftpd never lets anonymous users run SITE CHMOD: use ScriptedFtpServer for permissions.
 #include <string>
 #include <vector>
@@ -34,7 +34,7 @@ public:
     std::string Password() const { return "tarnwick@test:1/x"; }
     // The account folder as the login sees it ("pub") and on disk.
     std::string LoginFolder() const { return "pub"; }
-    std::string AccountFolder() const { return folder_ + "/root/pub"; }
+    std::string AccountFolder() const { return folder_ + "/anon/pub"; }
     // "ftp://anonymous:<escaped password>@127.0.0.1:<port>/" (the login folder) + relative.
     std::string RootUrl(const std::string& relative = "") const;
     // The URL of relative inside the account folder.
