@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Screenshots of the driver for a reviewer: runs the sample installation executable under a
-# private Xvfb and writes PNGs of the intro, licence, notes and installation-type pages and of
-# the error dialog into out/screenshots (or the folder given as the first argument).
+# Screenshots of the driver for a reviewer, in English and German, into out/screenshots (or the
+# folder given as the first argument):
+#   - {en,de}-run-*.png: the sample installation executable run for real under a private Xvfb,
+#     moved through with xdotool as a user would: intro, licence, notes, installation type and
+#     the exit prompt;
+#   - {en,de}-N-PAGE.png and -smallest.png: every page by the GUI test program over the sample
+#     package with saved installations, at the normal and the smallest wizard size;
+#   - {en,de}-dialog-*.png: every dialog (error, contact details, login details).
 #
 # The sample is packed anew with two pictures (made here with ImageMagick) so that the intro
 # page shows the package's side picture with its name and version drawn on it, and the page
-# headers their picture. The pages are moved through with xdotool, as a user would.
+# headers their picture.
 #   BUILD_DIR=build (default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +20,8 @@ out=$(realpath -m "${1:-out/screenshots}")
 mkdir -p "$out"
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target tarnwick-pack tarnwick-stub tarnwick-driver test_gui -j "$(nproc)" >/dev/null
+cmake --build "$build_dir" --target tarnwick-pack tarnwick-stub tarnwick-driver driver_catalog sample_package test_gui \
+  -j "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 source "$root/scripts/lib/xvfb.sh"
@@ -49,7 +55,7 @@ m["wizard_images"] = {"1": {"file": os.path.join(work, "side.png")},
                       "2": {"file": os.path.join(work, "header.png")}}
 json.dump(m, open(os.path.join(work, "manifest.json"), "w"), indent=1)
 PY
-msgfmt -o "$work/de_DE.mo" "$root/sample/po/de_DE.po"
+cp "$build_dir/sample/de_DE.mo" "$work/de_DE.mo"
 "$build_dir/src/tools/tarnwick-pack" build -m "$work/manifest.json" -o "$work/sample.run" \
   --stub "$build_dir/src/stub/tarnwick-stub" --driver "$build_dir/src/app/tarnwick-driver" \
   --search-dir "$work" >/dev/null
@@ -57,43 +63,49 @@ msgfmt -o "$work/de_DE.mo" "$root/sample/po/de_DE.po"
 # --- a private display ---
 start_private_xvfb 150 199 1024x768x24 || { echo "screenshots: no free display" >&2; exit 1; }
 
-# A fresh store, data and opener for the run: nothing of the user's is read or changed.
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TARNWICK_OPENER=/bin/true
+# A fresh store, data and opener for each run: nothing of the user's is read or changed.
+export TARNWICK_OPENER=/bin/true
 export TARNWICK_STUB_SEMAPHORE="tarnwick_screenshots_$$"
-mkdir -p "$work/run"
-(cd "$work/run" && exec "$work/sample.run") &
-run_pid=$!
-
-wizard=""
-for _ in $(seq 1 100); do
-  wizard=$(xdotool search --name "^Installation - " 2>/dev/null | head -1 || true)
-  [ -n "$wizard" ] && break
-  sleep 0.2
-done
-[ -n "$wizard" ] || { echo "screenshots: the wizard did not appear" >&2; exit 1; }
 
 shot() {  # shot NAME: waits for the window to settle, then captures the screen
   sleep 1
   import -window root "$out/$1.png"
   echo "screenshots: $out/$1.png"
 }
-key() { xdotool windowactivate --sync "$wizard" >/dev/null 2>&1 || true; xdotool key --window "$wizard" "$@"; }
 
-shot 1-intro
-key alt+n                 # Next: the licence page
-shot 2-licence
-key Up                    # the focus is on "I do not accept": Up selects "I accept"
-key alt+n                 # the installation notes
-shot 3-notes
-key alt+n                 # the installation type
-shot 4-installation-type
-key alt+c                 # Cancel: the exit prompt
-shot 5-cancel-prompt
-key Escape
-kill "$run_pid" 2>/dev/null || true
-wait "$run_pid" 2>/dev/null || true
-run_pid=""
+run_real() {  # run_real PREFIX LANG NEXT-KEY
+  local prefix=$1 lang=$2 next=$3 wizard=""
+  rm -rf "$work/config" "$work/data" "$work/run"
+  mkdir -p "$work/run"
+  (cd "$work/run" && XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" LANG=$lang LANGUAGE= \
+     exec "$work/sample.run") &
+  run_pid=$!
+  for _ in $(seq 1 100); do
+    wizard=$(xdotool search --name "^Installation - " 2>/dev/null | head -1 || true)
+    [ -n "$wizard" ] && break
+    sleep 0.2
+  done
+  [ -n "$wizard" ] || { echo "screenshots: the wizard did not appear" >&2; exit 1; }
+  key() { xdotool windowactivate --sync "$wizard" >/dev/null 2>&1 || true; xdotool key --window "$wizard" "$@"; }
+  shot "$prefix-run-1-intro"
+  key "$next"               # Next: the licence page
+  shot "$prefix-run-2-licence"
+  key Up                    # the focus is on "I do not accept": Up selects "I accept"
+  key "$next"
+  shot "$prefix-run-3-notes"
+  key "$next"
+  shot "$prefix-run-4-installation-type"
+  key alt+c                 # Cancel ("Abbre&chen" in German): the exit prompt
+  shot "$prefix-run-5-cancel-prompt"
+  key Escape
+  kill "$run_pid" 2>/dev/null || true
+  wait "$run_pid" 2>/dev/null || true
+  run_pid=""
+}
 
-# The error dialog as the wizard shows it for a failed task, drawn by the GUI test program.
-TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='Screenshot.*' >/dev/null
-echo "screenshots: $out/6-error-dialog.png"
+run_real en C.UTF-8 alt+n      # "&Next >"
+run_real de de_DE.UTF-8 alt+w  # "&Weiter >"
+
+# Every page and dialog, drawn by the GUI test program over the sample package.
+TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='Languages/Screenshot.*' >/dev/null
+ls "$out"/*-dialog-*.png "$out"/[ed][ne]-[0-9]-*.png | sed 's/^/screenshots: /'

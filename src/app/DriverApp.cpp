@@ -1,11 +1,34 @@
 #include "app/DriverApp.h"
 
 #include "app/DriverStartup.h"
+#include "platform/NoDisplay.h"
 #include "wizard/GuiText.h"
 
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <atomic>
+#include <cstdio>
 #include <vector>
+
+namespace {
+std::atomic<bool> g_no_display{false};
+}  // namespace
+
+bool DriverApp::Initialize(int& argc, wxChar** argv)
+{
+    const bool logging = wxLog::EnableLogging(false);
+    const bool started = wxApp::Initialize(argc, argv);
+    wxLog::EnableLogging(logging);
+    if (!started) {
+        g_no_display = true;
+        const std::string installation = argc > 1 ? std::string(wxString(argv[1]).utf8_str()) : std::string();
+        std::fprintf(stderr, "tarnwick-driver: %s\n", platform::NoDisplayMessage(installation).c_str());
+    }
+    return started;
+}
+
+bool DriverApp::NoDisplay() { return g_no_display; }
 
 bool DriverApp::OnInit()
 {

@@ -10,6 +10,12 @@
 
 class DriverApp : public wxApp {
 public:
+    // Starts the toolkit. Without a display it cannot start: one line on stderr then says so
+    // and names tarnwick-install (instead of the toolkit's own complaint), and NoDisplay()
+    // becomes true.
+    bool Initialize(int& argc, wxChar** argv) override;
+    static bool NoDisplay();
+
     bool OnInit() override;
     int OnRun() override { return exit_status_; }
     // An exception that escapes start-up: the crash message, then the program ends.

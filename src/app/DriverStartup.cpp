@@ -5,6 +5,7 @@
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
+#include "platform/InstanceLock.h"
 #include "platform/NamedSemaphore.h"
 #include "wizard/GuiText.h"
 #include "wizard/MyWizard.h"
@@ -12,6 +13,8 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
+
+#include <filesystem>
 
 const char* const DriverStartup::kStubSemaphore = "package_tarnwick_semaphore";
 
@@ -24,6 +27,14 @@ public:
     CurlLibraryScope() { InitCurlLibrary(); }
     ~CurlLibraryScope() { CleanupCurlLibrary(); }
 };
+
+// The same file reached by another path (a link, a relative name) is the same installation.
+wxString CanonicalPath(const wxString& path)
+{
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path.fn_str().data(), error);
+    return error ? path : wxString(canonical.c_str(), wxConvFile);
+}
 }  // namespace
 
 DriverStartup::DriverStartup(std::string semaphore_name) : semaphore_name_(std::move(semaphore_name)) {}
@@ -68,12 +79,32 @@ bool DriverStartup::CheckExecutableArgument(const wxString& executable)
     return true;
 }
 
+void DriverStartup::ShowAlreadyRunning(const wxString& executable, const wxString& driver_folder,
+                                       std::unique_ptr<wxLocale>& locale)
+{
+    // The running copy has written the package's catalogs beside the driver already.
+    locale = SetUpLocale(wxString(), driver_folder);
+    wxMessageBox(wxString::Format(Tr("An installation from this file is already running:\n%s\n\nPlease continue "
+                                     "in its window, or wait until it has ended."),
+                                  executable),
+                 Tr("Setup"), wxOK | wxICON_INFORMATION);
+}
+
 int DriverStartup::RunInstaller(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale)
 {
     const wxString& driver_path = args[0];
     const wxString& executable = args[1];
     const wxString prefill = args.size() == 6 ? args[5] : wxString();
     const wxString driver_folder = DriverFolderWithSeparator(driver_path);
+
+    // One wizard per installation executable: a second copy would share the driver folder and
+    // the log of the first.
+    platform::InstanceLock running(DriverFolderForward(driver_path), CanonicalPath(executable));
+    if (running.Busy()) {
+        ReleaseStubSemaphore();
+        ShowAlreadyRunning(executable, driver_folder, locale);
+        return 1;
+    }
 
     section_table table;
     if (!ReadSectionTable(executable, table)) {

@@ -37,6 +37,8 @@ private:
     bool CheckExecutableArgument(const wxString& executable);
     int RunInstaller(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale);
     void ReleaseStubSemaphore();
+    void ShowAlreadyRunning(const wxString& executable, const wxString& driver_folder,
+                            std::unique_ptr<wxLocale>& locale);
 
     std::string semaphore_name_;
     ConfigurationTool configuration_tool_;

@@ -1,6 +1,7 @@
 #include "report/CContactDetailsDlg.h"
 
 #include "report/DriverIcon.h"
+#include "wizard/DialogFit.h"
 #include "wizard/GuiText.h"
 
 #include <wx/button.h>
@@ -28,6 +29,7 @@ bool CContactDetailsDlg::Create(wxWindow* parent, wxWindowID id, const wxString&
     if (!wxDialog::Create(parent, id, title, pos, size, style)) return false;
     CreateControls();
     SetDriverIcon(*this);
+    SizeToContent(*this, size);
     return true;
 }
 
@@ -44,11 +46,11 @@ void CContactDetailsDlg::CreateControls()
         grid->Add(field, 1, wxEXPAND);
         return field;
     };
-    name_ctrl_ = add_row("Name:", ID_NAME, 130);
-    email_ctrl_ = add_row("Email:", ID_EMAIL, -1);
-    telephone_ctrl_ = add_row("Telephone:", ID_TELEPHONE, -1);
+    name_ctrl_ = add_row(wxTRANSLATE("Name:"), ID_NAME, 130);
+    email_ctrl_ = add_row(wxTRANSLATE("Email:"), ID_EMAIL, -1);
+    telephone_ctrl_ = add_row(wxTRANSLATE("Telephone:"), ID_TELEPHONE, -1);
     box->Add(grid, 0, wxEXPAND | wxALL, 5);
-    column->Add(box, 0, wxEXPAND | wxALL, 5);
+    column->Add(box, 1, wxEXPAND | wxALL, 5);
 
     column->Add(new wxStaticText(this, wxID_STATIC,
                                  Tr("Please enter any contact details we can use \nto reach you with regard to "
@@ -61,7 +63,6 @@ void CContactDetailsDlg::CreateControls()
     buttons->Add(new wxButton(this, ID_CANCEL, Tr("Cancel")), 0, wxALL, 5);
     column->Add(buttons, 0, wxALIGN_RIGHT);
     SetSizer(column);
-    column->SetSizeHints(this);
 }
 
 wxString CContactDetailsDlg::TrimContactValue(const wxString& value)

@@ -1,6 +1,7 @@
 #include "report/CErrorDlg.h"
 
 #include "report/DriverIcon.h"
+#include "wizard/DialogFit.h"
 #include "wizard/GuiText.h"
 
 #include <wx/button.h>
@@ -32,6 +33,7 @@ CErrorDlg::CErrorDlg(wxWindow* parent, std::function<void()> view_log, bool allo
 {
     CreateControls(message);
     ApplyRules(allow_retry);
+    SizeToContent(*this, size);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { if (view_log_) view_log_(); }, ID_VIEW_LOG);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(wxID_OK); }, ID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(wxID_CANCEL); }, ID_CANCEL);
@@ -58,7 +60,6 @@ void CErrorDlg::CreateControls(const wxString& message)
     row->Add(cancel_button_, 0, wxALL, 5);
     column->Add(row, 0, wxEXPAND | wxALL, 5);
     SetSizer(column);
-    column->SetSizeHints(this);
 }
 
 void CErrorDlg::ApplyRules(bool allow_retry)

@@ -27,6 +27,15 @@ bool UploadToEitherEndpoint(const error_report& report, const ReportSettings& se
     return UploadErrorReport(settings.primary_endpoint, report) ||
            UploadErrorReport(settings.secondary_endpoint, report);
 }
+// The sentence with the support address is looked up whole first, as a package's catalog may
+// carry it for its own address; otherwise the catalog's general form is filled in.
+wxString SupportSentence(const wxString& address)
+{
+    const wxString sentence = "Please email this file to " + address;
+    const wxString whole = Tr(sentence);
+    if (whole != sentence) return whole;
+    return wxString::Format(Tr("Please email this file to %s"), address);
+}
 }  // namespace
 
 wxString ReportFailureText(const report_context& context)
@@ -35,10 +44,10 @@ wxString ReportFailureText(const report_context& context)
     return wxString::Format(Tr("There was a problem sending the error report to:\n%s"),
                             context.settings.primary_endpoint) +
            "\n\n" +
-           wxString::Format(Tr("This application will now open Explorer to show the folder\ncontaining the log "
-                               "file '%s'\n\n"),
+           wxString::Format(Tr("This application will now open the file manager to show the folder\ncontaining "
+                               "the log file '%s'\n\n"),
                             log_name) +
-           Tr("Please email this file to " + context.settings.support_email);
+           SupportSentence(context.settings.support_email);
 }
 
 bool SendErrorReport(wxWindow* parent, const wxString& message, const report_context& context)

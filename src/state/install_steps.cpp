@@ -1,5 +1,7 @@
 #include "state/install_steps.h"
 
+#include <wx/translation.h>
+
 bool install_steps::operator==(const install_steps& other) const
 {
     return package_uploaded == other.package_uploaded && product_verified == other.product_verified &&
@@ -8,10 +10,11 @@ bool install_steps::operator==(const install_steps& other) const
 
 wxString StageOf(const install_steps& steps)
 {
-    if (steps.product_configured && steps.product_verified && steps.post_install_script) return "configured";
-    if (steps.product_verified && steps.post_install_script) return "installed";
-    if (steps.product_verified) return "incomplete";
-    return steps.package_uploaded ? "uploaded" : "not uploaded";
+    // The names are translated where they are shown.
+    if (steps.product_configured && steps.product_verified && steps.post_install_script) return wxTRANSLATE("configured");
+    if (steps.product_verified && steps.post_install_script) return wxTRANSLATE("installed");
+    if (steps.product_verified) return wxTRANSLATE("incomplete");
+    return steps.package_uploaded ? wxTRANSLATE("uploaded") : wxTRANSLATE("not uploaded");
 }
 
 bool IsUnfinished(const install_steps& steps)

@@ -149,7 +149,7 @@ EmbeddedDriver::Result EmbeddedDriver::Unpack(const std::string& installation, s
     long data_offset = 0;
     const Result found = FindRecord(file.get(), record, data_offset);
     if (found != Result::Ready) {
-        if (found == Result::Failed) error = "this installer appears to be corrupt";
+        if (found == Result::Failed) error = "the driver carried in " + installation + " is damaged";
         return found;
     }
     const std::string folder = DriverRoot() + "/" + Sha256::Hex(record.sha256).substr(0, 16);

@@ -8,19 +8,24 @@
 // "package_tarnwick_semaphore" until the driver releases it or ends, waits for the driver to
 // end and returns its exit status.
 //
-// Exit status: the driver's; 2 for a wrong command line; 127 when no driver could be started.
+// Exit status: the driver's; 2 for a wrong command line; 3 without a display to show the wizard
+// on (the line on stderr names tarnwick-install instead); 4 for a damaged or incomplete
+// installation executable; 127 when no driver could be started.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/NoDisplay.h"
 #include "stub/DriverLocator.h"
 #include "stub/DriverProcess.h"
+#include "stub/InstallationFile.h"
 #include "stub/PrefillCopy.h"
 #include "stub/StubCommandLine.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kDamaged = 4;
 constexpr int kNoDriver = 127;
 
 int Fail(int code, const std::string& text)
@@ -41,6 +46,9 @@ int main(int argc, char** argv)
     const std::string installation = stub::StubCommandLine::InstallationPath(argv[0]);
 
     std::string driver, error;
+    if (!stub::InstallationFile::Check(installation, error)) return Fail(kDamaged, "Setup: " + error);
+    if (!platform::DisplayNamed())
+        return Fail(platform::kNoDisplayStatus, "Setup: " + platform::NoDisplayMessage(installation));
     if (!stub::DriverLocator::Locate(installation, driver, error)) return Fail(kNoDriver, "Setup: " + error);
 
     std::vector<std::string> arguments{driver, installation, TARNWICK_STUB_VERSION, TARNWICK_STUB_BUILD};

@@ -79,7 +79,6 @@ MyWizard::MyWizard(wxWindow* parent, CInstaller* installer, package_description*
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxCAPTION);
     CreatePages();
     SetTitle(wxString::Format(Tr("Installation - %s"), description_->package_name()));
-    CreateProductLabel();
 
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &MyWizard::OnPageChanging, this, id);
     Bind(wxEVT_WIZARD_CANCEL, &MyWizard::OnCancel, this, id);
@@ -104,7 +103,16 @@ void MyWizard::DoCreateControls()
     AddBitmapRow(main_column);  // side bitmap (border 5), 5-pixel spacer, page area
     main_column->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND);
     main_column->Add(0, 5, 0, wxEXPAND);
-    AddButtonRow(main_column);  // Help, Back/Next, Cancel; created Next, Cancel, Help, Back
+    // The greyed product label sits in the button row, left of the buttons, so that no page,
+    // font or language can make it overlap anything.
+    auto* bottom_row = new wxBoxSizer(wxHORIZONTAL);
+    CreateProductLabel();
+    bottom_row->Add(product_label_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    bottom_row->AddStretchSpacer();
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    AddButtonRow(buttons);  // Help, Back/Next, Cancel; created Next, Cancel, Help, Back
+    bottom_row->Add(buttons, 0, wxALIGN_CENTER_VERTICAL);
+    main_column->Add(bottom_row, 0, wxEXPAND);
     SetSizer(window_sizer);
 
     m_nextLabel = Tr("&Next >");
@@ -138,10 +146,22 @@ void MyWizard::CreatePages()
 
 void MyWizard::CreateProductLabel()
 {
-    product_label_ = new wxStaticText(this, wxID_STATIC, Tr("Quorvex Package Tarnwick"), wxPoint(15, 330),
-                                      wxDefaultSize, wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    product_label_ = new wxStaticText(this, wxID_STATIC, Tr("Quorvex Package Tarnwick"));
     product_label_rect_ = product_label_->GetRect();
     product_label_->Disable();
+}
+
+void MyWizard::UpdateMinimumSize()
+{
+    // The page area's size follows the largest page's best size; a page whose content grew
+    // (the intro list) makes the window's smallest size grow, and the window with it.
+    if (!GetSizer()) return;
+    const wxSize needed = GetSizer()->ComputeFittingWindowSize(this);
+    SetMinSize(needed);
+    wxSize size = GetSize();
+    size.IncTo(needed);
+    if (size != GetSize()) SetSize(size);
+    Layout();
 }
 
 bool MyWizard::Run()

@@ -67,6 +67,9 @@ public:
     // answers a waiting worker (0 after OK/Retry, 2 after Cancel). Returns the dialog's code.
     int ShowErrorReport(const wxString& text, bool offer_report, bool needs_answer, int extra);
 
+    // Makes the window's smallest size follow its pages' content again (after a page grew).
+    void UpdateMinimumSize();
+
     // The exit prompt of a Cancel; true when the user confirmed. Public for the tests.
     bool ConfirmExit();
 

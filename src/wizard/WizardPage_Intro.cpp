@@ -3,6 +3,7 @@
 #include "engine/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
+#include "wizard/DialogFit.h"
 #include "wizard/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
@@ -11,9 +12,12 @@
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_CLASS(WizardPage_Intro, wxWizardPage);
 
@@ -66,18 +70,24 @@ void WizardPage_Intro::BuildLayout()
     auto* list_area = new wxBoxSizer(wxVERTICAL);
     list_label_ = new wxStaticText(panel_, wxID_STATIC, Tr("Select previous installation"));
     list_area->Add(list_label_, 0, wxTOP, 5);
-    list_ = new wxListCtrl(panel_, ID_LIST, wxDefaultPosition, wxSize(315, 100), wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_ = new wxListCtrl(panel_, ID_LIST, wxDefaultPosition, wxSize(kListWidth, kListHeight),
+                           wxLC_REPORT | wxLC_SINGLE_SEL);
     list_area->Add(list_, 1, wxEXPAND | wxALL, 20);
     column->Add(list_area, 1, wxEXPAND | wxLEFT, 20);
     panel_->SetSizer(column);
     SetSizer(row);
 
-    for (wxWindow* control : panel_->GetChildren()) control->SetBackgroundColour(*wxWHITE);
+    // The texts take the panel's white. Radio buttons stay transparent over it: a background
+    // colour of their own hides the dot of the chosen one under some themes.
+    for (wxWindow* control : panel_->GetChildren()) {
+        if (!dynamic_cast<wxRadioButton*>(control)) control->SetBackgroundColour(*wxWHITE);
+    }
     heading_->SetLabel(wxString::Format(Tr("Welcome to the %s\nInstallation Wizard"), description.package_name()));
-    body_->SetLabel(wxString::Format(
-        Tr("This wizard will install %s onto your local machine or a remote server.\n\nClick Next to continue or "
-           "Cancel to exit.\n"),
-        description.package_name()));
+    SetWrappedLabel(*body_,
+                    wxString::Format(Tr("This wizard will install %s onto your local machine or a remote "
+                                        "server.\n\nClick Next to continue or Cancel to exit.\n"),
+                                     description.package_name()),
+                    TextWrapWidth(*this));
 
     RemoveChoice(uninstall_);  // never offered
     if (description.config_files().empty()) RemoveChoice(configure_);
@@ -128,7 +138,8 @@ bool WizardPage_Intro::FillList()
     row_keys_.clear();
     row_steps_.clear();
     int column = 0;
-    for (const char* header : {"Domain", "Directory", "User", "Version (stage)"}) {
+    for (const char* header : {wxTRANSLATE("Domain"), wxTRANSLATE("Directory"), wxTRANSLATE("User"),
+                               wxTRANSLATE("Version (stage)")}) {
         list_->InsertColumn(column++, Tr(header));
     }
 
@@ -153,11 +164,30 @@ bool WizardPage_Intro::FillList()
     }
     if (all_complete) RemoveChoice(continue_);
 
-    list_->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
-    list_->SetColumnWidth(1, 80);
-    list_->SetColumnWidth(2, 50);
-    list_->SetColumnWidth(3, wxLIST_AUTOSIZE_USEHEADER);
+    FitColumns();
     return something_to_offer;
+}
+
+void WizardPage_Intro::FitColumns()
+{
+    // Each column as wide as its header and its widest entry, and never narrower than the
+    // original layout's widths; the list is made wide enough to show them all without a
+    // horizontal scroll bar, and the wizard grows with it.
+    const int minimum[] = {0, 80, 50, 0};
+    int total = 0;
+    for (int column = 0; column < list_->GetColumnCount() && column < 4; ++column) {
+        list_->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        const int entries = list_->GetItemCount() > 0 ? list_->GetColumnWidth(column) : 0;
+        list_->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        const int width = std::max({entries, list_->GetColumnWidth(column), minimum[column]});
+        list_->SetColumnWidth(column, width);
+        total += width;
+    }
+    const int frame = list_->GetSize().x - list_->GetClientSize().x;
+    const int scroll_bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_);
+    list_->SetMinSize(wxSize(std::max(kListWidth, total + frame + std::max(scroll_bar, 0) + 4), kListHeight));
+    panel_->Layout();
+    wizard_->UpdateMinimumSize();
 }
 
 void WizardPage_Intro::OnPageChanged(wxWizardEvent& event)
@@ -167,9 +197,11 @@ void WizardPage_Intro::OnPageChanged(wxWizardEvent& event)
         no_previous_installations_ = true;
         if (records_.HasRecords() && FillList()) {
             no_previous_installations_ = false;
-            body_->SetLabel(Tr("A previous installation of this package has been detected.\n") +
-                            Tr("Choose an option below to modify an existing installation or\ninstall a fresh "
-                               "copy.\n"));
+            SetWrappedLabel(*body_,
+                            Tr("A previous installation of this package has been detected.\n") +
+                                Tr("Choose an option below to modify an existing installation or\ninstall a "
+                                   "fresh copy.\n"),
+                            TextWrapWidth(*this));
             if (fresh_) fresh_->SetValue(true);
         }
         if (no_previous_installations_) {
@@ -181,6 +213,7 @@ void WizardPage_Intro::OnPageChanged(wxWizardEvent& event)
         }
         panel_->Layout();
         Layout();
+        wizard_->UpdateMinimumSize();
     }
     event.Skip();
 }

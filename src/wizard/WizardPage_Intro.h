@@ -47,7 +47,11 @@ public:
     const wxBitmap& Picture() const { return picture_bitmap_; }
 
 private:
+    static constexpr int kListWidth = 315;
+    static constexpr int kListHeight = 100;
+
     void BuildLayout();
+    void FitColumns();
     void RemoveChoice(wxRadioButton*& choice);
     bool FillList();
     long SelectedRow() const;

@@ -34,7 +34,7 @@ Wizard_Intro_Panel::Wizard_Intro_Panel(wxWindow* parent, const wxBitmap& picture
         row->Add(53, 53, 0, wxALL, 5);
     }
     SetSizer(row);
-    SetTexts("License Agreement", "Please read the following information before continuing.");
+    SetTexts(wxTRANSLATE("License Agreement"), wxTRANSLATE("Please read the following information before continuing."));
 }
 
 void Wizard_Intro_Panel::SetTexts(const wxString& title, const wxString& subtitle)

@@ -11,7 +11,8 @@
 #include <wx/textctrl.h>
 
 Wizard_Panel_Intro_File::Wizard_Panel_Intro_File(wxWindow* parent, wxWindowID id, MyWizard* wizard)
-    : Wizard_Panel(parent, id, wizard->Description(), "Introduction", "Installation notes"), wizard_(wizard)
+    : Wizard_Panel(parent, id, wizard->Description(), wxTRANSLATE("Introduction"),
+                   wxTRANSLATE("Installation notes")), wizard_(wizard)
 {
     wxBoxSizer* sizer = ContentSizer();
     message_ = new wxStaticText(Content(), wxID_STATIC, "Intro message");

@@ -1,5 +1,6 @@
 #include "wizard/Wizard_Panel_License.h"
 
+#include "wizard/DialogFit.h"
 #include "wizard/GuiText.h"
 #include "wizard/MyWizard.h"
 
@@ -10,15 +11,16 @@
 #include <wx/textctrl.h>
 
 Wizard_Panel_License::Wizard_Panel_License(wxWindow* parent, wxWindowID id, MyWizard* wizard)
-    : Wizard_Panel(parent, id, wizard->Description(), "License Agreement",
-                   "Please read the following information before continuing"),
+    : Wizard_Panel(parent, id, wizard->Description(), wxTRANSLATE("License Agreement"),
+                   wxTRANSLATE("Please read the following information before continuing")),
       wizard_(wizard)
 {
     wxBoxSizer* sizer = ContentSizer();
-    sizer->Add(new wxStaticText(Content(), wxID_STATIC,
-                                Tr("Please read the following License Agreement. You must agree to the terms "
-                                   "before continuing.")),
-               0, wxALL, 5);
+    auto* instruction = new wxStaticText(Content(), wxID_STATIC, wxEmptyString);
+    SetWrappedLabel(*instruction,
+                    Tr("Please read the following License Agreement. You must agree to the terms before continuing."),
+                    TextWrapWidth(*this));
+    sizer->Add(instruction, 0, wxALL, 5);
     text_ = new wxTextCtrl(Content(), ID_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                            wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH | wxSUNKEN_BORDER);
     sizer->Add(text_, 1, wxEXPAND | wxALL, 5);

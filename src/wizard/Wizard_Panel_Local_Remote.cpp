@@ -7,8 +7,8 @@
 #include <wx/sizer.h>
 
 Wizard_Panel_Local_Remote::Wizard_Panel_Local_Remote(wxWindow* parent, wxWindowID id, MyWizard* wizard)
-    : Wizard_Panel(parent, id, wizard->Description(), "Installation Type",
-                   "Choose whether to perform a local or remote installation")
+    : Wizard_Panel(parent, id, wizard->Description(), wxTRANSLATE("Installation Type"),
+                   wxTRANSLATE("Choose whether to perform a local or remote installation"))
 {
     // Neither is chosen: leaving the page untouched means a remote installation. (Toolkits that
     // always select one button of a group select the remote one, which means the same.)
@@ -18,7 +18,7 @@ Wizard_Panel_Local_Remote::Wizard_Panel_Local_Remote(wxWindow* parent, wxWindowI
     local_->SetValue(false);
     ContentSizer()->Add(remote_, 0, wxALL, 5);
     ContentSizer()->Add(local_, 0, wxALL, 5);
-    AddFooter("Click Next to continue, or Cancel to exit this program.");
+    AddFooter(wxTRANSLATE("Click Next to continue, or Cancel to exit this program."));
 }
 
 bool Wizard_Panel_Local_Remote::LocalChosen() const { return local_->GetValue(); }

@@ -184,7 +184,7 @@ TEST_F(ReportUpload, BothEndpointsFailingShowsTheLogFolder)
     ASSERT_EQ(script.Messages().size(), 1u);
     EXPECT_EQ(script.Messages()[0].text,
               "There was a problem sending the error report to:\n" + primary +
-                  "\n\nThis application will now open Explorer to show the folder\ncontaining the log file "
+                  "\n\nThis application will now open the file manager to show the folder\ncontaining the log file "
                   "'QuorvexInstallerLog_3.txt'\n\nPlease email this file to help@example.org");
     EXPECT_TRUE(script.Messages()[0].style & wxICON_EXCLAMATION);
     ASSERT_EQ(opened_.size(), 1u);

@@ -1,9 +1,11 @@
-// Not a check: draws the error dialog as the wizard shows it for a failed task and saves a
-// picture of it for review (bench/screenshots.sh). Runs only when TARNWICK_SCREENSHOT_DIR
-// names the folder for the picture.
+// Not a check: pictures of every page and dialog of the driver over the sample package, in
+// English and German, for review (bench/screenshots.sh). The intro page shows saved
+// installations. Runs only when TARNWICK_SCREENSHOT_DIR names the folder for the pictures.
 #include "GuiTestSupport.h"
+#include "SampleSession.h"
 
-#include "report/CErrorDlg.h"
+#include "support/support.h"
+#include "wizard/MyWizard.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +16,56 @@
 #include <chrono>
 #include <thread>
 
-TEST(Screenshot, ErrorDialog)
-{
-    wxString folder;
-    if (!wxGetEnv("TARNWICK_SCREENSHOT_DIR", &folder)) GTEST_SKIP() << "TARNWICK_SCREENSHOT_DIR not set";
+namespace {
 
-    CErrorDlg::ResetRunFlagsForTesting();
-    CErrorDlg dialog(nullptr, nullptr, true, true,
-                     "Could not connect to the FTP server ftp.example.org.\n\nWould you like to send a log of this "
-                     "setup procedure\nto the provider of this installer in order to report this event?\n",
-                     "Tarnwick Sample");
-    dialog.Centre();
-    dialog.Show();
-    for (int i = 0; i < 20; ++i) {  // let the window manager-less X server map and paint it
+// Lets the window paint, then copies its rectangle of the screen into folder/name.png.
+void Capture(wxWindow& window, const wxString& folder, const std::string& name)
+{
+    for (int i = 0; i < 20; ++i) {
+        window.Refresh();
         guitest::Pump();
         wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    const wxRect rect = dialog.GetScreenRect();
+    const wxRect rect = window.GetScreenRect();
     wxBitmap picture(rect.GetWidth(), rect.GetHeight());
     {
         wxScreenDC screen;
         wxMemoryDC memory(picture);
         memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
     }
-    EXPECT_TRUE(picture.SaveFile(folder + "/6-error-dialog.png", wxBITMAP_TYPE_PNG));
-    dialog.Hide();
+    EXPECT_TRUE(picture.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG)) << name;
 }
+
+class Screenshot : public testsupport::SandboxedTest, public ::testing::WithParamInterface<guitest::UiLanguage> {};
+
+}  // namespace
+
+TEST_P(Screenshot, EveryPageAndDialog)
+{
+    wxString folder;
+    if (!wxGetEnv("TARNWICK_SCREENSHOT_DIR", &folder)) GTEST_SKIP() << "TARNWICK_SCREENSHOT_DIR not set";
+    const std::string prefix = std::string(GetParam().name) == "German" ? "de-" : "en-";
+    guitest::SampleSession session(Sandbox(), GetParam());
+    ASSERT_EQ(session.Problem(), "");
+    session.SaveInstallations();
+    int n = 0;
+    session.WalkWizard([&](MyWizard& wizard, const std::string& page) {
+        Capture(wizard, folder, prefix + std::to_string(++n) + "-" + page);
+        const wxSize normal = wizard.GetSize();
+        wizard.SetSize(wizard.GetMinSize());
+        guitest::Settle(&wizard);
+        Capture(wizard, folder, prefix + std::to_string(n) + "-" + page + "-smallest");
+        wizard.SetSize(normal);
+    });
+    session.WalkDialogs([&](wxDialog& dialog, const std::string& name, wxSize) {
+        Capture(dialog, folder, prefix + "dialog-" + name);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screenshot,
+                         ::testing::Values(guitest::UiLanguage{"English", wxLANGUAGE_ENGLISH_US},
+                                           guitest::UiLanguage{"German", wxLANGUAGE_GERMAN}),
+                         [](const ::testing::TestParamInfo<guitest::UiLanguage>& info) {
+                             return std::string(info.param.name);
+                         });

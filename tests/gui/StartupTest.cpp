@@ -5,6 +5,7 @@
 
 #include "app/DriverPaths.h"
 #include "app/DriverStartup.h"
+#include "platform/InstanceLock.h"
 #include "platform/NamedSemaphore.h"
 #include "support/support.h"
 
@@ -156,6 +157,57 @@ TEST_F(Startup, FinishingTheWizardEndsWithStatusZero)
 {
     guitest::WriteEmptyPackage(InSandbox("app.run"));
     EXPECT_EQ(Run({driver_, InSandbox("app.run"), "3", "1"}, {}, wxID_OK), 0);
+}
+
+TEST_F(Startup, ASecondCopyForTheSameExecutableSaysOneIsRunningAndOpensNothing)
+{
+    guitest::WriteEmptyPackage(InSandbox("app.run"));
+    guitest::WriteEmptyPackage(InSandbox("other.run"));
+    std::filesystem::create_symlink(InSandbox("app.run"), InSandbox("link.run"));
+    // The first copy, as the driver takes it: keyed by the executable's real path.
+    platform::InstanceLock first(DriverFolderForward(driver_), std::filesystem::canonical(InSandbox("app.run")).string());
+    ASSERT_FALSE(first.Busy());
+
+    for (const char* path : {"app.run", "link.run"}) {
+        EXPECT_EQ(Run({driver_, InSandbox(path), "3", "1"}), 1) << path;
+        ASSERT_EQ(script_->Messages().size(), 1u) << path;
+        EXPECT_EQ(script_->Messages()[0].caption, "Setup");
+        EXPECT_EQ(script_->Messages()[0].text, "An installation from this file is already running:\n" + InSandbox(path) +
+                                                   "\n\nPlease continue in its window, or wait until it has ended.");
+        EXPECT_TRUE(count_at_dialog_.empty()) << "no wizard";
+    }
+    EXPECT_EQ(semaphore_.Value(), 2);  // each released its stub
+    wxArrayString logs;
+    wxDir::GetAllFiles(Sandbox(), &logs, "QuorvexInstallerLog_*.txt", wxDIR_FILES);
+    EXPECT_TRUE(logs.empty()) << "the running copy's log folder is left alone";
+
+    // Another installation executable is not held up.
+    EXPECT_EQ(Run({driver_, InSandbox("other.run"), "3", "1"}), 1);
+    EXPECT_TRUE(script_->Messages().empty());
+    EXPECT_EQ(count_at_dialog_.size(), 1u);
+}
+
+TEST_F(Startup, WithoutADisplayTheDriverSaysSoInOneLineAndNamesTheUnattendedInstaller)
+{
+    guitest::WriteEmptyPackage(InSandbox("app.run"));
+    const std::string driver = TARNWICK_BINARY_DIR "/src/app/tarnwick-driver";
+    struct Case {
+        std::string env;
+        std::string reason;
+    } cases[] = {
+        {"-u DISPLAY -u WAYLAND_DISPLAY", "no graphical display is available (DISPLAY is not set)"},
+        {"-u WAYLAND_DISPLAY DISPLAY=:31999", "the graphical display :31999 cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        const int status = testsupport::RunCommand("env " + c.env + " XDG_CONFIG_HOME=" + InSandbox("config") + " " +
+                                                       driver + " " + InSandbox("app.run") + " 3 1 2>&1",
+                                                   &out);
+        EXPECT_EQ(status, 3) << out;
+        EXPECT_EQ(out, "tarnwick-driver: " + c.reason +
+                           "; to install without a display, run: tarnwick-install --settings FILE " +
+                           InSandbox("app.run") + "\n");
+    }
 }
 
 TEST(DriverPaths, BothSpellingsOfTheDriverFolder)

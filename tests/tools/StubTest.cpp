@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <sstream>
 
 #include "PackFixture.h"
@@ -43,7 +45,7 @@ protected:
     // Runs the package with the fake driver; driver is the TARNWICK_DRIVER value ("" leaves it unset).
     int RunPackage(const std::string& driver, const std::string& args = "", bool release = true, int exit_code = 0)
     {
-        const std::string command = "env -u TARNWICK_DRIVER " +
+        const std::string command = "env -u TARNWICK_DRIVER " + env_ +
                                     (driver.empty() ? std::string() : "TARNWICK_DRIVER=" + driver + " ") +
                                     "TARNWICK_FAKE_DRIVER_RECORD=" + Record() +
                                     " TARNWICK_FAKE_DRIVER_RELEASE=" + (release ? "1" : "0") +
@@ -58,6 +60,7 @@ protected:
     std::string StubErrors() const { return testsupport::ReadFile(InSandbox("stub-errors.txt")); }
 
     std::string semaphore_;
+    std::string env_;  // more settings for env, each followed by a blank
 };
 
 TEST_F(StubTest, FourArgumentsReleaseAndExitStatusPassThrough)
@@ -151,6 +154,46 @@ TEST_F(StubTest, DamagedCarriedDriverIsRefused)
     chmod(Package().c_str(), 0755);
     EXPECT_EQ(RunPackage(""), 127);
     EXPECT_NE(StubErrors().find("damaged"), std::string::npos) << StubErrors();
+    EXPECT_TRUE(testsupport::ReadFile(Record()).empty());
+}
+
+TEST_F(StubTest, DamagedOrIncompleteInstallationIsToldApartFromAMissingDriver)
+{
+    struct Case {
+        const char* what;
+        const char* pack_args;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"download cut in half", "", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }},
+        {"last byte missing", "", [](std::string& bytes) { bytes.pop_back(); }},
+        {"trailer zeroed", "", [](std::string& bytes) { std::fill(bytes.end() - 16, bytes.end(), '\0'); }},
+        {"carried driver cut off", "driver", [](std::string& bytes) { bytes.resize(bytes.size() * 3 / 4); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Pack({{"application_folder", "app"}}, c.pack_args[0] ? "--driver " + Self() : ""), 0) << Errors();
+        std::string bytes = testsupport::ReadFile(Package());
+        c.damage(bytes);
+        testsupport::WriteFile(Package(), bytes);
+        chmod(Package().c_str(), 0755);
+        std::remove(Record().c_str());
+        EXPECT_EQ(RunPackage(""), 4) << c.what;
+        const std::vector<std::string> lines = Lines(StubErrors());
+        ASSERT_EQ(lines.size(), 1u) << c.what << ": " << StubErrors();
+        EXPECT_NE(lines[0].find(Package() + " is damaged or incomplete"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("driver"), std::string::npos) << lines[0];
+        EXPECT_TRUE(testsupport::ReadFile(Record()).empty()) << c.what;  // nothing was started
+    }
+}
+
+TEST_F(StubTest, WithoutADisplayItNamesTheUnattendedInstallerAndStartsNothing)
+{
+    ASSERT_EQ(Pack({{"application_folder", "app"}}), 0) << Errors();
+    env_ = "-u DISPLAY -u WAYLAND_DISPLAY ";
+    EXPECT_EQ(RunPackage(Self()), 3);
+    const std::vector<std::string> lines = Lines(StubErrors());
+    ASSERT_EQ(lines.size(), 1u) << StubErrors();
+    EXPECT_NE(lines[0].find("no graphical display"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("tarnwick-install --settings FILE " + Package()), std::string::npos) << lines[0];
     EXPECT_TRUE(testsupport::ReadFile(Record()).empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/CInstaller.h"
 #include "package/package_description.h"
+#include "wizard/DialogFit.h"
 #include "wizard/GuiText.h"
 
 #include <wx/button.h>
@@ -17,6 +18,7 @@ CHTTPAuthDlg::CHTTPAuthDlg(wxWindow* parent, const wxString& package_title, cons
     : wxDialog(parent, id, package_title + " Setup", pos, size, style), ftp_mode_(ftp_mode)
 {
     CreateControls(user, password);
+    SizeToContent(*this, size);
     Bind(wxEVT_BUTTON, &CHTTPAuthDlg::OnOk, this, ID_OK);
     Bind(wxEVT_BUTTON, &CHTTPAuthDlg::OnCancel, this, ID_CANCEL);
 }
@@ -50,7 +52,7 @@ void CHTTPAuthDlg::CreateControls(const wxString& user, const wxString& password
                                     wxTE_PASSWORD);
     grid->Add(password_ctrl_);
     box->Add(grid, 0, wxALL, 5);
-    column->Add(box, 0, wxEXPAND | wxALL, 5);
+    column->Add(box, 1, wxEXPAND | wxALL, 5);
 
     if (ftp_mode_) {
         // The account is fixed; only its password is asked for.
