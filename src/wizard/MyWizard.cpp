@@ -119,8 +119,8 @@ void MyWizard::DoCreateControls()
     m_finishLabel = Tr("&Finish");
     m_btnNext->SetLabel(m_nextLabel);
     m_btnPrev->SetLabel(Tr("< &Back"));
-    CancelButton()->SetLabel(Tr("&Cancel"));
-    if (HelpButton()) HelpButton()->SetLabel(Tr("&Help"));
+    CancelButton()->SetLabel(TrInContext("button", "&Cancel"));
+    if (HelpButton()) HelpButton()->SetLabel(TrInContext("button", "&Help"));
 }
 
 void MyWizard::CreatePages()

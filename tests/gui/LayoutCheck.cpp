@@ -38,7 +38,7 @@ bool IsContainer(const wxWindow* window)
 std::string Describe(const wxWindow* window)
 {
     std::ostringstream out;
-    out << window->GetClassInfo()->GetClassName();
+    out << wxString(window->GetClassInfo()->GetClassName()).utf8_str().data();
     if (const auto* control = dynamic_cast<const wxControl*>(window)) {
         wxString text = control->GetLabelText();
         text.Replace("\n", "\\n");

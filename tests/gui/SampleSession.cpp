@@ -35,7 +35,7 @@ SampleSession::SampleSession(const std::string& sandbox, const UiLanguage& langu
     installer_ = std::make_unique<CInstaller>(description_, table_, sandbox_ + "/bin/tarnwick-driver", package_, "3",
                                               "1", "");
     locale_ = SetUpLocale("", sandbox_ + "/bin/", language.language);
-    if (language.language != wxLANGUAGE_ENGLISH_US && Translate("&Cancel") == "&Cancel")
+    if (language.language != wxLANGUAGE_ENGLISH_US && Translate("&Next >") == "&Next >")
         problem_ = std::string("the sample package's catalog gives no ") + language.name + " texts";
 }
 
@@ -79,7 +79,7 @@ void SampleSession::WalkWizard(const std::function<void(MyWizard& wizard, const 
             const wxSize normal = wizard->GetSize();
             auto show = [&](P page, bool forward, const std::string& name) {
                 wizard->SetSize(normal);
-                wizard->ShowPage(wizard->Page(page), forward);
+                if (wizard->GetCurrentPage() != wizard->Page(page)) wizard->ShowPage(wizard->Page(page), forward);
                 Settle(wizard);
                 visit(*wizard, name);
             };

@@ -2,6 +2,7 @@
 // English and German, for review (bench/screenshots.sh). The intro page shows saved
 // installations. Runs only when TARNWICK_SCREENSHOT_DIR names the folder for the pictures.
 #include "GuiTestSupport.h"
+#include "LayoutCheck.h"
 #include "SampleSession.h"
 
 #include "support/support.h"
@@ -9,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -18,23 +17,23 @@
 
 namespace {
 
-// Lets the window paint, then copies its rectangle of the screen into folder/name.png.
+// Lets the window paint, then has ImageMagick copy its rectangle of the screen into
+// folder/name.png (reading the screen from this process would hold up the server's drawing).
 void Capture(wxWindow& window, const wxString& folder, const std::string& name)
 {
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 10; ++i) {
         window.Refresh();
+        window.Update();
         guitest::Pump();
         wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    const wxRect rect = window.GetScreenRect();
-    wxBitmap picture(rect.GetWidth(), rect.GetHeight());
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
-    }
-    EXPECT_TRUE(picture.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG)) << name;
+    const wxRect r = window.GetScreenRect();
+    const std::string path = std::string(folder.utf8_str()) + "/" + name + ".png";
+    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                " +repage '" + path + "'";
+    EXPECT_EQ(testsupport::RunCommand(command), 0) << command;
 }
 
 class Screenshot : public testsupport::SandboxedTest, public ::testing::WithParamInterface<guitest::UiLanguage> {};
