@@ -2,7 +2,10 @@
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/arrstr.h>
 #include <wx/window.h>
+
+#include <algorithm>
 
 void SizeToContent(wxWindow& window, const wxSize& asked)
 {
@@ -20,6 +23,20 @@ void SetWrappedLabel(wxStaticText& label, const wxString& text, int width)
 {
     label.SetLabel(text);
     label.Wrap(width);
+}
+
+void FitLabelToFont(wxStaticText& label)
+{
+    wxSize needed(0, 0);
+    for (const wxString& line : wxSplit(label.GetLabelText(), '\n', '\0')) {
+        const wxSize extent = label.GetTextExtent(line.empty() ? wxString(" ") : line);
+        needed.x = std::max(needed.x, extent.x);
+        needed.y += extent.y;
+    }
+    needed.x += 2;  // the toolkit rounds fractional glyph widths up, line by line
+    label.InvalidateBestSize();
+    needed.IncTo(label.GetBestSize());
+    label.SetMinSize(needed);
 }
 
 int TextWrapWidth(const wxWindow& window)

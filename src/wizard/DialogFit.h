@@ -15,5 +15,10 @@ void SizeToContent(wxWindow& window, const wxSize& asked);
 // has stay broken). Width is best taken from TextWrapWidth.
 void SetWrappedLabel(wxStaticText& label, const wxString& text, int width);
 
+// Makes a label with a font of its own (bold, larger) at least as large as its text in that
+// font. GTK may measure a label before it applies a new font, which leaves it the size of the
+// text in the old font, and the text cut.
+void FitLabelToFont(wxStaticText& label);
+
 // A line width for running text in the wizard's pages, in pixels of window's font.
 int TextWrapWidth(const wxWindow& window);

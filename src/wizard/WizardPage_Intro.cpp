@@ -83,6 +83,7 @@ void WizardPage_Intro::BuildLayout()
         if (!dynamic_cast<wxRadioButton*>(control)) control->SetBackgroundColour(*wxWHITE);
     }
     heading_->SetLabel(wxString::Format(Tr("Welcome to the %s\nInstallation Wizard"), description.package_name()));
+    FitLabelToFont(*heading_);
     SetWrappedLabel(*body_,
                     wxString::Format(Tr("This wizard will install %s onto your local machine or a remote "
                                         "server.\n\nClick Next to continue or Cancel to exit.\n"),

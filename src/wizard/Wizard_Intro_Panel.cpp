@@ -1,5 +1,6 @@
 #include "wizard/Wizard_Intro_Panel.h"
 
+#include "wizard/DialogFit.h"
 #include "wizard/GuiText.h"
 
 #include <wx/sizer.h>
@@ -40,6 +41,7 @@ Wizard_Intro_Panel::Wizard_Intro_Panel(wxWindow* parent, const wxBitmap& picture
 void Wizard_Intro_Panel::SetTexts(const wxString& title, const wxString& subtitle)
 {
     title_->SetLabel(Tr(title));
+    FitLabelToFont(*title_);
     subtitle_->SetLabel(Tr(subtitle));
     Layout();
 }
