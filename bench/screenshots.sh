@@ -98,6 +98,10 @@ run_real() {  # run_real PREFIX LANG NEXT-KEY
   key alt+c                 # Cancel ("Abbre&chen" in German): the exit prompt
   shot "$prefix-run-5-cancel-prompt"
   key Escape
+  # The driver is the stub's child: end it by its window's process, then the stub.
+  local driver_pid
+  driver_pid=$(xdotool getwindowpid "$wizard" 2>/dev/null || true)
+  if [ -n "$driver_pid" ]; then kill "$driver_pid" 2>/dev/null || true; fi
   kill "$run_pid" 2>/dev/null || true
   wait "$run_pid" 2>/dev/null || true
   run_pid=""

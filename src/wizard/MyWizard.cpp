@@ -228,7 +228,9 @@ bool MyWizard::ConfirmExit()
                           : Tr("Installation is not complete.") + "\n" +
                                 Tr("If you quit now, the application will not be installed.");
     prompt += "\n\n" + Tr("Exit this program?");
-    return wxMessageBox(prompt, description_->package_name(), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    wxMessageDialog box(this, prompt, description_->package_name(), wxYES_NO | wxICON_QUESTION);
+    box.SetYesNoLabels(TrInContext("button", "&Yes"), TrInContext("button", "&No"));
+    return box.ShowModal() == wxID_YES;
 }
 
 void MyWizard::OnCancel(wxWizardEvent& event)
