@@ -4,6 +4,7 @@
 
 #include <wx/log.h>
 #include <wx/translation.h>
+#include <wx/utils.h>
 
 wxString Translate(const wxString& text) { return wxGetTranslation(text); }
 
@@ -46,6 +47,16 @@ std::unique_ptr<wxLocale> SetUpLocale(const package_description& description, co
 wxString CurrentLocaleName(const wxString& default_locale)
 {
     const int language = wxLocale::GetSystemLanguage();
-    if (language == wxLANGUAGE_UNKNOWN || language == wxLANGUAGE_DEFAULT) return default_locale;
-    return wxLocale::GetLanguageCanonicalName(language);
+    if (language != wxLANGUAGE_UNKNOWN && language != wxLANGUAGE_DEFAULT)
+        return wxLocale::GetLanguageCanonicalName(language);
+    // The C library may lack the user's locale (a minimal system): the language is then read
+    // from the environment the way the catalogs are chosen, so documents and texts agree.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        wxString value;
+        if (!wxGetEnv(variable, &value) || value.empty()) continue;
+        value = value.BeforeFirst('.').BeforeFirst('@');
+        const wxLanguageInfo* info = wxLocale::FindLanguageInfo(value);
+        return info && value != "C" && value != "POSIX" ? info->CanonicalName : default_locale;
+    }
+    return default_locale;
 }

@@ -58,6 +58,10 @@ TEST(CurrentLocale, UnknownSystemLanguageGivesTheDefault)
     EXPECT_EQ(CurrentLocaleName(""), "");
     setenv("LC_ALL", "C", 1);  // the toolkit takes the C locale for US English
     EXPECT_EQ(CurrentLocaleName("de_DE"), "en_US");
+    // A language the toolkit knows, whether or not the C library has its locale: documents
+    // follow the language the catalogs are chosen by.
+    setenv("LC_ALL", "fr_CA.UTF-8", 1);
+    EXPECT_EQ(CurrentLocaleName("de_DE"), "fr_CA");
     unsetenv("LC_ALL");
 }
 
