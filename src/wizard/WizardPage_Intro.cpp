@@ -53,9 +53,9 @@ void WizardPage_Intro::BuildLayout()
     heading_ = new wxStaticText(panel_, wxID_STATIC, "a\nb ");  // reserves two lines
     heading_->SetFont(wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                              "Microsoft Sans Serif"));
-    column->Add(heading_, 0, wxLEFT, 10);
+    column->Add(heading_, 0, wxLEFT | wxRIGHT, 10);
     body_ = new wxStaticText(panel_, wxID_STATIC, wxEmptyString);
-    column->Add(body_, 0, wxLEFT | wxTOP, 10);
+    column->Add(body_, 0, wxLEFT | wxTOP | wxRIGHT, 10);
     column->Add(5, 5);
 
     choices_ = new wxBoxSizer(wxVERTICAL);
