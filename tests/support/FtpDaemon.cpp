@@ -80,7 +80,12 @@ bool FtpDaemon::Start(const std::string& folder)
     // The port was free a moment ago; another test run may take it first, so try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = FreeLoopbackPort();
-        WriteFile(folder_ + "/vsftpd.conf", Config(folder_, port_));
+        std::string config = Config(folder_, port_);
+        if (ownPasswordOnly_) {
+            WriteFile(folder_ + "/passwords", Password() + "\n");
+            config += "secure_email_list_enable=YES\nemail_password_file=" + folder_ + "/passwords\n";
+        }
+        WriteFile(folder_ + "/vsftpd.conf", config);
         if (!process_.Start({"/usr/sbin/vsftpd", folder_ + "/vsftpd.conf"}, folder_ + "/vsftpd.out")) {
             error_ = "cannot start /usr/sbin/vsftpd";
             return false;

@@ -23,6 +23,9 @@ namespace testsupport {
 
 class FtpDaemon {
 public:
+    // Before Start: log in with Password() only; any other password (an empty one too) is refused
+    // with 530, as a real account's server refuses a wrong one.
+    void AcceptOnlyOwnPassword() { ownPasswordOnly_ = true; }
     bool Start(const std::string& folder);
     void Stop() { process_.Stop(); }
     const std::string& Error() const { return error_; }
@@ -54,6 +57,7 @@ private:
     std::string error_;
     int port_ = -1;
     size_t logMark_ = 0;
+    bool ownPasswordOnly_ = false;
 };
 
 }  // namespace testsupport
