@@ -80,7 +80,7 @@ CConfigurator::~CConfigurator()
     failure_timer_.Stop();
     // A save cut short could leave a file half written: let the worker finish first.
     installer_->WaitUntilIdle(120000);
-    installer_->SetListener(nullptr);
+    if (installer_->Listener() == &poster_) installer_->SetListener(nullptr);
 }
 
 void CConfigurator::CreateControls()

@@ -27,6 +27,8 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/statbox.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -251,7 +253,9 @@ TEST_F(ConfiguratorTest, CloseWithUnsavedEditsAsksWhetherToSave)
         EXPECT_EQ(script.Messages()[0].caption, "Tarnwick Sample Configuration");
         EXPECT_TRUE(script.Messages()[0].style & wxCANCEL);
         EXPECT_EQ(tool.IsShown(), !c.closed);
-        if (c.closed) EXPECT_EQ(tool.GetReturnCode(), wxID_OK);
+        if (c.closed) {
+            EXPECT_EQ(tool.GetReturnCode(), wxID_OK);
+        }
         EXPECT_EQ(ReadFile(ServerFile()) != shipped_, c.saved);
         EXPECT_EQ(ProductConfiguredRecorded(), c.saved);
     }
@@ -305,7 +309,7 @@ TEST_F(ConfiguratorTest, ConfiguringASavedInstallationAsksForThePassword)
 
     std::vector<wxString> offered;
     std::vector<wxString> passwords = {"wrong password", wxString::FromUTF8(ftp_.Password())};
-    ModalScript script({}, [&](wxDialog* dialog) {
+    auto script = std::make_unique<ModalScript>(std::vector<int>{}, [&](wxDialog* dialog) {
         auto* login = dynamic_cast<CHTTPAuthDlg*>(dialog);
         if (login == nullptr) return static_cast<int>(wxID_CANCEL);
         auto* user = dynamic_cast<wxTextCtrl*>(login->FindWindow(CHTTPAuthDlg::ID_USER));
@@ -321,7 +325,8 @@ TEST_F(ConfiguratorTest, ConfiguringASavedInstallationAsksForThePassword)
     });
     CConfigurator& tool = OpenTool();
     EXPECT_EQ(offered, (std::vector<wxString>{"anonymous", "anonymous"}));
-    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_TRUE(script->Messages().empty());
+    script.reset();
     EXPECT_EQ(tool.StateShown(0), "unconfigured");
     EXPECT_EQ(installer_->ConfigFiles().All().at(0), wxString::FromUTF8(shipped_));
 
@@ -329,9 +334,10 @@ TEST_F(ConfiguratorTest, ConfiguringASavedInstallationAsksForThePassword)
     Edit(0, SiteTitle);
     Click(&tool, CConfigurator::ID_APPLY);
     ASSERT_TRUE(Settle());
+    EXPECT_EQ(tool.StateShown(0), "configured");
     Click(&tool, CConfigurator::ID_CLOSE);
     const std::string record = ReadFile(InSandbox("home/config/Quorvex/Package Tarnwick.conf"));
-    EXPECT_NE(record.find("product_configured=1"), std::string::npos) << record;
+    EXPECT_TRUE(ProductConfiguredRecorded()) << record;
     for (const std::string& text : {LogText(), record, tool.TargetText()->GetLabel().ToStdString()}) {
         EXPECT_EQ(text.find("tarnwick@test"), std::string::npos);
         EXPECT_EQ(text.find("tarnwick%40test"), std::string::npos);
