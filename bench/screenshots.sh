@@ -99,9 +99,13 @@ run_pid=""
 # editor in English and German, drawn by the GUI test program.
 mkdir -p "$work/catalogs/de_DE"
 cp "$work/de_DE.mo" "$work/catalogs/de_DE/driver.mo"
-TARNWICK_SCREENSHOT_DIR="$out" TARNWICK_SCREENSHOT_CATALOGS="$work/catalogs" "$build_dir/tests/test_gui" \
-  --gtest_filter='Screenshot.*:ConfigurationToolScreenshot.*' >/dev/null
-for picture in 6-error-dialog 7-configuration-tool-en 7-configuration-tool-de 8-configuration-editor-en \
-               8-configuration-editor-de; do
-  echo "screenshots: $out/$picture.png"
+# One process per picture: without a window manager only a process's first window shows.
+for picture in Screenshot.ErrorDialog:6-error-dialog \
+               ConfigurationToolScreenshot.ToolEnglish:7-configuration-tool-en \
+               ConfigurationToolScreenshot.ToolGerman:7-configuration-tool-de \
+               ConfigurationToolScreenshot.EditorEnglish:8-configuration-editor-en \
+               ConfigurationToolScreenshot.EditorGerman:8-configuration-editor-de; do
+  TARNWICK_SCREENSHOT_DIR="$out" TARNWICK_SCREENSHOT_CATALOGS="$work/catalogs" \
+    "$build_dir/tests/test_gui" --gtest_filter="${picture%%:*}" >/dev/null
+  echo "screenshots: $out/${picture#*:}.png"
 done

@@ -90,15 +90,13 @@ void CConfigurator::CreateControls()
     auto* header = new wxPanel(this, wxID_ANY);
     header->SetBackgroundColour(*wxWHITE);
     auto* header_row = new wxBoxSizer(wxHORIZONTAL);
-    wxBitmap icon;
-    icon.CopyFromIcon(GetIcon());
-    if (icon.IsOk()) icon = wxBitmap(icon.ConvertToImage().Scale(32, 32, wxIMAGE_QUALITY_NEAREST));
-    header_row->Add(new wxStaticBitmap(header, wxID_ANY, icon), 0, wxALL | wxALIGN_CENTER_VERTICAL, 10);
+    header_row->Add(new wxStaticBitmap(header, wxID_ANY, DriverIconBitmap(32)), 0, wxALL | wxALIGN_CENTER_VERTICAL, 10);
     auto* header_texts = new wxBoxSizer(wxVERTICAL);
     wxString welcome = Tr("Welcome to the *** configuration tool");
     welcome.Replace("***", description_->package_name());
     auto* title = new wxStaticText(header, wxID_ANY, welcome);
     title->SetFont(wxFont(wxFontInfo(12).Bold().FaceName("Tahoma")));
+    title->SetInitialSize();  // the minimum size taken at creation was the normal font's
     header_texts->Add(title, 0, wxBOTTOM, 4);
     header_texts->Add(new wxStaticText(header, wxID_ANY,
                                        Tr("Double-click an item below to edit, then click Apply to commit changes")));
@@ -144,10 +142,10 @@ void CConfigurator::CreateControls()
     for (wxButton* button : {apply_, launch_, close_}) buttons->Add(button, 0, wxLEFT, 5);
     column->Add(buttons, 0, wxEXPAND | wxALL, 10);
 
-    SetSizer(column);
-    const wxSize fitted = column->GetMinSize();
-    SetMinClientSize(fitted);
-    SetClientSize(wxSize(std::max(fitted.x, GetClientSize().x), std::max(fitted.y, GetClientSize().y)));
+    // Never smaller than its contents in any language; the size asked for when that is larger.
+    const wxSize asked = GetSize();
+    SetSizerAndFit(column);
+    SetSize(wxSize(std::max(asked.x, GetSize().x), std::max(asked.y, GetSize().y)));
 }
 
 void CConfigurator::FillList()

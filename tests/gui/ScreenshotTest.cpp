@@ -17,10 +17,12 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <thread>
 
@@ -41,7 +43,8 @@ void SavePicture(wxWindow& window, const wxString& path)
         wxYield();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const wxRect rect = window.GetScreenRect();
+    // The client area as the X server has it now (the toolkit's idea of the frame may lag).
+    const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
     wxBitmap picture(rect.GetWidth(), rect.GetHeight());
     {
         wxScreenDC screen;
@@ -49,6 +52,21 @@ void SavePicture(wxWindow& window, const wxString& path)
         memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
     }
     EXPECT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+}
+
+// Shows the dialog modally, as the program does, and saves its picture once ready() holds.
+void ShowModalAndSave(wxDialog& dialog, const wxString& path, const std::function<bool()>& ready = nullptr)
+{
+    wxTimer timer;
+    int waited = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (++waited < 10 || (ready && !ready() && waited < 200)) return;
+        timer.Stop();
+        SavePicture(dialog, path);
+        dialog.EndModal(wxID_OK);
+    });
+    timer.Start(100);
+    dialog.ShowModal();
 }
 
 // The German catalog while alive, when the script gave one.
@@ -87,54 +105,71 @@ TEST(Screenshot, ErrorDialog)
     dialog.Hide();
 }
 
-class ConfigurationToolScreenshot : public testsupport::SandboxedTest {};
+// The tool over a local installation of the sample, and its editor with the file, in English
+// and in German. The X server without a window manager shows only a process's first window
+// reliably, so the script runs each picture in a process of its own.
+class ConfigurationToolScreenshot : public testsupport::SandboxedTest {
+protected:
+    void SetUp() override
+    {
+        SandboxedTest::SetUp();
+        if (PictureFolder().empty()) GTEST_SKIP() << "TARNWICK_SCREENSHOT_DIR not set";
+        const std::string sample = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
+        const std::string folder = InSandbox("www") + "/";
+        std::filesystem::create_directories(folder + "tarnwick-sample/config");
+        std::filesystem::copy_file(testsupport::SourceDir() + "/sample/app/tarnwick-sample/config/config.php",
+                                   folder + "tarnwick-sample/config/config.php");
+        std::filesystem::create_directories(InSandbox("bin"));
+        ASSERT_TRUE(ReadSectionTable(sample, table_));
+        installer_ = std::make_unique<CInstaller>(description_, table_, InSandbox("bin/tarnwick-driver"), sample,
+                                                  "1", "0", "");
+        installer_->Settings().remote = false;
+        installer_->Settings().local_dir = wxString::FromUTF8(folder);
+        installer_->Settings().http_url = "http://localhost/";
+    }
+    void TearDown() override
+    {
+        installer_.reset();
+        SandboxedTest::TearDown();
+    }
 
-// The tool over a local installation of the sample, then its editor with the file, in English
-// and in German.
-TEST_F(ConfigurationToolScreenshot, ToolAndEditor)
-{
-    if (PictureFolder().empty()) GTEST_SKIP() << "TARNWICK_SCREENSHOT_DIR not set";
-    const std::string sample = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
-    const std::string folder = InSandbox("www") + "/";
-    std::filesystem::create_directories(folder + "tarnwick-sample/config");
-    std::filesystem::copy_file(testsupport::SourceDir() + "/sample/app/tarnwick-sample/config/config.php",
-                               folder + "tarnwick-sample/config/config.php");
-    std::filesystem::create_directories(InSandbox("bin"));
-    section_table table;
-    ASSERT_TRUE(ReadSectionTable(sample, table));
-    package_description description;
-    CInstaller installer(description, table, InSandbox("bin/tarnwick-driver"), sample, "1", "0", "");
-    installer.Settings().remote = false;
-    installer.Settings().local_dir = wxString::FromUTF8(folder);
-    installer.Settings().http_url = "http://localhost/";
-
-    for (const char* language : {"en", "de"}) {
-        std::unique_ptr<GermanTexts> german;
-        if (std::string(language) == "de") {
-            german = std::make_unique<GermanTexts>();
-            if (!german->Loaded()) continue;
-        }
-        auto* tool = new CConfigurator(nullptr, &installer, &description);
-        tool->Centre();
-        tool->Show();
-        testsupport::WaitFor(
-            [&] {
-                guitest::Pump();
-                wxYield();
-                return !tool->Busy();
-            },
-            std::chrono::seconds(20));
+    void Tool(const char* language)
+    {
+        auto* tool = new CConfigurator(nullptr, installer_.get(), &description_);
         tool->FileList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        SavePicture(*tool, PictureFolder() + "/7-configuration-tool-" + language + ".png");
-
-        CEditor editor(tool);
-        editor.SetTitle(wxGetTranslation("Editor"));
-        editor.SetValue(tool->EditedContents().at(0));
-        editor.Centre();
-        editor.Show();
-        SavePicture(editor, PictureFolder() + "/8-configuration-editor-" + language + ".png");
-        editor.Hide();
+        tool->Centre();
+        ShowModalAndSave(*tool, PictureFolder() + "/7-configuration-tool-" + language + ".png",
+                         [tool] { return !tool->Busy(); });
         tool->Destroy();
         guitest::Pump();
     }
+    void Editor(const char* language)
+    {
+        CEditor editor(nullptr, CConfigurator::ID_EDITOR, wxGetTranslation("Editor"));
+        editor.SetValue(wxString::FromUTF8(
+            testsupport::ReadFile(testsupport::SourceDir() + "/sample/app/tarnwick-sample/config/config.php")));
+        editor.Centre();
+        ShowModalAndSave(editor, PictureFolder() + "/8-configuration-editor-" + language + ".png");
+    }
+
+    section_table table_;
+    package_description description_;
+    std::unique_ptr<CInstaller> installer_;
+};
+
+TEST_F(ConfigurationToolScreenshot, ToolEnglish) { Tool("en"); }
+TEST_F(ConfigurationToolScreenshot, EditorEnglish) { Editor("en"); }
+
+TEST_F(ConfigurationToolScreenshot, ToolGerman)
+{
+    GermanTexts german;
+    ASSERT_TRUE(german.Loaded()) << "TARNWICK_SCREENSHOT_CATALOGS names no German catalog";
+    Tool("de");
+}
+
+TEST_F(ConfigurationToolScreenshot, EditorGerman)
+{
+    GermanTexts german;
+    ASSERT_TRUE(german.Loaded()) << "TARNWICK_SCREENSHOT_CATALOGS names no German catalog";
+    Editor("de");
 }
