@@ -115,6 +115,38 @@ protected:
         settings.http_url = wxString::FromUTF8(web_.Url());
     }
 
+    // A small package of its own: the application "webapp" with one configuration file named
+    // config_path and a post-install script that waits for the configuration and is opened in
+    // the user's browser. Installed locally below sandbox/www with a web address.
+    void PackLocalApplication(const std::string& config_path)
+    {
+        const std::string app = InSandbox("pkg/app/webapp");
+        fs::create_directories(app + "/config");
+        fs::create_directories(app + "/install");
+        WriteFile(app + "/config/c.php", "<?php $c = 1;\n");
+        WriteFile(app + "/install/post.php", "<?php echo 'ok';\n");
+        fs::create_directories(InSandbox("pkg/locale-files/en"));
+        WriteFile(InSandbox("pkg/locale-files/en/readme.txt"), "readme");
+        WriteFile(InSandbox("pkg/manifest.json"),
+                  "{\"application_folder\": \"app\", \"localised_files\": \"locale-files\", \"package_name\": "
+                  "\"Web App\", \"package_id\": 7, \"package_folder_name\": \"webapp\", \"post_install_script\": "
+                  "\"install/post.php\", \"post_install_interactive\": true, \"post_install_after_config\": true, "
+                  "\"config_files\": [{\"path\": \"" + config_path + "\"}]}\n");
+        const std::string package = InSandbox("pkg/webapp.run");
+        ASSERT_EQ(0, testsupport::RunCommand("'" + testsupport::ProgramPath("tarnwick-pack") + "' build --no-driver -m '" +
+                                             InSandbox("pkg/manifest.json") + "' -o '" + package + "' >'" +
+                                             InSandbox("pack.log") + "' 2>&1"))
+            << ReadFile(InSandbox("pack.log"));
+        OpenEngine(package);
+        fs::create_directories(InSandbox("www/webapp/config"));
+        WriteFile(InSandbox("www/webapp/config/c.php"), "<?php $c = 1;\n");
+        engine_settings& settings = installer_->Settings();
+        settings.remote = false;
+        settings.local_dir = wxString::FromUTF8(InSandbox("www/"));
+        settings.http_enabled = true;
+        settings.http_url = "http://127.0.0.1:1/";
+    }
+
     std::string ServerFile() const { return ftp_.AccountFolder() + "/" + kConfigPath; }
 
     static void Yield()
@@ -443,6 +475,36 @@ TEST_F(ConfiguratorTest, ALocalInstallationShowsItsFolder)
 }
 
 }  // namespace
+
+TEST_F(ConfiguratorTest, ASaveOpensTheDeferredPostInstallScriptInTheBrowser)
+{
+    PackLocalApplication("config/c.php");
+    CConfigurator& tool = OpenTool();
+    EXPECT_FALSE(tool.FindWindow(CConfigurator::ID_LAUNCH)->IsEnabled());  // the package has no launch page
+    Edit(0, [](const wxString& text) { return text + "$d = 2;\n"; });
+    Click(&tool, CConfigurator::ID_APPLY);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ReadFile(InSandbox("www/webapp/config/c.php")), "<?php $c = 1;\n$d = 2;\n");
+    EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{"http://127.0.0.1:1/webapp/install/post.php"});
+}
+
+TEST_F(ConfiguratorTest, AConfigurationFileOutsideThePackageFolderIsRefused)
+{
+    PackLocalApplication("../webapp/config/c.php");
+    ModalScript script({wxID_NO});
+    CConfigurator& tool = OpenTool();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            Yield();
+            return !tool.IsShown();
+        },
+        std::chrono::seconds(20)));
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].text,
+              "The configuration file path '../webapp/config/c.php'\nleaves the package folder.\n\nRetry?");
+    EXPECT_EQ(script.Messages()[0].caption, "Web App Configuration");
+    EXPECT_EQ(tool.GetReturnCode(), wxID_CANCEL);
+}
 
 TEST(EditorText, LineEndsOfTheFileComeBackAfterTheControl)
 {
