@@ -13,8 +13,8 @@
 #include "report/DriverIcon.h"
 #include "state/UrlEscaping.h"
 #include "state/install_records.h"
-#include "translation/localised_files.h"
 #include "wizard/GuiText.h"
+#include "wizard/HelpPage.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -366,13 +366,7 @@ void CConfigurator::OnSelectionChanged(wxListEvent& event)
 
 void CConfigurator::OnHelp(wxCommandEvent&)
 {
-    const engine_settings& settings = installer_->Settings();
-    HelpUrlContext context;
-    context.remote = settings.remote;
-    context.ftp_host = settings.ftp_host;
-    context.ftp_folder = settings.ftp_dir;
-    context.locale = installer_->LocalisedFiles().CurrentLocale();
-    platform::OpenWithDesktop(StripCredentials(description_->HelpUrl(kHelpTopic, context)));
+    OpenHelpPage(*installer_, *description_, kHelpTopic);
 }
 
 void CConfigurator::OnApply(wxCommandEvent&)
