@@ -104,15 +104,7 @@ protected:
     // The account of the installation, as the done page leaves it in the engine.
     void UseAccount(const std::string& password)
     {
-        engine_settings& settings = installer_->Settings();
-        settings.remote = true;
-        settings.http_enabled = true;
-        settings.ftp_host = wxString::FromUTF8(ftp_.Host());
-        settings.ftp_port = ftp_.Port();
-        settings.ftp_user = wxString::FromUTF8(ftp_.User());
-        settings.ftp_password = wxString::FromUTF8(password);
-        settings.ftp_dir = wxString::FromUTF8(ftp_.LoginFolder()) + "/";
-        settings.http_url = wxString::FromUTF8(web_.Url());
+        testsupport::UseAccount(installer_->Settings(), ftp_, password, web_.Url());
     }
 
     // A small package of its own: the application "webapp" with one configuration file named

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "state/UrlEscaping.h"
+#include "state/engine_settings.h"
 #include "support/support.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +140,19 @@ int FtpDaemon::Connections() const
     for (std::string line; std::getline(lines, line);)
         if (line.find("] CONNECT: Client") != std::string::npos) ++count;
     return count;
+}
+
+void UseAccount(engine_settings& settings, const FtpDaemon& ftp, const std::string& password,
+                const std::string& web_url)
+{
+    settings.remote = true;
+    settings.http_enabled = true;
+    settings.ftp_host = wxString::FromUTF8(ftp.Host());
+    settings.ftp_port = ftp.Port();
+    settings.ftp_user = wxString::FromUTF8(ftp.User());
+    settings.ftp_password = wxString::FromUTF8(password);
+    settings.ftp_dir = wxString::FromUTF8(ftp.LoginFolder()) + "/";
+    settings.http_url = wxString::FromUTF8(web_url);
 }
 
 }  // namespace testsupport

@@ -19,6 +19,8 @@
 
 #include "support/ChildProcess.h"
 
+struct engine_settings;
+
 namespace testsupport {
 
 class FtpDaemon {
@@ -59,5 +61,11 @@ private:
     size_t logMark_ = 0;
     bool ownPasswordOnly_ = false;
 };
+
+// Points an engine's settings at the daemon's account as an installation there leaves them:
+// remote, the anonymous login with password, the login folder as the FTP folder, and web_url
+// (the account's web address) with HTTP access on.
+void UseAccount(engine_settings& settings, const FtpDaemon& ftp, const std::string& password,
+                const std::string& web_url);
 
 }  // namespace testsupport
