@@ -6,7 +6,9 @@
 #     the exit prompt;
 #   - {en,de}-N-PAGE.png and -smallest.png: every page by the GUI test program over the sample
 #     package with saved installations, at the normal and the smallest wizard size;
-#   - {en,de}-dialog-*.png: every dialog (error, contact details, login details).
+#   - {en,de}-dialog-*.png: every dialog (error, contact details, login details);
+#   - 7-configuration-tool-{en,de}.png, 8-configuration-editor-{en,de}.png: the configuration
+#     tool over a local installation of the sample, and its editor.
 #
 # The sample is packed anew with two pictures (made here with ImageMagick) so that the intro
 # page shows the package's side picture with its name and version drawn on it, and the page
@@ -113,3 +115,15 @@ run_real de de_DE.UTF-8 alt+w  # "&Weiter >"
 # Every page and dialog, drawn by the GUI test program over the sample package.
 TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='Languages/Screenshot.*' >/dev/null
 ls "$out"/*-dialog-*.png "$out"/[ed][ne]-[0-9]-*.png | sed 's/^/screenshots: /'
+
+# The configuration tool with its editor in English and German, drawn by the GUI test program.
+mkdir -p "$work/catalogs/de_DE"
+cp "$work/de_DE.mo" "$work/catalogs/de_DE/driver.mo"
+for picture in ConfigurationToolScreenshot.ToolEnglish:7-configuration-tool-en \
+               ConfigurationToolScreenshot.ToolGerman:7-configuration-tool-de \
+               ConfigurationToolScreenshot.EditorEnglish:8-configuration-editor-en \
+               ConfigurationToolScreenshot.EditorGerman:8-configuration-editor-de; do
+  TARNWICK_SCREENSHOT_DIR="$out" TARNWICK_SCREENSHOT_CATALOGS="$work/catalogs" \
+    "$build_dir/tests/test_gui" --gtest_filter="${picture%%:*}" >/dev/null
+  echo "screenshots: $out/${picture#*:}.png"
+done

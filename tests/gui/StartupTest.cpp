@@ -8,6 +8,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/NamedSemaphore.h"
 #include "support/support.h"
+#include "wizard/MyWizard.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,25 @@ TEST_F(Startup, WithoutADisplayTheDriverSaysSoInOneLineAndNamesTheUnattendedInst
         EXPECT_EQ(out, "tarnwick-driver: " + c.reason +
                            "; to install without a display, run: tarnwick-install --settings FILE " +
                            InSandbox("app.run") + "\n");
+    }
+}
+
+TEST_F(Startup, TheConfigurationToolFollowsAWizardThatAsksForIt)
+{
+    guitest::WriteEmptyPackage(InSandbox("app.run"));
+    for (bool configure : {false, true}) {
+        std::vector<wxString> shown;
+        ModalScript script({}, [&](wxDialog* dialog) {
+            shown.push_back(dialog->GetClassInfo()->GetClassName());
+            if (auto* wizard = dynamic_cast<MyWizard*>(dialog)) wizard->SetConfigureAfterwards(configure);
+            return static_cast<int>(wxID_OK);
+        });
+        DriverStartup startup(name_);
+        std::unique_ptr<wxLocale> locale;
+        EXPECT_EQ(startup.Run({driver_, InSandbox("app.run"), "3", "1"}, locale), 0);
+        std::vector<wxString> expected = {"MyWizard"};
+        if (configure) expected.push_back("CConfigurator");
+        EXPECT_EQ(shown, expected);
     }
 }
 

@@ -19,10 +19,15 @@
 
 #include "support/ChildProcess.h"
 
+struct engine_settings;
+
 namespace testsupport {
 
 class FtpDaemon {
 public:
+    // Before Start: log in with Password() only; any other password (an empty one too) is refused
+    // with 530, as a real account's server refuses a wrong one.
+    void AcceptOnlyOwnPassword() { ownPasswordOnly_ = true; }
     bool Start(const std::string& folder);
     void Stop() { process_.Stop(); }
     const std::string& Error() const { return error_; }
@@ -54,6 +59,13 @@ private:
     std::string error_;
     int port_ = -1;
     size_t logMark_ = 0;
+    bool ownPasswordOnly_ = false;
 };
+
+// Points an engine's settings at the daemon's account as an installation there leaves them:
+// remote, the anonymous login with password, the login folder as the FTP folder, and web_url
+// (the account's web address) with HTTP access on.
+void UseAccount(engine_settings& settings, const FtpDaemon& ftp, const std::string& password,
+                const std::string& web_url);
 
 }  // namespace testsupport
