@@ -3,6 +3,8 @@
 #include "GuiTestSupport.h"
 #include "LayoutCheck.h"
 
+#include "config/CConfigurator.h"
+#include "config/CEditor.h"
 #include "engine/CInstaller.h"
 #include "ftp/ui/CHTTPAuthDlg.h"
 #include "report/CContactDetailsDlg.h"
@@ -122,9 +124,16 @@ void SampleSession::WalkDialogs(
                                       wxSize(400, 300), style); },
         [&] { return new CHTTPAuthDlg(nullptr, title, "webmaster", "", true, 10022, wxDefaultPosition,
                                       wxSize(400, 300), style); },
+        [&] {
+            auto* editor = new CEditor(nullptr, CConfigurator::ID_EDITOR, Translate("Editor"), wxDefaultPosition,
+                                       wxSize(800, 500));
+            editor->SetValue("<?php\n$greeting = 'Hello';\n");
+            return editor;
+        },
     };
-    const char* names[] = {"error-report-retry", "error-ok", "contact-details", "login-web-site", "login-ftp"};
-    const wxSize asked[] = {{400, 100}, {400, 100}, {400, 230}, {400, 300}, {400, 300}};
+    const char* names[] = {"error-report-retry", "error-ok",  "contact-details",
+                           "login-web-site",     "login-ftp", "configuration-editor"};
+    const wxSize asked[] = {{400, 100}, {400, 100}, {400, 230}, {400, 300}, {400, 300}, {800, 500}};
     for (size_t i = 0; i < makers.size(); ++i) {
         wxDialog* dialog = makers[i]();
         dialog->Centre();
