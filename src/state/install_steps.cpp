@@ -11,7 +11,8 @@ bool install_steps::operator==(const install_steps& other) const
 wxString StageOf(const install_steps& steps)
 {
     // The names are translated where they are shown.
-    if (steps.product_configured && steps.product_verified && steps.post_install_script) return wxTRANSLATE("configured");
+    if (steps.product_configured && steps.product_verified && steps.post_install_script)
+        return wxTRANSLATE("configured");
     if (steps.product_verified && steps.post_install_script) return wxTRANSLATE("installed");
     if (steps.product_verified) return wxTRANSLATE("incomplete");
     return steps.package_uploaded ? wxTRANSLATE("uploaded") : wxTRANSLATE("not uploaded");

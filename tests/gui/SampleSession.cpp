@@ -55,7 +55,8 @@ void SampleSession::SaveInstallations()
         const char* folder;
         bool verified;
     };
-    for (const Saved& saved : {Saved{true, "/home/webmaster/public_html/", false}, Saved{false, "/var/www/html/", true}}) {
+    for (const Saved& saved :
+         {Saved{true, "/home/webmaster/public_html/", false}, Saved{false, "/var/www/html/", true}}) {
         engine_settings settings;
         settings.remote = saved.remote;
         settings.ftp_host = "ftp.example.org";

@@ -166,15 +166,17 @@ TEST_F(Startup, ASecondCopyForTheSameExecutableSaysOneIsRunningAndOpensNothing)
     guitest::WriteEmptyPackage(InSandbox("other.run"));
     std::filesystem::create_symlink(InSandbox("app.run"), InSandbox("link.run"));
     // The first copy, as the driver takes it: keyed by the executable's real path.
-    platform::InstanceLock first(DriverFolderForward(driver_), std::filesystem::canonical(InSandbox("app.run")).string());
+    platform::InstanceLock first(DriverFolderForward(driver_),
+                                 std::filesystem::canonical(InSandbox("app.run")).string());
     ASSERT_FALSE(first.Busy());
 
     for (const char* path : {"app.run", "link.run"}) {
         EXPECT_EQ(Run({driver_, InSandbox(path), "3", "1"}), 1) << path;
         ASSERT_EQ(script_->Messages().size(), 1u) << path;
         EXPECT_EQ(script_->Messages()[0].caption, "Setup");
-        EXPECT_EQ(script_->Messages()[0].text, "An installation from this file is already running:\n" + InSandbox(path) +
-                                                   "\n\nPlease continue in its window, or wait until it has ended.");
+        EXPECT_EQ(script_->Messages()[0].text,
+                  "An installation from this file is already running:\n" + InSandbox(path) +
+                      "\n\nPlease continue in its window, or wait until it has ended.");
         EXPECT_TRUE(count_at_dialog_.empty()) << "no wizard";
     }
     EXPECT_EQ(semaphore_.Value(), 2);  // each released its stub
