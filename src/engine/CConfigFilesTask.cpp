@@ -3,6 +3,7 @@
 #include "engine/ArchiveEntryPath.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
@@ -29,7 +30,7 @@ bool CConfigFilesTask::RelativePath(const wxString& configured, wxString* path)
     return IsContainedPath(*path);
 }
 
-bool CConfigFilesTask::PathOf(const wxString& configured, int error_code, wxString* path)
+bool CConfigFilesTask::PathOf(const wxString& configured, EngineError error_code, wxString* path)
 {
     if (RelativePath(configured, path)) return true;
     owner_.Log().Write("Refused configuration file path outside the package folder: " + configured + "\n");
@@ -47,7 +48,7 @@ bool CConfigFilesTask::Read()
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].empty()) continue;
         wxString path;
-        if (!PathOf(files[i], 9, &path)) return false;
+        if (!PathOf(files[i], ERROR_READ_CONFIG, &path)) return false;
         std::string content;
         const bool read = settings_.remote ? ReadFromServer(client, base_ + path, &content)
                                            : ReadFromDisk(base_ + path, &content);
@@ -62,7 +63,7 @@ bool CConfigFilesTask::ReadFromServer(CCurlClient& client, const wxString& path,
     const int result = client.GetURLWithProgress(settings_.FtpLoginDirUrl() + path, nullptr, *content, false);
     if (result == CURLE_OK) return true;
     if (result == CURLE_LOGIN_DENIED) {
-        ReportErrorTo(owner_, 243, wxString(), false);
+        ReportErrorTo(owner_, ERROR_PASSWORD_ON_READ, wxString(), false);
         return false;
     }
     wxString message =
@@ -75,7 +76,7 @@ bool CConfigFilesTask::ReadFromServer(CCurlClient& client, const wxString& path,
         message = wxString::Format(Translate("The package folder '%s'\ncould not be found on the FTP server.\n\n"
                                              "It may be necessary to reinstall the application."),
                                    settings_.package_folder_name);
-    ReportErrorTo(owner_, 9, message, false);
+    ReportErrorTo(owner_, ERROR_READ_CONFIG, message, false);
     return false;
 }
 
@@ -83,12 +84,12 @@ bool CConfigFilesTask::ReadFromDisk(const wxString& path, std::string* content)
 {
     const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
     if (!wxFileExists(full)) {
-        ReportErrorTo(owner_, 9, Translate("Configuration file not found at:\n") + full, false);
+        ReportErrorTo(owner_, ERROR_READ_CONFIG, Translate("Configuration file not found at:\n") + full, false);
         return false;
     }
     wxFile file;
     if (!file.Open(full, wxFile::read)) {
-        ReportErrorTo(owner_, 9, Translate("Unable to open configuration file at:\n") + full, false);
+        ReportErrorTo(owner_, ERROR_READ_CONFIG, Translate("Unable to open configuration file at:\n") + full, false);
         return false;
     }
     char buffer[8192];
@@ -105,7 +106,7 @@ bool CConfigFilesTask::Save(const std::vector<wxString>& values)
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].empty()) continue;
         wxString path;
-        if (!PathOf(files[i], 10, &path)) return false;
+        if (!PathOf(files[i], ERROR_SAVE_CONFIG, &path)) return false;
         const wxString value = i < values.size() ? values[i] : wxString();
         const std::string content = platform::BytesFromText(value);
         const wxString mode = modes.size() == files.size() ? modes[i] : wxString();
@@ -127,10 +128,10 @@ int CConfigFilesTask::SaveToServer(CCurlClient& client, const wxString& path, co
         return 1;
     }
     if (result == CURLE_LOGIN_DENIED) {
-        ReportErrorTo(owner_, 242, wxString(), false);
+        ReportErrorTo(owner_, ERROR_PASSWORD_ON_SAVE, wxString(), false);
         return -1;
     }
-    ReportErrorTo(owner_, 10, Translate("There was an error saving the configuration files:\n") + client.GetErrorText(),
+    ReportErrorTo(owner_, ERROR_SAVE_CONFIG, Translate("There was an error saving the configuration files:\n") + client.GetErrorText(),
                   false);
     return 0;
 }
@@ -140,7 +141,7 @@ int CConfigFilesTask::SaveToDisk(const wxString& path, const std::string& conten
     const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
     wxFile file;
     if (!file.Create(full, true)) {
-        ReportErrorTo(owner_, 10, Translate("Unable to open configuration file for writing at:\n") + full, false);
+        ReportErrorTo(owner_, ERROR_SAVE_CONFIG, Translate("Unable to open configuration file for writing at:\n") + full, false);
         return -1;
     }
     return file.Write(content.data(), content.size()) == content.size() ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "engine/CInstaller.h"
 
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "package/ExtractLocalisedFiles.h"
 #include "package/UnpackDescription.h"
 #include "package/package_description.h"
@@ -40,8 +41,8 @@ CInstaller::CInstaller(package_description& description, section_table& table, c
       stub_version_(stub_version),
       stub_build_(stub_build),
       localised_files_(std::make_unique<localised_files>(driver_folder_, &log_)),
-      upload_progress_(*this, 1, false, false),
-      loader_progress_(*this, 5, true, true)
+      upload_progress_(*this, STAGE_UPLOAD, false, false),
+      loader_progress_(*this, STAGE_LOADER_CHECK, true, true)
 {
     RunStartupSteps(prefill_path);
 }

@@ -3,6 +3,7 @@
 #include "engine/ArchiveEntryPath.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/LoaderHosts.h"
 #include "engine/LocalDisk.h"
 #include "engine/TaskReports.h"
@@ -43,7 +44,7 @@ wxString CLoaderDownload::Query(const server_capabilities& caps)
 
 bool CLoaderDownload::Download(const wxString& host, wxString* error)
 {
-    ReportStageTo(owner_, 130);
+    ReportStageTo(owner_, STAGE_LOADER_DOWNLOAD);
     const wxString base = LoaderHostBase(host) + "/loader-controller-3.php?cmd=";
     const wxString info_url = base + "info&" + Query(caps_);
     CCurlClient client;

@@ -2,6 +2,7 @@
 
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
@@ -49,7 +50,7 @@ bool CPostInstallTask::Run(wxString& output)
     std::string answer;
     if (client.GetURL(url, answer, true) != 0) {
         owner_.Log().Write("Unable to execute post-install script: " + client.GetErrorText() + "\n");
-        ReportErrorTo(owner_, 5, Translate("Unable to execute post-install script:\n") + client.GetErrorText(), false);
+        ReportErrorTo(owner_, ERROR_LOADER, Translate("Unable to execute post-install script:\n") + client.GetErrorText(), false);
         return false;
     }
     owner_.Settings().steps.post_install_script = true;

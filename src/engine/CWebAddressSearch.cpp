@@ -3,6 +3,7 @@
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CTestListener.h"
+#include "engine/EngineCodes.h"
 #include "ftp/CurlClient.h"
 #include "state/UrlEscaping.h"
 
@@ -29,7 +30,7 @@ wxString CWebAddressSearch::DropFirstFolder(const wxString& path)
 
 bool CWebAddressSearch::Run(const install_settings& settings, wxString* web_address)
 {
-    if (listener_ != nullptr) listener_->OnTestStage(84);
+    if (listener_ != nullptr) listener_->OnTestStage(TEST_STAGE_WEB_ADDRESS_SEARCH);
     wxString host_url;
     if (!FindHost(SearchHost(settings.ftp_host), &host_url)) return Finish(false);
 

@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveEntryPath.h"
 #include "engine/CEngineListener.h"
+#include "engine/EngineCodes.h"
 #include "ftp/FTPThread.h"
 #include "ftp/PoolItemListener.h"
 #include "ftp/TransferListener.h"
@@ -121,7 +122,7 @@ bool CFTPThreadPool::StartThreads(int count, int mode, bool delete_first)
     }
     if (threads_.empty()) {
         LogLine("Error in CFTPThreadPool: unable to start a connection thread\n");
-        ReportFailure(mode == ModeUpload ? 240 : 241, CURLE_FAILED_INIT, wxString());
+        ReportFailure(mode == ModeUpload ? ERROR_TOO_MANY_CONNECTIONS : ERROR_PERMISSIONS, CURLE_FAILED_INIT, wxString());
         return false;
     }
     for (auto& thread : threads_) thread->Run();
@@ -440,7 +441,7 @@ void CFTPThreadPool::LogLine(const wxString& text)
     log_.Write(text);
 }
 
-void CFTPThreadPool::ReportFailure(int code, int result, const wxString& detail)
+void CFTPThreadPool::ReportFailure(EngineError code, int result, const wxString& detail)
 {
     std::lock_guard<std::mutex> lock(error_mutex_);
     if (error_reported_) return;

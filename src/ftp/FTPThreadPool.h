@@ -21,6 +21,7 @@
 // come from the controlling thread while a run blocks. Errors reach the engine listener as
 // ReportError 240 (upload) or 241 (permissions), only the first of a pool; the report pauses the
 // pool, and whoever handles it resumes and cancels it. Log lines go to the run's log.
+#include "engine/EngineCodes.h"
 #include "engine/server_capabilities.h"
 #include "ftp/FTPWorkItem.h"
 #include "package/archive_entry.h"
@@ -145,7 +146,7 @@ private:
     int FileCount() const { return file_count_; }
     void LogLine(const wxString& text);
     // The first error of the pool: logged by the caller, reported here (code 240 or 241).
-    void ReportFailure(int code, int result, const wxString& detail);
+    void ReportFailure(EngineError code, int result, const wxString& detail);
     void ItemRemoved(const FTPWorkItem& item);
     void PermissionItemDone(const FTPWorkItem& item);
     // Stop flag set and every thread woken.

@@ -1,6 +1,7 @@
 #include "CUnattendedInstaller.h"
 
 #include "engine/CInstaller.h"
+#include "engine/EngineCodes.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
 #include "state/UrlEscaping.h"
@@ -175,20 +176,20 @@ bool CUnattendedInstaller::Ask(const wxString& question)
 void CUnattendedInstaller::OnStage(int code)
 {
     switch (code) {
-        case 1:
+        case STAGE_UPLOAD:
             progress_.Stage(Translate("Transferring Package"));
             break;
-        case 2:
+        case STAGE_LOCAL_UNPACK:
             progress_.Stage(Translate("Unpacking files"));
             break;
-        case 3:
-        case 4:
+        case STAGE_REMOVE_FTP:
+        case STAGE_REMOVE_LOCAL:
             progress_.Stage(Translate("Removing partial installation"));
             break;
-        case 5:
+        case STAGE_LOADER_CHECK:
             progress_.Stage(Translate("Installing Quorvex Loaders"));
             break;
-        case 160:
+        case STAGE_PERMISSIONS:
             progress_.Stage(Translate("Setting package file and folder permissions"));
             break;
         default:
@@ -203,25 +204,25 @@ void CUnattendedInstaller::OnDone(const CEngineEvent& event)
         case kLocationChecked:
             CheckWebServer();
             break;
-        case 7:
+        case DONE_HTTP_TEST:
             installer_.Progress().server_verified = true;
             StartFirstTask();
             break;
-        case 1:
-        case 2:
+        case DONE_UPLOAD:
+        case DONE_LOCAL_INSTALL:
             settings.steps.package_uploaded = true;
             StartNext(installer_.StartLoaderCheck());
             break;
-        case 5:
+        case DONE_LOADER_CHECK:
             settings.steps.product_verified = true;
             if (installer_.Description().post_install_after_config()) RemoveTemporaryFiles();
             else StartNext(installer_.StartPostInstall());
             break;
-        case 11:
+        case DONE_POST_INSTALL:
             if (!event.text.empty()) PrintOut(event.text);
             RemoveTemporaryFiles();
             break;
-        case 6:
+        case DONE_TIDY:
             Finish();
             break;
         default:
@@ -270,7 +271,7 @@ void CUnattendedInstaller::StartNext(bool started)
 void CUnattendedInstaller::OnError(const CEngineEvent& event)
 {
     if (event.needs_answer && AnswerWorker(event.text)) return;
-    const wxString text = event.text == "SKIP" ? wxString() : event.text;
+    const wxString text = event.text == kSilentErrorText ? wxString() : event.text;
     // The FTP folder already holds the package folder: with --yes install into it, as the FTP
     // account page does after Yes.
     if (event.code == kLocationChecked && text == "CAPS:CLASH" &&
@@ -280,7 +281,7 @@ void CUnattendedInstaller::OnError(const CEngineEvent& event)
         return;
     }
     switch (event.code) {
-        case 240: {
+        case ERROR_TOO_MANY_CONNECTIONS: {
             installer_.ResumeCurrent();
             installer_.CancelCurrent();
             const int connections = installer_.Connections();
@@ -296,21 +297,21 @@ void CUnattendedInstaller::OnError(const CEngineEvent& event)
             }
             break;
         }
-        case 241:
+        case ERROR_PERMISSIONS:
             installer_.ResumeCurrent();
             installer_.CancelCurrent();
             GiveUp(Translate("An error was encountered while setting permissions on the FTP server.\n") +
                        Translate("The server returned the following response:\n\n") + text,
                    false);
             break;
-        case 5:
+        case ERROR_LOADER:
             OnLoaderError(text, event.extra);
             break;
-        case 6:
+        case ERROR_TIDY:
             // The tidy could not delete everything; it still reports done 6.
             Fail(text);
             break;
-        case 7:
+        case ERROR_HTTP_TEST:
             GiveUp(text == "ACCESS" ? wxString("The web server asks for a user name and password: give web-user in the "
                                                "settings file and the password in TARNWICK_WEB_PASSWORD.")
                                     : text,
@@ -328,7 +329,7 @@ void CUnattendedInstaller::OnError(const CEngineEvent& event)
 void CUnattendedInstaller::OnLoaderError(const wxString& text, int extra)
 {
     installer_.WaitUntilIdle(60000);
-    if (extra != -1) {
+    if (extra != kNoExtra) {
         progress_.EndBar();
         PrintOut("Loader helper page: " + StripCredentials(installer_.TakeSettings().LoaderHelperUrl()));
     }
