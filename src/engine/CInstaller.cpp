@@ -203,10 +203,14 @@ bool CInstaller::StartPostInstall()
 
 void CInstaller::PauseCurrent()
 {
-    // The lock is held throughout: the worker cannot leave the list (and end) under our feet;
-    // a worker that ends meanwhile acknowledges the pause on its way out first.
-    wxMutexLocker lock(workers_mutex_);
-    if (!workers_.empty()) workers_.back()->Pause();
+    // The wait happens on the worker's gate, which outlives the worker, and outside the workers'
+    // lock: the answer, the cancel and the worker's own exit all need that lock.
+    std::shared_ptr<CThreadGate> gate;
+    {
+        wxMutexLocker lock(workers_mutex_);
+        if (!workers_.empty()) gate = workers_.back()->BeginPause();
+    }
+    if (gate) gate->WaitUntilHeld();
 }
 
 void CInstaller::ResumeCurrent()

@@ -32,8 +32,8 @@ void CInstallerThread::SetRemoval(CEngineListener* progress, std::function<void(
 
 int CInstallerThread::WaitForAnswer()
 {
-    answer_ready_.Wait();
-    return answer_;
+    int value = ANSWER_CANCEL;
+    return Gate().WaitForAnswer(&value) ? value : ANSWER_CANCEL;
 }
 
 bool CInstallerThread::AskYesNo(const wxString& caption, const wxString& text)
@@ -51,13 +51,16 @@ void CInstallerThread::SetRunningJob(CRunningJob* job)
     job_ = job;
 }
 
-bool CInstallerThread::Pause()
+std::shared_ptr<CThreadGate> CInstallerThread::BeginPause()
 {
     {
         std::lock_guard<std::mutex> lock(job_mutex_);
-        if (job_ != nullptr) return job_->Pause();
+        if (job_ != nullptr) {
+            job_->Pause();
+            return nullptr;
+        }
     }
-    return CPausableThread::Pause();
+    return CPausableThread::BeginPause();
 }
 
 void CInstallerThread::Resume()
@@ -78,15 +81,13 @@ void CInstallerThread::RequestCancel()
         std::lock_guard<std::mutex> lock(job_mutex_);
         if (job_ != nullptr) job_->Cancel();
     }
+    // Also wakes a worker waiting for an answer; it takes the cancel as Cancel.
     CPausableThread::RequestCancel();
-    // A worker waiting for an answer would never see the cancel otherwise.
-    DeliverAnswer(ANSWER_CANCEL);
 }
 
 void CInstallerThread::DeliverAnswer(int value)
 {
-    answer_ = value;
-    answer_ready_.Post();
+    Gate().DeliverAnswer(value);
 }
 
 void CInstallerThread::SetTransferRate(int kilobytes_per_second)

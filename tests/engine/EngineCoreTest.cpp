@@ -6,10 +6,14 @@
 #include "engine/ArchiveEntryPath.h"
 #include "engine/CEngineEvent.h"
 #include "engine/CEngineEventPoster.h"
+#include "engine/EngineCodes.h"
 
 #include <wx/event.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 
 using namespace enginetest;
 
@@ -166,6 +170,41 @@ TEST_F(EngineCoreTest, CancelWakesWorkerWaitingForAnswer)
     EXPECT_EQ(installer_->RunningWorkers(), 0u);
     EXPECT_FALSE(listener_.Has('d', 2));
     EXPECT_EQ(ReadTree(InSandbox("first/app")).count("f100"), 1u);  // a cancel answers No
+}
+
+// The progress page pauses while a Loader question is open: the pause must return, and the answer
+// and the cancel that follow must still reach the worker.
+TEST_F(EngineCoreTest, PauseDuringQuestionLeavesAnswerAndCancelWorking)
+{
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "answer, then cancel" : "cancel");
+        const std::string round = answer ? "answered/" : "cancelled/";
+        listener_.answer_questions = true;
+        ASSERT_TRUE(InstallLocal(InSandbox(round + "first")));
+        listener_.Clear();
+        listener_.answer_questions = false;
+        UseLocalFolder(InSandbox(round + "second"));
+        ASSERT_TRUE(installer_->StartLocalInstall());
+        ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has('q', 0); }, std::chrono::seconds(20)));
+
+        auto paused = std::async(std::launch::async, [&] { installer_->PauseCurrent(); });
+        if (paused.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            std::fprintf(stderr, "PauseCurrent did not return while a question was open\n");
+            std::_Exit(1);  // the waiting thread can never be joined
+        }
+        if (answer) {
+            // Yes: the worker deletes the first installation's files and installs once resumed.
+            installer_->AnswerQuestion(ANSWER_OK);
+            installer_->ResumeCurrent();
+            EXPECT_TRUE(installer_->WaitUntilIdle(60000));
+            EXPECT_TRUE(listener_.Has('d', DONE_LOCAL_INSTALL));
+        } else {
+            installer_->CancelCurrent();
+            EXPECT_EQ(installer_->RunningWorkers(), 0u);
+            EXPECT_FALSE(listener_.Has('d', DONE_LOCAL_INSTALL));
+        }
+        EXPECT_EQ(std::filesystem::exists(InSandbox(round + "first/app/f100")), !answer);
+    }
 }
 
 TEST_F(EngineCoreTest, DestroyingTheEngineEndsItsWorkers)
