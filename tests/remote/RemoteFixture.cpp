@@ -1,10 +1,11 @@
 #include "RemoteFixture.h"
 
+#include "engine/CBatchSequence.h"
+#include "engine/EngineCodes.h"
+
 #include <wx/utils.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
@@ -17,6 +18,32 @@ void Recorder::ReportProgress(int code, int64_t, int64_t, int64_t, int64_t, int6
 {
     std::lock_guard<std::mutex> lock(mutex_);
     ++progress_;
+}
+
+void Recorder::Record(const CEngineEvent& event)
+{
+    if (event.GetEventType() == EVT_ENGINE_QUESTION) {
+        Add({'q', 0, event.text});
+        return;
+    }
+    switch (event.GetId()) {
+        case ENGINE_EVENT_STAGE:
+            Add({'s', event.code});
+            break;
+        case ENGINE_EVENT_PROGRESS: {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++progress_;
+            break;
+        }
+        case ENGINE_EVENT_DONE:
+            Add({'d', event.code, event.text});
+            break;
+        case ENGINE_EVENT_ERROR:
+            Add({'e', event.code, event.text});
+            break;
+        default:
+            break;
+    }
 }
 
 void Recorder::AskYesNo(const wxString&, const wxString& text)
@@ -127,24 +154,16 @@ bool RemoteTest::RunTask(const std::function<bool()>& start, int timeout_ms)
 
 bool RemoteTest::UploadLikeTheProgressPage()
 {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const int errors = recorder_.Count('e', 240);
-        if (!installer_->StartUpload()) return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (installer_->RunningWorkers() > 0 && recorder_.Count('e', 240) == errors &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (recorder_.Count('e', 240) == errors) {
-            installer_->WaitUntilIdle(10000);
-            return recorder_.Has('d', 1);
-        }
-        installer_->ResumeCurrent();
-        installer_->CancelCurrent();
-        const int connections = installer_->Connections();
-        if (connections < 2) return false;
-        installer_->SetConnections(connections / 2);
-    }
-    return false;
+    CBatchSequence run(*installer_);
+    run.answer_yes = recorder_.answer_yes;
+    run.on_report = [this](const CEngineEvent& event) { recorder_.Record(event); };
+    SequenceOptions options;
+    options.transfer_only = true;
+    const SequenceOutcome outcome = run.Run(options);
+    // The sequence has handed the reports back: the recorder hears the next tasks directly.
+    installer_->SetListener(&recorder_);
+    installer_->SetQuestionListener(&recorder_);
+    return outcome == OUTCOME_INSTALLED && recorder_.Has('d', DONE_UPLOAD);
 }
 
 std::map<std::string, std::string> RemoteTest::ExpectedTree() const

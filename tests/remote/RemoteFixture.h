@@ -2,6 +2,7 @@
 // Remote installations through the engine: a package built by tarnwick-pack from a tree, a fresh
 // CInstaller over it with FTP settings for a test server, and a listener that records every
 // report and handles error 240 the way the progress page does.
+#include "engine/CEngineEvent.h"
 #include "engine/CEngineListener.h"
 #include "engine/CInstaller.h"
 #include "engine/CQuestionListener.h"
@@ -32,6 +33,8 @@ public:
     void ReportDone(int code, const wxString& text) override { Add({'d', code, text}); }
     void ReportError(int code, const wxString& text, bool, bool, int) override { Add({'e', code, text}); }
     void AskYesNo(const wxString&, const wxString& text) override;
+    // A report that reached the test as a queued engine event.
+    void Record(const CEngineEvent& event);
     void OnTestStage(int code) override { Add({'t', code}); }
     void OnTestResult(bool) override {}
     void OnTestFailed(int, int, const wxString& text) override { Add({'f', 0, text}); }
@@ -66,8 +69,8 @@ protected:
     void UseAccount(const std::string& user, const std::string& password, int port, const std::string& folder);
     // Starts a task and waits (bounded) until no worker runs.
     bool RunTask(const std::function<bool()>& start, int timeout_ms = 120000);
-    // Task 0 with the progress page's answer to error 240 (halve the connections and restart,
-    // at most a few times). True when done 1 came.
+    // Task 0 through the installation sequence, with its rules for errors 240 and 241, ending
+    // after the upload. True when done 1 came.
     bool UploadLikeTheProgressPage();
     // The tree the application's files must form below the package folder.
     std::map<std::string, std::string> ExpectedTree() const;
