@@ -85,6 +85,13 @@ void CEngineEventPoster::OnTestsPassed()
     Post(NewReport(ENGINE_EVENT_TESTS_PASSED, 0));
 }
 
+void CEngineEventPoster::OnWebAddressFound(const wxString& address)
+{
+    CEngineEvent* event = NewReport(ENGINE_EVENT_WEB_ADDRESS_FOUND, 0);
+    event->text = address.Clone();
+    Post(event);
+}
+
 void CEngineEventPoster::Post(CEngineEvent* event)
 {
     wxQueueEvent(target_, event);

@@ -35,6 +35,7 @@ public:
     void OnTestResult(bool found) override;
     void OnTestFailed(int response_code, int result_code, const wxString& text) override;
     void OnTestsPassed() override;
+    void OnWebAddressFound(const wxString& address) override;
 
     // How many events were posted so far (any thread).
     uint64_t Posted() const;

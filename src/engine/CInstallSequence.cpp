@@ -3,6 +3,7 @@
 #include "engine/CEngineEvent.h"
 #include "engine/CEngineEventPoster.h"
 #include "engine/CInstaller.h"
+#include "engine/CPostInstallTask.h"
 #include "engine/EngineCodes.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
@@ -184,6 +185,10 @@ void CInstallSequence::Impl::Dispatch(const CEngineEvent& event)
                 else StartFirstTask();
             }
             break;
+        case ENGINE_EVENT_WEB_ADDRESS_FOUND:
+            // The worker leaves the live settings alone; the address is taken here.
+            if (phase_ == Phase::Location) installer_.Settings().http_url = event.text;
+            break;
         case ENGINE_EVENT_TEST_FAILED:
             if (phase_ == Phase::Location) OnLocationFailed(event.text);
             break;
@@ -342,7 +347,8 @@ void CInstallSequence::Impl::OnDone(const CEngineEvent& event)
             else StartStep(STEP_POST_INSTALL);
             break;
         case DONE_POST_INSTALL:
-            settings.steps.post_install_script = true;
+            if (CPostInstallTask::MarksStep(installer_.Description(), installer_.TakeSettings()))
+                settings.steps.post_install_script = true;
             if (!event.text.empty()) Ask(Pending::ScriptOutput, QUESTION_SCRIPT_OUTPUT, BUTTONS_OK, event.text);
             else Tidy();
             break;

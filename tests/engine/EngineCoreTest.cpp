@@ -123,13 +123,13 @@ TEST_F(EngineCoreTest, UploadedPackageReportsDoneAtOnce)
     ASSERT_TRUE(RunTask([&] { return installer_->StartUpload(); }));
     const std::vector<Report> reports = listener_.Reports();
     ASSERT_EQ(reports.size(), 4u);
-    EXPECT_EQ(reports[0].kind, 's');
+    EXPECT_EQ(reports[0].kind, ReportKind::Stage);
     EXPECT_EQ(reports[0].code, 2);
-    EXPECT_EQ(reports[1].kind, 'd');
+    EXPECT_EQ(reports[1].kind, ReportKind::Done);
     EXPECT_EQ(reports[1].code, 2);
-    EXPECT_EQ(reports[2].kind, 's');
+    EXPECT_EQ(reports[2].kind, ReportKind::Stage);
     EXPECT_EQ(reports[2].code, 1);
-    EXPECT_EQ(reports[3].kind, 'd');
+    EXPECT_EQ(reports[3].kind, ReportKind::Done);
     EXPECT_EQ(reports[3].code, 1);
     EXPECT_FALSE(std::filesystem::exists(InSandbox("target/app")));
 }
@@ -154,7 +154,7 @@ TEST_F(EngineCoreTest, PauseResumeCancelStress)
     // Whatever was interrupted, a last run completes the installation.
     listener_.Clear();
     ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-    EXPECT_TRUE(listener_.Has('d', 2));
+    EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
     EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 40u);
 }
 
@@ -165,10 +165,10 @@ TEST_F(EngineCoreTest, CancelWakesWorkerWaitingForAnswer)
     listener_.answer_questions = false;
     UseLocalFolder(InSandbox("second"));
     ASSERT_TRUE(installer_->StartLocalInstall());
-    ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has('q', 0); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has(ReportKind::Question, 0); }, std::chrono::seconds(20)));
     installer_->CancelCurrent();
     EXPECT_EQ(installer_->RunningWorkers(), 0u);
-    EXPECT_FALSE(listener_.Has('d', 2));
+    EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
     EXPECT_EQ(ReadTree(InSandbox("first/app")).count("f100"), 1u);  // a cancel answers No
 }
 
@@ -185,7 +185,7 @@ TEST_F(EngineCoreTest, PauseDuringQuestionLeavesAnswerAndCancelWorking)
         listener_.answer_questions = false;
         UseLocalFolder(InSandbox(round + "second"));
         ASSERT_TRUE(installer_->StartLocalInstall());
-        ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has('q', 0); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has(ReportKind::Question, 0); }, std::chrono::seconds(20)));
 
         auto paused = std::async(std::launch::async, [&] { installer_->PauseCurrent(); });
         if (paused.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -197,11 +197,11 @@ TEST_F(EngineCoreTest, PauseDuringQuestionLeavesAnswerAndCancelWorking)
             installer_->AnswerQuestion(ANSWER_OK);
             installer_->ResumeCurrent();
             EXPECT_TRUE(installer_->WaitUntilIdle(60000));
-            EXPECT_TRUE(listener_.Has('d', DONE_LOCAL_INSTALL));
+            EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
         } else {
             installer_->CancelCurrent();
             EXPECT_EQ(installer_->RunningWorkers(), 0u);
-            EXPECT_FALSE(listener_.Has('d', DONE_LOCAL_INSTALL));
+            EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
         }
         EXPECT_EQ(std::filesystem::exists(InSandbox(round + "first/app/f100")), !answer);
     }

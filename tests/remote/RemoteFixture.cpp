@@ -14,72 +14,6 @@ using testsupport::WriteFile;
 
 namespace remotetest {
 
-void Recorder::ReportProgress(int code, int64_t, int64_t, int64_t, int64_t, int64_t, const wxString&, int, int)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++progress_;
-}
-
-void Recorder::Record(const CEngineEvent& event)
-{
-    if (event.GetEventType() == EVT_ENGINE_QUESTION) {
-        Add({'q', 0, event.text});
-        return;
-    }
-    switch (event.GetId()) {
-        case ENGINE_EVENT_STAGE:
-            Add({'s', event.code});
-            break;
-        case ENGINE_EVENT_PROGRESS: {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++progress_;
-            break;
-        }
-        case ENGINE_EVENT_DONE:
-            Add({'d', event.code, event.text});
-            break;
-        case ENGINE_EVENT_ERROR:
-            Add({'e', event.code, event.text});
-            break;
-        default:
-            break;
-    }
-}
-
-void Recorder::AskYesNo(const wxString&, const wxString& text)
-{
-    Add({'q', 0, text});
-    installer->AnswerQuestion(answer_yes ? ANSWER_OK : ANSWER_CANCEL);
-}
-
-std::vector<Report> Recorder::Reports() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return reports_;
-}
-
-bool Recorder::Has(char kind, int code) const { return Count(kind, code) > 0; }
-
-int Recorder::Count(char kind, int code) const
-{
-    int count = 0;
-    for (const Report& report : Reports()) count += report.kind == kind && report.code == code ? 1 : 0;
-    return count;
-}
-
-wxString Recorder::TextOf(char kind, int code) const
-{
-    for (const Report& report : Reports())
-        if (report.kind == kind && report.code == code) return report.text;
-    return wxString();
-}
-
-void Recorder::Add(Report report)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_.push_back(std::move(report));
-}
-
 void RemoteTest::TearDown()
 {
     if (installer_) {
@@ -132,6 +66,7 @@ void RemoteTest::PackAndOpen(const std::string& application_folder, const std::m
     installer_ = std::make_unique<CInstaller>(description_, table_, driver + "/tarnwick-install", package, "1", "0", "");
     ASSERT_TRUE(installer_->PackageLoaded());
     recorder_.installer = installer_.get();
+    recorder_.answer_yes = true;
     installer_->SetListener(&recorder_);
     installer_->SetQuestionListener(&recorder_);
 }
@@ -163,7 +98,7 @@ bool RemoteTest::UploadLikeTheProgressPage()
     // The sequence has handed the reports back: the recorder hears the next tasks directly.
     installer_->SetListener(&recorder_);
     installer_->SetQuestionListener(&recorder_);
-    return outcome == OUTCOME_INSTALLED && recorder_.Has('d', DONE_UPLOAD);
+    return outcome == OUTCOME_INSTALLED && recorder_.Has(ReportKind::Done, DONE_UPLOAD);
 }
 
 std::map<std::string, std::string> RemoteTest::ExpectedTree() const
