@@ -7,7 +7,7 @@
 #include "engine/EngineCodes.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "state/install_records.h"
 #include "translation/Translate.h"
 

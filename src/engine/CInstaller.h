@@ -20,7 +20,7 @@
 #include "engine/ConfigContents.h"
 #include "engine/created_paths.h"
 #include "engine/progress_flags.h"
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "log/install_log.h"
 #include "package/DetectArchiveKind.h"
 #include "state/engine_settings.h"

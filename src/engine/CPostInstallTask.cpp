@@ -7,7 +7,7 @@
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 #include <wx/intl.h>

@@ -5,7 +5,7 @@
 #include "engine/CTestListener.h"
 #include "engine/EngineCodes.h"
 #include "ftp/CurlClient.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
 #include "CUnattendedInstaller.h"
 
 #include "engine/CInstaller.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "state/install_settings.h"
 
 #include <wx/filename.h>

@@ -4,7 +4,7 @@
 
 #include "engine/CInstallerThread.h"
 #include "engine/CWebAddressSearch.h"
-#include "engine/DefaultPermissions.h"
+#include "ftp/DefaultPermissions.h"
 #include "support/ChildProcess.h"
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 // folder php -S serves.
 #include "WebFixture.h"
 
-#include "engine/DefaultPermissions.h"
+#include "ftp/DefaultPermissions.h"
 #include "support/ScriptedFtpServer.h"
 
 #include <algorithm>
