@@ -6,7 +6,7 @@ namespace testsupport {
 
 void ReportRecorder::ReportStage(int code)
 {
-    Add({ReportKind::Stage, code});
+    Add({ReportKind::Stage, code, wxString()});
 }
 
 void ReportRecorder::ReportProgress(int code, int64_t, int64_t overall_done, int64_t, int64_t overall_total, int64_t,
@@ -40,12 +40,12 @@ void ReportRecorder::AskYesNo(const wxString&, const wxString& text)
 
 void ReportRecorder::OnTestStage(int code)
 {
-    Add({ReportKind::TestStage, code});
+    Add({ReportKind::TestStage, code, wxString()});
 }
 
 void ReportRecorder::OnTestResult(bool found)
 {
-    Add({ReportKind::TestResult, found ? 1 : 0});
+    Add({ReportKind::TestResult, found ? 1 : 0, wxString()});
 }
 
 void ReportRecorder::OnTestFailed(int response_code, int, const wxString& text)
@@ -57,7 +57,7 @@ void ReportRecorder::OnTestFailed(int response_code, int, const wxString& text)
 
 void ReportRecorder::OnTestsPassed()
 {
-    Add({ReportKind::TestsPassed, 0});
+    Add({ReportKind::TestsPassed, 0, wxString()});
 }
 
 void ReportRecorder::OnWebAddressFound(const wxString& address)

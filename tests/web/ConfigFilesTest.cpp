@@ -2,6 +2,8 @@
 // logins, a failing file among three, and the post-install script requested over HTTP.
 #include "WebFixture.h"
 
+#include "engine/CPostInstallTask.h"
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -108,7 +110,9 @@ TEST_F(ConfigFiles, PostInstallScriptRunsOnceOverHttp)
     ASSERT_EQ(1, recorder_.Count(ReportKind::Done, DONE_POST_INSTALL)) << LogText();
     // No locale is set up in the tests: nothing is appended.
     EXPECT_EQ("post-install ran, locale=none", recorder_.First(ReportKind::Done, DONE_POST_INSTALL).text);
-    EXPECT_TRUE(installer_->Settings().steps.post_install_script);
+    // The worker changes no live setting: whoever handles done 11 marks the step, as told here.
+    EXPECT_FALSE(installer_->Settings().steps.post_install_script);
+    EXPECT_TRUE(CPostInstallTask::MarksStep(installer_->Description(), installer_->TakeSettings()));
     EXPECT_NE(std::string::npos, LogText().find("Executing non-interactive post-install script at " + web_.Url() +
                                                 "webapp/install/post.php\n"));
 

@@ -173,12 +173,13 @@ TEST_F(HttpTest, WebAddressSearchFindsTheShortenedPath)
     install_settings settings = installer_->TakeSettings();
     settings.ftp_host = wxString::FromUTF8("ftp." + address);
     settings.ftp_dir = "/A/B/";
+    const wxString before = installer_->Settings().http_url;
     wxString found;
     EXPECT_TRUE(Search(settings, &found));
     EXPECT_EQ(wxString::FromUTF8("http://" + address + "/B/"), found);
     // The worker reports the address and leaves the live settings alone.
     EXPECT_EQ(found, recorder_.TextOf(ReportKind::WebAddress));
-    EXPECT_EQ("http://", installer_->Settings().http_url);
+    EXPECT_EQ(before, installer_->Settings().http_url);
     EXPECT_EQ(1, recorder_.Count(ReportKind::TestStage, TEST_STAGE_WEB_ADDRESS_SEARCH));
     const std::string log = ReadFile(InSandbox("site.log"));
     EXPECT_NE(std::string::npos, log.find("/A/B/webapp/krw-work-dir-1/ping.php"));
