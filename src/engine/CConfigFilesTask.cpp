@@ -1,8 +1,8 @@
 #include "engine/CConfigFilesTask.h"
 
 #include "package/ArchiveEntryPath.h"
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
 #include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
 #include "engine/ScriptAnswer.h"
@@ -11,6 +11,8 @@
 #include "package/package_description.h"
 #include "platform/TextBytes.h"
 #include "translation/Translate.h"
+#include "engine/ConfigContents.h"
+#include "log/install_log.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -18,7 +20,7 @@
 #include <curl/curl.h>
 
 CConfigFilesTask::CConfigFilesTask(CInstallerThread& worker)
-    : owner_(worker.Owner()), settings_(worker.Owner().TakeSettings())
+    : context_(worker.Context()), settings_(worker.Context().Settings())
 {
     base_ = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
 }
@@ -33,8 +35,8 @@ bool CConfigFilesTask::RelativePath(const wxString& configured, wxString* path)
 bool CConfigFilesTask::PathOf(const wxString& configured, EngineError error_code, wxString* path)
 {
     if (RelativePath(configured, path)) return true;
-    owner_.Log().Write("Refused configuration file path outside the package folder: " + configured + "\n");
-    ReportErrorTo(owner_, error_code,
+    context_.Log().Write("Refused configuration file path outside the package folder: " + configured + "\n");
+    ReportErrorTo(context_, error_code,
                   wxString::Format(Translate("The configuration file path '%s'\nleaves the package folder."),
                                    configured),
                   false);
@@ -43,7 +45,7 @@ bool CConfigFilesTask::PathOf(const wxString& configured, EngineError error_code
 
 bool CConfigFilesTask::Read()
 {
-    const std::vector<wxString> files = owner_.Description().config_files();
+    const std::vector<wxString> files = context_.Description().config_files();
     CCurlClient client;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].empty()) continue;
@@ -53,7 +55,7 @@ bool CConfigFilesTask::Read()
         const bool read = settings_.remote ? ReadFromServer(client, base_ + path, &content)
                                            : ReadFromDisk(base_ + path, &content);
         if (!read) return false;
-        owner_.ConfigFiles().Set(i, AnswerText(content));
+        context_.ConfigFiles().Set(i, AnswerText(content));
     }
     return true;
 }
@@ -63,7 +65,7 @@ bool CConfigFilesTask::ReadFromServer(CCurlClient& client, const wxString& path,
     const int result = client.GetURLWithProgress(settings_.FtpLoginDirUrl() + path, nullptr, *content, false);
     if (result == CURLE_OK) return true;
     if (result == CURLE_LOGIN_DENIED) {
-        ReportErrorTo(owner_, ERROR_PASSWORD_ON_READ, wxString(), false);
+        ReportErrorTo(context_, ERROR_PASSWORD_ON_READ, wxString(), false);
         return false;
     }
     wxString message =
@@ -76,7 +78,7 @@ bool CConfigFilesTask::ReadFromServer(CCurlClient& client, const wxString& path,
         message = wxString::Format(Translate("The package folder '%s'\ncould not be found on the FTP server.\n\n"
                                              "It may be necessary to reinstall the application."),
                                    settings_.package_folder_name);
-    ReportErrorTo(owner_, ERROR_READ_CONFIG, message, false);
+    ReportErrorTo(context_, ERROR_READ_CONFIG, message, false);
     return false;
 }
 
@@ -84,12 +86,12 @@ bool CConfigFilesTask::ReadFromDisk(const wxString& path, std::string* content)
 {
     const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
     if (!wxFileExists(full)) {
-        ReportErrorTo(owner_, ERROR_READ_CONFIG, Translate("Configuration file not found at:\n") + full, false);
+        ReportErrorTo(context_, ERROR_READ_CONFIG, Translate("Configuration file not found at:\n") + full, false);
         return false;
     }
     wxFile file;
     if (!file.Open(full, wxFile::read)) {
-        ReportErrorTo(owner_, ERROR_READ_CONFIG, Translate("Unable to open configuration file at:\n") + full, false);
+        ReportErrorTo(context_, ERROR_READ_CONFIG, Translate("Unable to open configuration file at:\n") + full, false);
         return false;
     }
     char buffer[8192];
@@ -99,8 +101,8 @@ bool CConfigFilesTask::ReadFromDisk(const wxString& path, std::string* content)
 
 bool CConfigFilesTask::Save(const std::vector<wxString>& values)
 {
-    const std::vector<wxString> files = owner_.Description().config_files();
-    const std::vector<wxString> modes = owner_.Description().config_file_modes();
+    const std::vector<wxString> files = context_.Description().config_files();
+    const std::vector<wxString> modes = context_.Description().config_file_modes();
     CCurlClient client;
     bool all_written = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -114,7 +116,7 @@ bool CConfigFilesTask::Save(const std::vector<wxString>& values)
                                              : SaveToDisk(base_ + path, content);
         if (written < 0) return false;
         if (written == 0) all_written = false;
-        else owner_.ConfigFiles().Set(i, value);
+        else context_.ConfigFiles().Set(i, value);
     }
     return all_written;
 }
@@ -128,10 +130,10 @@ int CConfigFilesTask::SaveToServer(CCurlClient& client, const wxString& path, co
         return 1;
     }
     if (result == CURLE_LOGIN_DENIED) {
-        ReportErrorTo(owner_, ERROR_PASSWORD_ON_SAVE, wxString(), false);
+        ReportErrorTo(context_, ERROR_PASSWORD_ON_SAVE, wxString(), false);
         return -1;
     }
-    ReportErrorTo(owner_, ERROR_SAVE_CONFIG, Translate("There was an error saving the configuration files:\n") + client.GetErrorText(),
+    ReportErrorTo(context_, ERROR_SAVE_CONFIG, Translate("There was an error saving the configuration files:\n") + client.GetErrorText(),
                   false);
     return 0;
 }
@@ -141,7 +143,7 @@ int CConfigFilesTask::SaveToDisk(const wxString& path, const std::string& conten
     const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
     wxFile file;
     if (!file.Create(full, true)) {
-        ReportErrorTo(owner_, ERROR_SAVE_CONFIG, Translate("Unable to open configuration file for writing at:\n") + full, false);
+        ReportErrorTo(context_, ERROR_SAVE_CONFIG, Translate("Unable to open configuration file for writing at:\n") + full, false);
         return -1;
     }
     return file.Write(content.data(), content.size()) == content.size() ? 1 : 0;

@@ -14,6 +14,7 @@
 
 class CCurlClient;
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CConfigFilesTask {
@@ -36,7 +37,7 @@ private:
     int SaveToServer(CCurlClient& client, const wxString& path, const wxString& mode, const std::string& content);
     int SaveToDisk(const wxString& path, const std::string& content);
 
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     wxString base_;  // package folder name + "/", or nothing
 };

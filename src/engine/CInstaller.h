@@ -18,6 +18,7 @@
 // (copied whole under a lock) are safe from any thread.
 #include "engine/CTransferProgress.h"
 #include "engine/ConfigContents.h"
+#include "engine/EngineCodes.h"
 #include "engine/created_paths.h"
 #include "engine/progress_flags.h"
 #include "ftp/server_capabilities.h"
@@ -58,8 +59,6 @@ enum InstallerTask : int {
     TASK_POST_INSTALL = 10,
 };
 
-// Answers delivered by AnswerQuestion: OK / Yes, and Cancel / No.
-enum QuestionAnswer : int { ANSWER_OK = 0, ANSWER_CANCEL = 2 };
 
 class CInstaller {
 public:

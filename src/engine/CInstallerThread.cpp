@@ -11,6 +11,7 @@
 #include "engine/CLocalFolderSetup.h"
 #include "engine/CLocalInstallTask.h"
 #include "engine/CPostInstallTask.h"
+#include "engine/CTaskContext.h"
 #include "engine/CTestListener.h"
 #include "engine/EngineCodes.h"
 #include "engine/ServerTestTask.h"
@@ -23,6 +24,8 @@ CInstallerThread::CInstallerThread(CInstaller& owner, int task, unsigned serial)
     : owner_(owner), task_(task), serial_(serial)
 {
 }
+
+CInstallerThread::~CInstallerThread() = default;
 
 void CInstallerThread::SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished)
 {
@@ -108,6 +111,7 @@ void Done(CInstaller& owner, EngineDone code, const wxString& text = wxString())
 wxThread::ExitCode CInstallerThread::Entry()
 {
     CInstaller& owner = owner_;
+    context_ = std::make_unique<CTaskContext>(*this);
     switch (task_) {
         case TASK_UPLOAD:
             owner.UploadProgress().OnTransferStage(STAGE_UPLOAD);

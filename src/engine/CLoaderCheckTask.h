@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CLoaderCheckTask {
@@ -34,7 +35,7 @@ private:
     void ReportHelperPage();
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     server_capabilities caps_;
 };

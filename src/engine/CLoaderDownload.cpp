@@ -1,8 +1,8 @@
 #include "engine/CLoaderDownload.h"
 
 #include "package/ArchiveEntryPath.h"
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
 #include "engine/EngineCodes.h"
 #include "engine/LoaderHosts.h"
 #include "engine/LocalDisk.h"
@@ -13,6 +13,8 @@
 #include "platform/TempFiles.h"
 #include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
+#include "engine/CTransferProgress.h"
+#include "log/install_log.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -25,7 +27,7 @@
 
 CLoaderDownload::CLoaderDownload(CInstallerThread& worker, const install_settings& settings,
                                  const server_capabilities& caps)
-    : worker_(worker), owner_(worker.Owner()), settings_(settings), caps_(caps)
+    : worker_(worker), context_(worker.Context()), settings_(settings), caps_(caps)
 {
 }
 
@@ -44,7 +46,7 @@ wxString CLoaderDownload::Query(const server_capabilities& caps)
 
 bool CLoaderDownload::Download(const wxString& host, wxString* error)
 {
-    ReportStageTo(owner_, STAGE_LOADER_DOWNLOAD);
+    ReportStageTo(context_, STAGE_LOADER_DOWNLOAD);
     const wxString base = LoaderHostBase(host) + "/loader-controller-3.php?cmd=";
     const wxString info_url = base + "info&" + Query(caps_);
     CCurlClient client;
@@ -67,7 +69,7 @@ bool CLoaderDownload::Download(const wxString& host, wxString* error)
         return false;
     }
     const long long size = std::stoll(info.substr(0, digits));
-    CTransferProgress& progress = owner_.LoaderProgress();
+    CTransferProgress& progress = context_.LoaderProgress();
     progress.SetDownloadMode(true);
     progress.SetOverallTotal(size);
     progress.SetBaseOffset(0);
@@ -141,7 +143,7 @@ bool CLoaderDownload::CheckNames(wxString* error)
     }
     reader.CloseSection();
     if (!safe) {
-        owner_.Log().Write("Refused Loader archive entry outside the package folder: " + EntryNameText(entry.name) + "\n");
+        context_.Log().Write("Refused Loader archive entry outside the package folder: " + EntryNameText(entry.name) + "\n");
         *error = Translate("The Loader archive holds a file outside the Loader folder.");
     }
     return safe;

@@ -13,6 +13,7 @@
 #include <functional>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 class archive;
 struct archive_entry;
@@ -45,7 +46,7 @@ private:
     bool CheckNames(wxString* error);
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     server_capabilities caps_;
     wxString folder_;        // the private temporary folder, empty until made

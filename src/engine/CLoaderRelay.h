@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CLoaderRelay {
@@ -23,7 +24,7 @@ private:
     void EmptyLoaderFolder();
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     server_capabilities caps_;
 };

@@ -16,6 +16,7 @@
 #include <string>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CLoaderServerTransfer : public CTransferListener {
@@ -44,7 +45,7 @@ private:
     wxString TemporaryFile() const;
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     server_capabilities caps_;
     wxString primary_host_;

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 class CInstaller;
+class CTaskContext;
 class package_description;
 class CInstallerThread;
 
@@ -29,5 +30,5 @@ public:
     static bool MarksStep(const package_description& description, const install_settings& settings);
 
 private:
-    CInstaller& owner_;
+    CTaskContext& context_;
 };

@@ -1,33 +1,35 @@
 #include "engine/CServerCapabilitiesStep.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "ftp/DefaultPermissions.h"
+#include "engine/CTaskContext.h"
 #include "engine/LocalDisk.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "package/package_description.h"
 #include "platform/UrlEscaping.h"
+#include "engine/created_paths.h"
+#include "log/install_log.h"
 
 #include <wx/utils.h>
 
 #include <cstdio>
 
 CServerCapabilitiesStep::CServerCapabilitiesStep(CInstallerThread& worker, const install_settings& settings)
-    : worker_(worker), owner_(worker.Owner()), settings_(settings), caps_(worker.Owner().Capabilities())
+    : worker_(worker), context_(worker.Context()), settings_(settings), caps_(worker.Context().Capabilities())
 {
 }
 
 bool CServerCapabilitiesStep::Run()
 {
     const bool complete = RunSteps();
-    owner_.SetCapabilities(caps_);
+    context_.SetCapabilities(caps_);
     return complete;
 }
 
 bool CServerCapabilitiesStep::RunSteps()
 {
-    const package_description& description = owner_.Description();
+    const package_description& description = context_.Description();
     if (!PlaceScript(STAGE_CAPS_PLACE_ENCODED_SCRIPT, description.encoded_test_script())) return false;
     wxMilliSleep(100);
     if (!PlaceScript(STAGE_CAPS_PLACE_SETUP_SCRIPT, description.setup_script())) return false;
@@ -41,11 +43,11 @@ bool CServerCapabilitiesStep::RunSteps()
 
 bool CServerCapabilitiesStep::PlaceScript(EngineStage stage, const package_script& script)
 {
-    ReportStageTo(owner_, stage);
+    ReportStageTo(context_, stage);
     const wxString path = settings_.work_dir + "/" + script.name;
     bool placed;
     if (settings_.remote) {
-        owner_.Log().Write("Uploading encoded file to " + settings_.FtpDirUrl() + path + "\n");
+        context_.Log().Write("Uploading encoded file to " + settings_.FtpDirUrl() + path + "\n");
         placed = client_.PutData(settings_.FtpLoginDirUrl() + path, script.content.data(), script.content.size(),
                                  true, false) == 0;
     } else {
@@ -54,46 +56,46 @@ bool CServerCapabilitiesStep::PlaceScript(EngineStage stage, const package_scrip
                                            &error);
     }
     if (!placed) {
-        owner_.Log().Write("Failed!\n");
+        context_.Log().Write("Failed!\n");
         return false;
     }
-    owner_.CreatedFiles().Add(settings_, path, true);
+    context_.CreatedFiles().Add(settings_, path, true);
     return true;
 }
 
 bool CServerCapabilitiesStep::QueryLoaderVersion()
 {
-    ReportStageTo(owner_, STAGE_CAPS_ENCODED_SCRIPT_URL);
+    ReportStageTo(context_, STAGE_CAPS_ENCODED_SCRIPT_URL);
     const wxString url =
-        settings_.WebUrl() + settings_.WorkDirPath(true) + "/" + owner_.Description().encoded_test_script().name;
+        settings_.WebUrl() + settings_.WorkDirPath(true) + "/" + context_.Description().encoded_test_script().name;
     const wxString logged = StripCredentials(url);
-    owner_.Log().Write("Encoded PHP script URL : " + logged + "\n");
-    ReportStageTo(owner_, STAGE_CAPS_LOADER_VERSION);
+    context_.Log().Write("Encoded PHP script URL : " + logged + "\n");
+    ReportStageTo(context_, STAGE_CAPS_LOADER_VERSION);
     std::string answer;
     if (client_.GetURL(url + "?cmd=version", answer, true) != 0) {
-        owner_.Log().Write("Error testing server caps - " + logged + "\n");
+        context_.Log().Write("Error testing server caps - " + logged + "\n");
         return false;
     }
     caps_.loaders_present = ParseVersion(answer, &caps_.loader_major, &caps_.loader_minor);
     if (caps_.loaders_present)
-        owner_.Log().Write("Loaders present - version " + AnswerText(answer) + "\n");
+        context_.Log().Write("Loaders present - version " + AnswerText(answer) + "\n");
     else
-        owner_.Log().Write("Loaders not present: response: \n\n" + AnswerText(answer) + "\n\n");
-    owner_.Log().Write("Config script URL: " + StripCredentials(settings_.SetupScriptUrl()) + "\n");
+        context_.Log().Write("Loaders not present: response: \n\n" + AnswerText(answer) + "\n\n");
+    context_.Log().Write("Config script URL: " + StripCredentials(settings_.SetupScriptUrl()) + "\n");
     return true;
 }
 
 bool CServerCapabilitiesStep::QueryUname()
 {
-    ReportStageTo(owner_, STAGE_CAPS_UNAME);
+    ReportStageTo(context_, STAGE_CAPS_UNAME);
     std::string answer;
     const wxString url = CommandUrl("e");
     if (client_.GetURL(url, answer, true) != 0) {
-        owner_.Log().Write("Error testing server caps - " + StripCredentials(url) + "\n");
+        context_.Log().Write("Error testing server caps - " + StripCredentials(url) + "\n");
         return false;
     }
     if (answer.find("404 Not Found") != std::string::npos) {
-        owner_.Log().Write("PHP setup script not found on the remote server.\n" + StripCredentials(url) + "\n");
+        context_.Log().Write("PHP setup script not found on the remote server.\n" + StripCredentials(url) + "\n");
         return false;
     }
     caps_.uname = AnswerText(answer).Left(1024);
@@ -102,7 +104,7 @@ bool CServerCapabilitiesStep::QueryUname()
 
 void CServerCapabilitiesStep::QueryPermissionsAndMachine()
 {
-    install_log& log = owner_.Log();
+    install_log& log = context_.Log();
     wxString file, folder;
     if (ParseTestMode(Ask(STAGE_CAPS_TEST_MODE, "testmode", " testmode\n"), &file, &folder)) {
         caps_.file_permission = file;
@@ -133,24 +135,24 @@ void CServerCapabilitiesStep::QuerySettings()
                                  "666", false);
         caps_.can_append = AskBool(STAGE_CAPS_CAN_APPEND, "can-append", " can append\n");
     } else {
-        ReportStageTo(owner_, STAGE_CAPS_CAN_APPEND);
+        ReportStageTo(context_, STAGE_CAPS_CAN_APPEND);
         caps_.can_append = false;
     }
     const std::string bad = Ask(STAGE_CAPS_BAD_EXTENSIONS, "get-bad-extensions", " bad extensions\n");
     caps_.debugger_extension = bad.find("dbg") != std::string::npos;
     caps_.ixed_extension = bad.find("ixed") != std::string::npos;
-    owner_.Log().Write(wxString::Format("Server caps id %i : %si\n", STAGE_CAPS_BAD_EXTENSIONS, AnswerText(bad)));
+    context_.Log().Write(wxString::Format("Server caps id %i : %si\n", STAGE_CAPS_BAD_EXTENSIONS, AnswerText(bad)));
 
     const std::string software = Ask(STAGE_CAPS_SERVER_SOFTWARE, "server-software", " server soft\n");
     caps_.server_software = software.find("Apache") != std::string::npos ? "Apache"
                             : software.find("IIS") != std::string::npos  ? "IIS"
                                                                           : "Unknown";
-    owner_.Log().Write(wxString::Format("Server caps id %i : %s\n", STAGE_CAPS_SERVER_SOFTWARE, caps_.server_software));
+    context_.Log().Write(wxString::Format("Server caps id %i : %s\n", STAGE_CAPS_SERVER_SOFTWARE, caps_.server_software));
 
     if (caps_.loaders_present)
         caps_.loaders_loaded = AskBool(STAGE_CAPS_LOADERS_LOADED, "loaders-loaded", " loaders loaded\n");
     else
-        ReportStageTo(owner_, STAGE_CAPS_LOADERS_LOADED);
+        ReportStageTo(context_, STAGE_CAPS_LOADERS_LOADED);
     caps_.thread_safe = AskBool(STAGE_CAPS_THREAD_SAFE, "thread-safe", " ts\n");
     caps_.cgi = AskBool(STAGE_CAPS_CGI, "cgi", " CGI\n");
     caps_.debug = AskBool(STAGE_CAPS_DEBUG, "debug", " debug\n");
@@ -162,7 +164,7 @@ void CServerCapabilitiesStep::QuerySettings()
 
 void CServerCapabilitiesStep::QueryPhp()
 {
-    install_log& log = owner_.Log();
+    install_log& log = context_.Log();
     const std::string gzip = Ask(STAGE_CAPS_GZIP, "test-gzip", " gzip\n");
     caps_.gzip = IsTrueAnswer(gzip);
     if (gzip.size() > 10) log.Write("Error testing GZip support : response: \n\n" + AnswerText(gzip) + "\n\n");
@@ -177,11 +179,11 @@ void CServerCapabilitiesStep::QueryPhp()
 
 std::string CServerCapabilitiesStep::Ask(EngineStage stage, const char* command, const char* failure_suffix)
 {
-    ReportStageTo(owner_, stage);
+    ReportStageTo(context_, stage);
     std::string answer;
     const wxString url = CommandUrl(command);
     if (client_.GetURL(url, answer, true) != 0) {
-        owner_.Log().Write("Error testing server caps - " + StripCredentials(url) + failure_suffix);
+        context_.Log().Write("Error testing server caps - " + StripCredentials(url) + failure_suffix);
         return std::string();
     }
     return answer;
@@ -196,7 +198,7 @@ bool CServerCapabilitiesStep::AskBool(EngineStage stage, const char* command, co
 
 void CServerCapabilitiesStep::LogBool(EngineStage stage, bool value)
 {
-    owner_.Log().Write(wxString::Format("Server caps id %i : %i\n", stage, value ? 1 : 0));
+    context_.Log().Write(wxString::Format("Server caps id %i : %i\n", stage, value ? 1 : 0));
 }
 
 wxString CServerCapabilitiesStep::CommandUrl(const char* command) const

@@ -15,6 +15,7 @@
 #include <string>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 struct package_script;
 
@@ -46,7 +47,7 @@ private:
     wxString CommandUrl(const char* command) const;
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     server_capabilities caps_;
     CCurlClient client_;

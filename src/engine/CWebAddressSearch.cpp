@@ -1,6 +1,5 @@
 #include "engine/CWebAddressSearch.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CTestListener.h"
 #include "engine/EngineCodes.h"

@@ -92,3 +92,6 @@ constexpr const char* kSilentErrorText = "SKIP";
 // ReportError's extra: none, or open the Loader helper page.
 constexpr int kNoExtra = -1;
 constexpr int kExtraLoaderHelperPage = 1;
+
+// Answers delivered by CInstaller::AnswerQuestion: OK / Yes, and Cancel / No.
+enum QuestionAnswer : int { ANSWER_OK = 0, ANSWER_CANCEL = 2 };

@@ -15,6 +15,7 @@
 #include <wx/string.h>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 class CTestListener;
 struct package_script;
@@ -57,7 +58,7 @@ private:
     wxString ScriptPath(const package_script& script) const;
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     CTestListener* listener_;
     install_settings settings_;
     server_capabilities caps_;

@@ -7,11 +7,11 @@
 
 #include <wx/string.h>
 
-class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
-void ReportStageTo(CInstaller& owner, EngineStage code);
-void ReportErrorTo(CInstaller& owner, EngineError code, const wxString& text, bool offer_report,
+void ReportStageTo(const CTaskContext& owner, EngineStage code);
+void ReportErrorTo(const CTaskContext& owner, EngineError code, const wxString& text, bool offer_report,
                    int extra = kNoExtra);
 // ANSWER_OK or ANSWER_CANCEL.
 int AskQuestion(CInstallerThread& worker, EngineError code, const wxString& text, bool offer_report);
