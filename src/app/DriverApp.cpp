@@ -2,7 +2,7 @@
 
 #include "app/DriverStartup.h"
 #include "platform/NoDisplay.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>

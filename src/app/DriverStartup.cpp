@@ -8,7 +8,7 @@
 #include "package/section_table.h"
 #include "platform/InstanceLock.h"
 #include "platform/NamedSemaphore.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 
 #include <wx/filename.h>

@@ -7,14 +7,14 @@
 #include "engine/CInstaller.h"
 #include "engine/CPostInstallTask.h"
 #include "ftp/FTPSettings.h"
-#include "ftp/ui/CHTTPAuthDlg.h"
+#include "gui/CHTTPAuthDlg.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
 #include "report/DriverIcon.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "state/install_records.h"
-#include "wizard/GuiText.h"
-#include "wizard/HelpPage.h"
+#include "gui/GuiText.h"
+#include "gui/HelpPage.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>

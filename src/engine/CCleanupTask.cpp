@@ -1,12 +1,15 @@
 #include "engine/CCleanupTask.h"
 
 #include "engine/CEngineListener.h"
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
+#include "engine/EngineCodes.h"
 #include "engine/FTPRemoval.h"
 #include "engine/DeleteScriptFiles.h"
 #include "engine/LocalDisk.h"
 #include "translation/Translate.h"
+#include "engine/progress_flags.h"
+#include "log/install_log.h"
 
 #include <wx/filename.h>
 
@@ -27,25 +30,25 @@ bool DeleteLocal(const wxString& path, bool folder)
 }  // namespace
 
 CCleanupTask::CCleanupTask(CInstallerThread& worker)
-    : worker_(worker), owner_(worker.Owner()), settings_(worker.Owner().TakeSettings())
+    : worker_(worker), context_(worker.Context()), settings_(worker.Context().Settings())
 {
 }
 
 bool CCleanupTask::Tidy()
 {
-    owner_.Log().Write("Starting tidy\n");
+    context_.Log().Write("Starting tidy\n");
     DeleteScriptCreatedFiles();
     if (DeleteCreatedFilesAndFolders(false)) {
-        owner_.Progress().work_folders_created = false;
+        context_.Progress().work_folders_created = false;
         return true;
     }
-    owner_.Log().Write("Can't delete temp files.\n");
+    context_.Log().Write("Can't delete temp files.\n");
     const wxString text =
         wxString::Format(Translate("It was not possible to delete some temporary files or folders\nin the "
                                    "server's working folder '%s'.\n\n"),
                          settings_.work_dir) +
         Translate("You may need to delete these items manually.\n");
-    if (CEngineListener* listener = owner_.Listener()) listener->ReportError(6, text, false, false, -1);
+    if (CEngineListener* listener = context_.Listener()) listener->ReportError(ERROR_TIDY, text, false, false, kNoExtra);
     return false;
 }
 
@@ -58,14 +61,14 @@ bool CCleanupTask::RemovePrevious()
         return DeleteCreatedFilesAndFolders(true) && scripts;
     }
     if (settings_.remote) {
-        progress->ReportStage(3);
+        progress->ReportStage(STAGE_REMOVE_FTP);
         // A cancel of the pool's removal ends the task as successful; what is left stays recorded.
-        if (!CFTPRemoval(worker_).RemoveItems(owner_.Log().ItemsOf(kRemoteItem), progress)) return true;
+        if (!CFTPRemoval(worker_).RemoveItems(context_.Log().ItemsOf(kRemoteItem), progress)) return true;
         const bool scripts = DeleteScriptCreatedFiles();
         return DeleteCreatedFilesAndFolders(true) && scripts;
     }
-    progress->ReportStage(4);
-    const bool items = DeleteLocalItems(owner_.Log().ItemsOf(kLocalItem), progress);
+    progress->ReportStage(STAGE_REMOVE_LOCAL);
+    const bool items = DeleteLocalItems(context_.Log().ItemsOf(kLocalItem), progress);
     const bool scripts = DeleteScriptCreatedFiles();
     const bool created = DeleteCreatedFilesAndFolders(true);
     return items && scripts && created;
@@ -73,7 +76,7 @@ bool CCleanupTask::RemovePrevious()
 
 bool CCleanupTask::DeleteLocalItems(const std::vector<created_item>& items, CEngineListener* listener)
 {
-    const int64_t total = owner_.ArchiveTotal();
+    const int64_t total = context_.ArchiveTotal();
     int64_t remaining = 0;
     for (const created_item& item : items) remaining += item.size;
     std::vector<created_item> failed;
@@ -89,7 +92,7 @@ bool CCleanupTask::DeleteLocalItems(const std::vector<created_item>& items, CEng
         if (listener != nullptr) {
             wxString name = it->path;
             if (name.EndsWith("/")) name.RemoveLast();
-            listener->ReportProgress(4, 0, remaining, 0, total, 0, name.AfterLast('/'), handled,
+            listener->ReportProgress(STAGE_REMOVE_LOCAL, 0, remaining, 0, total, 0, name.AfterLast('/'), handled,
                                      static_cast<int>(items.size()) - 1);
         }
     }
@@ -102,7 +105,7 @@ bool CCleanupTask::DeleteLocalItems(const std::vector<created_item>& items, CEng
 // later unpack into the same folder would take the deleted files for completed ones.
 void CCleanupTask::ForgetLocalItemsExcept(const std::vector<created_item>& failed)
 {
-    install_log& log = owner_.Log();
+    install_log& log = context_.Log();
     install_settings nowhere = settings_;
     nowhere.local_dir = wxString(wxUniChar(0)) + "no folder";
     log.ForgetStaleItems(kLocalItem, nowhere);
@@ -114,9 +117,9 @@ void CCleanupTask::ForgetLocalItemsExcept(const std::vector<created_item>& faile
 
 bool CCleanupTask::DeleteCreatedFilesAndFolders(bool all)
 {
-    owner_.Log().Write("Deleting FTP Created Files\n");
-    const bool files = DeleteCreated(owner_.CreatedFiles(), all, false);
-    const bool folders = DeleteCreated(owner_.CreatedFolders(), all, true);
+    context_.Log().Write("Deleting FTP Created Files\n");
+    const bool files = DeleteCreated(context_.CreatedFiles(), all, false);
+    const bool folders = DeleteCreated(context_.CreatedFolders(), all, true);
     return files && folders;
 }
 
@@ -126,13 +129,13 @@ bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
     const std::vector<created_path> entries = list.Entries();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (!it->temporary && !all) continue;
-        owner_.Log().Write("Deleting : " + it->path + "\n");
+        context_.Log().Write("Deleting : " + it->path + "\n");
         if (it->settings.remote) {
             int reply = 0;
             if (CFTPRemoval(worker_).RemoveEntry(*it, folders, &reply)) {
                 list.Remove(*it);
             } else {
-                owner_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", it->path, reply));
+                context_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", it->path, reply));
                 ok = false;
             }
             continue;
@@ -148,5 +151,5 @@ bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
 
 bool CCleanupTask::DeleteScriptCreatedFiles()
 {
-    return DeleteScriptFiles(settings_, owner_.ScriptCreated().Entries());
+    return DeleteScriptFiles(settings_, context_.ScriptCreated().Entries());
 }

@@ -12,6 +12,7 @@
 
 class CEngineListener;
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 class created_paths;
 
@@ -39,6 +40,6 @@ private:
     void ForgetLocalItemsExcept(const std::vector<created_item>& failed);
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
 };

@@ -4,6 +4,7 @@
 // are relative to the package folder; one that would leave it (absolute, "..") is refused.
 // A refused FTP login is reported with its own code (243 reading, 242 saving) and no text, so
 // the page can ask for the password again. Runs on the worker's thread.
+#include "engine/EngineCodes.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
@@ -13,6 +14,7 @@
 
 class CCurlClient;
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CConfigFilesTask {
@@ -28,14 +30,14 @@ public:
     static bool RelativePath(const wxString& configured, wxString* path);
 
 private:
-    bool PathOf(const wxString& configured, int error_code, wxString* path);
+    bool PathOf(const wxString& configured, EngineError error_code, wxString* path);
     bool ReadFromServer(CCurlClient& client, const wxString& path, std::string* content);
     bool ReadFromDisk(const wxString& path, std::string* content);
     // 1 written, 0 failed (go on), -1 failed (stop).
     int SaveToServer(CCurlClient& client, const wxString& path, const wxString& mode, const std::string& content);
     int SaveToDisk(const wxString& path, const std::string& content);
 
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     wxString base_;  // package folder name + "/", or nothing
 };

@@ -1,9 +1,10 @@
 #include "engine/CHttpTestTask.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CServerCapabilitiesStep.h"
+#include "engine/CTaskContext.h"
 #include "engine/CTestListener.h"
+#include "engine/EngineCodes.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "translation/Translate.h"
@@ -12,13 +13,13 @@ CHttpTestTask::CHttpTestTask(CInstallerThread& worker) : worker_(worker) {}
 
 bool CHttpTestTask::Run()
 {
-    CInstaller& owner = worker_.Owner();
-    const install_settings settings = owner.TakeSettings();
+    CTaskContext& context = worker_.Context();
+    const install_settings settings = context.Settings();
     CCurlClient client;
     std::string answer;
     const int result = client.GetURL(settings.PingScriptUrl() + "?cmd=ping", answer, true);
     if (result != 0 || answer != "pong") {
-        ReportErrorTo(owner, 7, PingFailureMessage(client.GetResponseCode(), settings), false);
+        ReportErrorTo(context, ERROR_HTTP_TEST, PingFailureMessage(client.GetResponseCode(), settings), false);
         return false;
     }
     if (CTestListener* listener = worker_.TestListener()) listener->OnTestResult(true);

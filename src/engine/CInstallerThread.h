@@ -2,12 +2,13 @@
 // The worker of one engine task: started by a CInstaller::Start* operation, it runs the task
 // named by its number on its own detached thread and deletes itself when the task ends.
 // Entry only dispatches; the work lives in one class per task (CLocalInstallTask, ...), which
-// receives this worker for its check points (KeepGoing) and questions (AskYesNo).
+// receives this worker for its check points (KeepGoing) and questions (AskYesNo), and reaches
+// everything else through the worker's CTaskContext.
 //
 // Threads: the task code calls KeepGoing, WaitForAnswer, AskYesNo and SetRunningJob on the
-// worker's thread. The controlling thread calls Pause, Resume, RequestCancel, DeliverAnswer
-// and SetTransferRate through CInstaller, which holds its workers' lock meanwhile, so the
-// object cannot end under it.
+// worker's thread. The controlling thread calls BeginPause, Resume, RequestCancel,
+// DeliverAnswer and SetTransferRate through CInstaller, which holds its workers' lock meanwhile,
+// so the object cannot end under it; waiting for a pause happens on the gate, outside that lock.
 #include "engine/CPausableThread.h"
 
 #include <wx/string.h>
@@ -15,17 +16,20 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 class CEngineListener;
 class CInstaller;
 class CRunningJob;
+class CTaskContext;
 class CTestListener;
 
 class CInstallerThread : public CPausableThread {
 public:
     CInstallerThread(CInstaller& owner, int task, unsigned serial);
+    ~CInstallerThread() override;
 
     // Parameters of the task, set before the thread runs.
     void SetTestListener(CTestListener* listener) { test_listener_ = listener; }
@@ -35,6 +39,8 @@ public:
     int Task() const { return task_; }
     unsigned Serial() const { return serial_; }
     CInstaller& Owner() { return owner_; }
+    // What the task may reach (made when the task starts, on the worker's thread).
+    CTaskContext& Context() { return *context_; }
     CTestListener* TestListener() const { return test_listener_; }
     CEngineListener* RemovalProgress() const { return removal_progress_; }
     const std::vector<wxString>& ConfigValues() const { return config_values_; }
@@ -52,7 +58,7 @@ public:
     void SetRunningJob(CRunningJob* job);
 
     // Controlling thread:
-    bool Pause() override;
+    std::shared_ptr<CThreadGate> BeginPause() override;
     void Resume() override;
     void RequestCancel() override;
     void DeliverAnswer(int value);
@@ -70,9 +76,8 @@ private:
     CEngineListener* removal_progress_ = nullptr;
     std::function<void(bool)> removal_finished_;
     std::vector<wxString> config_values_;
-    std::atomic<int> answer_{0};
-    wxSemaphore answer_ready_{0};
     std::mutex job_mutex_;
     CRunningJob* job_ = nullptr;
+    std::unique_ptr<CTaskContext> context_;
     bool result_ = false;
 };

@@ -1,22 +1,26 @@
 #include "engine/CLoaderCheckTask.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CLoaderDownload.h"
 #include "engine/CLoaderRelay.h"
 #include "engine/CLoaderServerTransfer.h"
+#include "engine/CTaskContext.h"
+#include "engine/EngineCodes.h"
 #include "engine/LoaderHosts.h"
 #include "engine/LocalDisk.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
+#include "engine/created_paths.h"
+#include "engine/progress_flags.h"
+#include "log/install_log.h"
 
 CLoaderCheckTask::CLoaderCheckTask(CInstallerThread& worker)
-    : worker_(worker), owner_(worker.Owner()), settings_(worker.Owner().TakeSettings()),
-      caps_(worker.Owner().Capabilities())
+    : worker_(worker), context_(worker.Context()), settings_(worker.Context().Settings()),
+      caps_(worker.Context().Capabilities())
 {
 }
 
@@ -28,8 +32,8 @@ bool CLoaderCheckTask::HasSuitableLoaders(const server_capabilities& caps, bool 
 
 bool CLoaderCheckTask::Run()
 {
-    install_log& log = owner_.Log();
-    const package_description& description = owner_.Description();
+    install_log& log = context_.Log();
+    const package_description& description = context_.Description();
     log.Write("CheckLoaders\n");
     if (!settings_.http_enabled) {
         log.Write("HTTP not enabled\n");
@@ -44,7 +48,7 @@ bool CLoaderCheckTask::Run()
         return true;
     }
     log.Write("Suitable Loaders not currently installed: checking caps\n");
-    ReportStageTo(owner_, 5);
+    ReportStageTo(context_, STAGE_LOADER_CHECK);
     log.Write("Loaders helper script URL:\n" + settings_.LoaderHelperUrl() + "\n");
     MakeLoaderFolder();
     wxString host;
@@ -59,30 +63,30 @@ wxString CLoaderCheckTask::LoaderFolder() const
 void CLoaderCheckTask::MakeLoaderFolder()
 {
     const wxString path = LoaderFolder();
-    owner_.Log().Write("Creating loader folder at " + path + "\n");
+    context_.Log().Write("Creating loader folder at " + path + "\n");
     if (!settings_.remote) {
         const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
         if (localdisk::MakeFolder(full, nullptr) == localdisk::MakeResult::Created)
-            owner_.CreatedFolders().Add(settings_, path, false);
+            context_.CreatedFolders().Add(settings_, path, false);
         return;
     }
     CCurlClient client;
     const wxString base = settings_.FtpLoginDirUrl();
     if (client.FTPChDir(base, path, false) == 0) {
-        owner_.Log().Write("Directory already exists : " + path + "\n");
+        context_.Log().Write("Directory already exists : " + path + "\n");
     } else if (client.FTPMkDir(base, path, false) != 0) {
-        owner_.Log().Write("Creation failed : " + path + "\n");
+        context_.Log().Write("Creation failed : " + path + "\n");
     } else {
-        owner_.CreatedFolders().Add(settings_, path, false);
+        context_.CreatedFolders().Add(settings_, path, false);
     }
     if (caps_.chmod_works) client.FTPSetPermission(base, path, "777", false);
 }
 
 bool CLoaderCheckTask::HostAnswers(const wxString& host)
 {
-    ReportStageTo(owner_, 128);
+    ReportStageTo(context_, STAGE_LOADER_HOST_TEST);
     const wxString url = LoaderHostBase(host) + "/loader-controller-3.php?cmd=test";
-    owner_.Log().Write("Testing loader controller script at URL: " + StripCredentials(url) + "\n");
+    context_.Log().Write("Testing loader controller script at URL: " + StripCredentials(url) + "\n");
     CCurlClient client;
     std::string answer;
     return client.GetURL(url, answer, true) == 0 && answer == "OK";
@@ -104,20 +108,20 @@ bool CLoaderCheckTask::ChooseHost(wxString* host)
                               Translate("A temporary problem has prevented a connection to the Quorvex download "
                                         "site.\n\n") +
                               Translate("Please check your internet connection and try again later.\n");
-        owner_.Log().Write(text);
-        if (AskQuestion(worker_, 5, text, false) != ANSWER_OK) return false;
+        context_.Log().Write(text);
+        if (AskQuestion(worker_, ERROR_LOADER, text, false) != ANSWER_OK) return false;
     }
     return false;
 }
 
 bool CLoaderCheckTask::Transfer(const wxString& host)
 {
-    install_log& log = owner_.Log();
-    const bool server_to_server = caps_.can_write && caps_.url_open && !owner_.Progress().alternative_loader &&
-                                  !owner_.Description().client_relay();
+    install_log& log = context_.Log();
+    const bool server_to_server = caps_.can_write && caps_.url_open && !context_.Progress().alternative_loader &&
+                                  !context_.Description().client_relay();
     log.Write("Attempting to transfer Loaders from domain " + StripCredentials(host) +
               (server_to_server ? " [server --> server]\n" : " [server --> client --> server]\n"));
-    ReportStageTo(owner_, 15);
+    ReportStageTo(context_, STAGE_LOADER_TRANSFER);
 
     wxString error;
     if (!settings_.remote) {
@@ -126,7 +130,7 @@ bool CLoaderCheckTask::Transfer(const wxString& host)
         log.Write("Loader Transfer Error : " + error + "\n");
         // The download reports nothing itself: say why, unless it was cancelled.
         if (error != "CURLE_ABORTED_BY_CALLBACK")
-            ReportErrorTo(owner_, 5, error.empty() ? Translate("Error downloading Loaders.") : error, true);
+            ReportErrorTo(context_, ERROR_LOADER, error.empty() ? Translate("Error downloading Loaders.") : error, true);
         return false;
     }
     const bool moved = server_to_server ? CLoaderServerTransfer(worker_, settings_, caps_,
@@ -151,7 +155,7 @@ bool CLoaderCheckTask::TransferRemote(const wxString& host, wxString* error)
     if (CLoaderRelay(worker_, settings_, caps_).Run(host, error)) return true;
     // The relay reports nothing itself: say why, unless it was cancelled.
     if (*error != "CURLE_ABORTED_BY_CALLBACK") {
-        ReportErrorTo(owner_, 5, error->empty() ? Translate("Error downloading Loaders.") : *error, true);
+        ReportErrorTo(context_, ERROR_LOADER, error->empty() ? Translate("Error downloading Loaders.") : *error, true);
         if (error->empty()) *error = "DONE";
     }
     return false;
@@ -159,7 +163,7 @@ bool CLoaderCheckTask::TransferRemote(const wxString& host, wxString* error)
 
 bool CLoaderCheckTask::TestLoaders()
 {
-    install_log& log = owner_.Log();
+    install_log& log = context_.Log();
     const wxString url = settings_.WebUrl() + LoaderFolder() + "/quorvex-encoded-file.php?cmd=version";
     log.Write("Encoded PHP script URL : " + StripCredentials(url) + "\n");
     for (int tries = 0; tries < 10; ++tries) {
@@ -168,7 +172,7 @@ bool CLoaderCheckTask::TestLoaders()
         if (client.GetURL(url, answer, true) != 0) {
             log.Write("Error testing encoded script - " + StripCredentials(url) + "\n");
             // Shown untranslated, as the vendor's support expects it.
-            if (AskQuestion(worker_, 5, "An error occured running a test script on the server:\n" +
+            if (AskQuestion(worker_, ERROR_LOADER, "An error occured running a test script on the server:\n" +
                                             client.GetErrorText() + "\n", true) != ANSWER_OK)
                 return false;
             continue;
@@ -190,15 +194,15 @@ void CLoaderCheckTask::ReportHelperPage()
     CCurlClient client;
     std::string output;
     if (client.GetURL(settings_.SetupScriptUrl() + "?cmd=testrtl", output, true) == 0)
-        owner_.Log().Write("Output from RTL tester follows:\n" + AnswerText(output) + "\n");
+        context_.Log().Write("Output from RTL tester follows:\n" + AnswerText(output) + "\n");
     else
-        owner_.Log().Write("Error testing rtl: " + client.GetErrorText() + "\n");
+        context_.Log().Write("Error testing rtl: " + client.GetErrorText() + "\n");
     const wxString text =
         Translate("Application files have now been uploaded and installed.\n") +
         wxString::Format(Translate("An Quorvex Loader is also needed by %s in order to run,\nhowever your server "
                                    "configuration does not permit the automatic installation\nof this component.\n\n"),
-                         owner_.Description().package_name()) +
+                         context_.Description().package_name()) +
         Translate("A page has been uploaded to your server which helps install the Loader.\n") +
         Translate("Click OK to view this page in your web browser.\n");
-    ReportErrorTo(owner_, 5, text, false, 1);
+    ReportErrorTo(context_, ERROR_LOADER, text, false, kExtraLoaderHelperPage);
 }

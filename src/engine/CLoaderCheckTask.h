@@ -6,12 +6,13 @@
 // this machine (CLoaderServerTransfer, CLoaderRelay; a local installation unpacks them,
 // CLoaderDownload) and tests them with the encoded file they bring. Loaders that arrive but do
 // not work end with the helper-page message (error 5, extra 1). Runs on the worker's thread.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CLoaderCheckTask {
@@ -34,7 +35,7 @@ private:
     void ReportHelperPage();
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     server_capabilities caps_;
 };

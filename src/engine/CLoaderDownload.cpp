@@ -1,8 +1,9 @@
 #include "engine/CLoaderDownload.h"
 
-#include "engine/ArchiveEntryPath.h"
-#include "engine/CInstaller.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
+#include "engine/EngineCodes.h"
 #include "engine/LoaderHosts.h"
 #include "engine/LocalDisk.h"
 #include "engine/TaskReports.h"
@@ -10,8 +11,10 @@
 #include "package/tar_archive.h"
 #include "platform/SafeFile.h"
 #include "platform/TempFiles.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
+#include "engine/CTransferProgress.h"
+#include "log/install_log.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -24,7 +27,7 @@
 
 CLoaderDownload::CLoaderDownload(CInstallerThread& worker, const install_settings& settings,
                                  const server_capabilities& caps)
-    : worker_(worker), owner_(worker.Owner()), settings_(settings), caps_(caps)
+    : worker_(worker), context_(worker.Context()), settings_(settings), caps_(caps)
 {
 }
 
@@ -43,7 +46,7 @@ wxString CLoaderDownload::Query(const server_capabilities& caps)
 
 bool CLoaderDownload::Download(const wxString& host, wxString* error)
 {
-    ReportStageTo(owner_, 130);
+    ReportStageTo(context_, STAGE_LOADER_DOWNLOAD);
     const wxString base = LoaderHostBase(host) + "/loader-controller-3.php?cmd=";
     const wxString info_url = base + "info&" + Query(caps_);
     CCurlClient client;
@@ -66,7 +69,7 @@ bool CLoaderDownload::Download(const wxString& host, wxString* error)
         return false;
     }
     const long long size = std::stoll(info.substr(0, digits));
-    CTransferProgress& progress = owner_.LoaderProgress();
+    CTransferProgress& progress = context_.LoaderProgress();
     progress.SetDownloadMode(true);
     progress.SetOverallTotal(size);
     progress.SetBaseOffset(0);
@@ -140,7 +143,7 @@ bool CLoaderDownload::CheckNames(wxString* error)
     }
     reader.CloseSection();
     if (!safe) {
-        owner_.Log().Write("Refused Loader archive entry outside the package folder: " + EntryNameText(entry.name) + "\n");
+        context_.Log().Write("Refused Loader archive entry outside the package folder: " + EntryNameText(entry.name) + "\n");
         *error = Translate("The Loader archive holds a file outside the Loader folder.");
     }
     return safe;

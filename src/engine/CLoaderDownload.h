@@ -4,7 +4,7 @@
 // temporary folder of its own (unique name, owner-only), which goes when this object goes.
 // The archive is downloaded code: an entry name that is absolute or holds ".." refuses the whole
 // archive, so nothing lands outside the package folder. Runs on the worker's thread.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
@@ -13,6 +13,7 @@
 #include <functional>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 class archive;
 struct archive_entry;
@@ -45,7 +46,7 @@ private:
     bool CheckNames(wxString* error);
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     server_capabilities caps_;
     wxString folder_;        // the private temporary folder, empty until made

@@ -1,15 +1,20 @@
 #include "engine/CLoaderRelay.h"
 
-#include "engine/ArchiveEntryPath.h"
-#include "engine/CInstaller.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CLoaderDownload.h"
+#include "engine/CTaskContext.h"
+#include "engine/EngineCodes.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "ftp/UploadSource.h"
 #include "package/archive.h"
 #include "translation/Translate.h"
+#include "engine/CTransferProgress.h"
+#include "engine/created_paths.h"
+#include "engine/progress_flags.h"
+#include "log/install_log.h"
 
 #include <curl/curl.h>
 
@@ -36,7 +41,7 @@ private:
 }  // namespace
 
 CLoaderRelay::CLoaderRelay(CInstallerThread& worker, const install_settings& settings, const server_capabilities& caps)
-    : worker_(worker), owner_(worker.Owner()), settings_(settings), caps_(caps)
+    : worker_(worker), context_(worker.Context()), settings_(settings), caps_(caps)
 {
 }
 
@@ -45,18 +50,18 @@ void CLoaderRelay::EmptyLoaderFolder()
     CCurlClient client;
     std::string answer;
     client.GetURL(settings_.SetupScriptUrl() + "?cmd=empty-loaders-dir", answer, true);
-    owner_.Log().Write("Deleting old loaders... response:" + AnswerText(answer) + "\n");
-    owner_.Progress().alternative_loader = false;
+    context_.Log().Write("Deleting old loaders... response:" + AnswerText(answer) + "\n");
+    context_.Progress().alternative_loader = false;
 }
 
 bool CLoaderRelay::Run(const wxString& host, wxString* error)
 {
-    if (owner_.Progress().alternative_loader) EmptyLoaderFolder();
+    if (context_.Progress().alternative_loader) EmptyLoaderFolder();
     CLoaderDownload download(worker_, settings_, caps_);
     if (!download.Download(host, error)) return false;
 
-    ReportStageTo(owner_, 131);
-    CTransferProgress& progress = owner_.LoaderProgress();
+    ReportStageTo(context_, STAGE_LOADER_UPLOAD);
+    CTransferProgress& progress = context_.LoaderProgress();
     progress.SetDownloadMode(false);
     const int64_t total = download.EntriesSize(error);
     if (total < 0) {
@@ -83,7 +88,7 @@ bool CLoaderRelay::Run(const wxString& host, wxString* error)
             EntrySource source(reader.EntryReader());
             const int result = client.PutFile(upload_base + name, &source, &progress, entry.size, false);
             if (result == CURLE_OK || result == CURLE_ABORTED_BY_CALLBACK)
-                owner_.CreatedFiles().Add(settings_, folder + name, false);
+                context_.CreatedFiles().Add(settings_, folder + name, false);
             if (result == CURLE_ABORTED_BY_CALLBACK) {
                 *error = "CURLE_ABORTED_BY_CALLBACK";
                 return false;

@@ -4,12 +4,13 @@
 // (CLoaderDownload) and uploads its entries one by one by FTP below the package folder, with
 // code-5 progress. Uploaded Loader files are recorded to stay after the tidy. Runs on the
 // worker's thread.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CLoaderRelay {
@@ -23,7 +24,7 @@ private:
     void EmptyLoaderFolder();
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     server_capabilities caps_;
 };

@@ -1,13 +1,17 @@
 #include "engine/CLoaderServerTransfer.h"
 
 #include "engine/CEngineListener.h"
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
+#include "engine/EngineCodes.h"
 #include "engine/LoaderHosts.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
+#include "engine/created_paths.h"
+#include "engine/progress_flags.h"
+#include "log/install_log.h"
 
 #include <curl/curl.h>
 
@@ -15,7 +19,7 @@
 
 CLoaderServerTransfer::CLoaderServerTransfer(CInstallerThread& worker, const install_settings& settings,
                                              const server_capabilities& caps, const wxString& primary_host)
-    : worker_(worker), owner_(worker.Owner()), settings_(settings), caps_(caps), primary_host_(primary_host)
+    : worker_(worker), context_(worker.Context()), settings_(settings), caps_(caps), primary_host_(primary_host)
 {
 }
 
@@ -26,9 +30,9 @@ wxString CLoaderServerTransfer::TemporaryFile() const
 
 bool CLoaderServerTransfer::Run(const wxString& host, wxString* error)
 {
-    ReportStageTo(owner_, 129);
+    ReportStageTo(context_, STAGE_LOADER_SERVER_TRANSFER);
     // Recorded before the script may create it, so that a failed transfer leaves nothing behind.
-    owner_.CreatedFiles().Add(settings_, TemporaryFile(), true);
+    context_.CreatedFiles().Add(settings_, TemporaryFile(), true);
     // Bounded: an answer of OK to every question must not keep the worker here for ever.
     for (int attempts = 0; attempts < 10; ++attempts) {
         const Outcome outcome = Attempt(host, error);
@@ -37,7 +41,7 @@ bool CLoaderServerTransfer::Run(const wxString& host, wxString* error)
             entry.settings = settings_;
             entry.path = TemporaryFile();
             entry.temporary = true;
-            owner_.CreatedFiles().Remove(entry);
+            context_.CreatedFiles().Remove(entry);
             return true;
         }
         if (outcome == Outcome::Failed) return false;
@@ -54,16 +58,16 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::Attempt(const wxString& ho
     std::string answer;
     const int result = client_.GetURLWithProgress(url, this, answer, false);
     if (result != CURLE_OK) answer = client_.GetReceivedData();
-    owner_.Log().Write("SERVER TO SERVER TRANSFER REPORT, attempt 0::\n" + AnswerText(answer) + "\n\n");
+    context_.Log().Write("SERVER TO SERVER TRANSFER REPORT, attempt 0::\n" + AnswerText(answer) + "\n\n");
 
     if (result == CURLE_ABORTED_BY_CALLBACK) {
-        owner_.ScriptCreated().Add(settings_, LoaderHostName(primary_host_) + ".tmp", true);
+        context_.ScriptCreated().Add(settings_, LoaderHostName(primary_host_) + ".tmp", true);
         *error = "CURLE_ABORTED_BY_CALLBACK";
         return Outcome::Failed;
     }
     if (answer.find("TAR ERROR") != std::string::npos) {
-        owner_.Progress().alternative_loader = true;
-        ReportErrorTo(owner_, 5,
+        context_.Progress().alternative_loader = true;
+        ReportErrorTo(context_, ERROR_LOADER,
                       Translate("An unexpected error occured during extraction of the Loaders\non the remote server.\n") +
                           Translate("After closing this dialog an alternative method will be tried.\n"),
                       true);
@@ -78,18 +82,18 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::Attempt(const wxString& ho
 
 CLoaderServerTransfer::Outcome CLoaderServerTransfer::RequestFailed(const wxString& url, wxString* error)
 {
-    owner_.Progress().alternative_loader = true;
+    context_.Progress().alternative_loader = true;
     const wxString text = Translate("An error occured in calling the PHP setup script on the remote server:\n") +
                           StripCredentials(url) + "\n(" + client_.GetErrorText() + ").\n" +
                           Translate("Clicking Cancel will use an alternative method.\n");
-    if (AskQuestion(worker_, 5, text, true) == ANSWER_OK) return Outcome::Repeat;
+    if (AskQuestion(worker_, ERROR_LOADER, text, true) == ANSWER_OK) return Outcome::Repeat;
     *error = "DONE";
     return Outcome::Failed;
 }
 
 CLoaderServerTransfer::Outcome CLoaderServerTransfer::InstallerFailed(const std::string& answer, wxString* error)
 {
-    install_log& log = owner_.Log();
+    install_log& log = context_.Log();
     wxString message;
     if (answer.find("LOADERS NOT AVAILABLE") != std::string::npos) {
         log.Write("No Loader available for this platform.\n");
@@ -98,25 +102,25 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::InstallerFailed(const std:
     } else if (answer.find("OPEN-URL-READ") != std::string::npos) {
         // The server said it could open URLs but cannot: the relay will do, and no message is due.
         log.Write("Probably failed to detect that fopen is disabled for URLs\n");
-        owner_.Progress().alternative_loader = true;
+        context_.Progress().alternative_loader = true;
         message = "SKIP";
     } else {
-        owner_.Progress().alternative_loader = true;
+        context_.Progress().alternative_loader = true;
         message = Translate("A problem occured during Loader installation.\n") +
                   Translate("An alternative Loader transfer method will be tried.\n");
         log.Write("Server to server transfer error. PHP response:\n" + message + AnswerText(answer) + "\n");
     }
-    ReportErrorTo(owner_, 5, message, true);
+    ReportErrorTo(context_, ERROR_LOADER, message, true);
     *error = message;
     return Outcome::Failed;
 }
 
 CLoaderServerTransfer::Outcome CLoaderServerTransfer::ScriptMissing(const wxString& url, wxString* error)
 {
-    owner_.Progress().alternative_loader = true;
+    context_.Progress().alternative_loader = true;
     const wxString text = Translate("PHP setup script not found on the remote server.\n") + StripCredentials(url) +
                           "\n" + Translate("Clicking Cancel will use an alternative method.\n");
-    if (AskQuestion(worker_, 5, text, true) == ANSWER_OK) return Outcome::Repeat;
+    if (AskQuestion(worker_, ERROR_LOADER, text, true) == ANSWER_OK) return Outcome::Repeat;
     *error = "DONE";
     return Outcome::Failed;
 }
@@ -139,7 +143,7 @@ bool CLoaderServerTransfer::OnProgress(double, double, double, double, const wxS
     if (!worker_.KeepGoing()) return true;
     int64_t done = 0, total = 0;
     if (!LastMarker(client_.GetReceivedData(), &done, &total)) return false;
-    if (CEngineListener* listener = owner_.Listener())
-        listener->ReportProgress(5, 0, done, 0, total, done, wxString(), 1, 1);
+    if (CEngineListener* listener = context_.Listener())
+        listener->ReportProgress(STAGE_LOADER_CHECK, 0, done, 0, total, done, wxString(), 1, 1);
     return false;
 }

@@ -5,7 +5,7 @@
 // Outcome markers of the answer decide what follows ("TAR ERROR", "INSTALLER-FAIL" with
 // "LOADERS NOT AVAILABLE" or "OPEN-URL-READ", "404 Not Found"); most failures set the progress
 // flag that makes the next attempt use the client relay. Runs on the worker's thread.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "ftp/CurlClient.h"
 #include "ftp/TransferListener.h"
 #include "state/install_settings.h"
@@ -16,6 +16,7 @@
 #include <string>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CLoaderServerTransfer : public CTransferListener {
@@ -44,7 +45,7 @@ private:
     wxString TemporaryFile() const;
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     server_capabilities caps_;
     wxString primary_host_;

@@ -1,17 +1,20 @@
 #include "engine/CLocalFolderSetup.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
 #include "engine/CTestListener.h"
 #include "package/package_description.h"
 #include "platform/PathChecks.h"
 #include "translation/Translate.h"
+#include "engine/created_paths.h"
+#include "engine/progress_flags.h"
+#include "log/install_log.h"
 
 CLocalFolderSetup::CLocalFolderSetup(CInstallerThread& worker)
     : worker_(worker),
-      owner_(worker.Owner()),
+      context_(worker.Context()),
       listener_(worker.TestListener()),
-      settings_(worker.Owner().TakeSettings()),
+      settings_(worker.Context().Settings()),
       base_(localdisk::FolderWithSlash(settings_.local_dir))
 {
 }
@@ -19,7 +22,7 @@ CLocalFolderSetup::CLocalFolderSetup(CInstallerThread& worker)
 void CLocalFolderSetup::Run()
 {
     if (!MakeFolders()) return;
-    const package_description& description = owner_.Description();
+    const package_description& description = context_.Description();
     // The ping script's failure text is shown untranslated, as the package's own pages expect.
     if (!WriteScript(description.ping_script(),
                      "The following error occured while trying to write a file \nto the installation directory:\n",
@@ -46,7 +49,7 @@ bool CLocalFolderSetup::MakeFolders()
         return false;
     if (!MakeFolder(settings_.work_dir, true, temp_failure)) return false;
     if (!MakeFolder(settings_.work_dir + "/tmp", true, temp_failure)) return false;
-    owner_.Progress().work_folders_created = true;
+    context_.Progress().work_folders_created = true;
     return true;
 }
 
@@ -55,7 +58,7 @@ bool CLocalFolderSetup::MakeFolder(const wxString& relative, bool temporary, con
     wxString error;
     switch (localdisk::MakeFolder(base_ + relative, &error)) {
         case localdisk::MakeResult::Created:
-            owner_.CreatedFolders().Add(settings_, relative, temporary);
+            context_.CreatedFolders().Add(settings_, relative, temporary);
             return true;
         case localdisk::MakeResult::Exists:
             return true;
@@ -76,10 +79,10 @@ bool CLocalFolderSetup::WriteScript(const package_script& script, const wxString
     const wxString relative = settings_.work_dir + "/" + script.name;
     if (platform::IsPlainName(script.name) &&
         localdisk::WriteWholeFile(base_ + relative, script.content, &error)) {
-        owner_.CreatedFiles().Add(settings_, relative, true);
+        context_.CreatedFiles().Add(settings_, relative, true);
         return true;
     }
-    if (!log_text.empty()) owner_.Log().Write(log_text + error + "\n");
+    if (!log_text.empty()) context_.Log().Write(log_text + error + "\n");
     Fail(failure_text + error);
     return false;
 }

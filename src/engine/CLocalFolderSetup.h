@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 class CTestListener;
 struct package_script;
@@ -27,7 +28,7 @@ private:
     void Fail(const wxString& text);
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     CTestListener* listener_;
     install_settings settings_;
     wxString base_;  // the local folder with "/"

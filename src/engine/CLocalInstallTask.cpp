@@ -1,10 +1,11 @@
 #include "engine/CLocalInstallTask.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CCleanupTask.h"
 #include "engine/CEngineListener.h"
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
+#include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
 #include "log/created_items.h"
 #include "package/package_description.h"
@@ -12,6 +13,7 @@
 #include "package/tar_archive.h"
 #include "package/zip_archive.h"
 #include "translation/Translate.h"
+#include "log/install_log.h"
 
 #include <wx/file.h>
 #include <wx/log.h>
@@ -36,7 +38,7 @@ struct SectionCloser {
 }  // namespace
 
 CLocalInstallTask::CLocalInstallTask(CInstallerThread& worker)
-    : worker_(worker), owner_(worker.Owner()), settings_(worker.Owner().TakeSettings())
+    : worker_(worker), context_(worker.Context()), settings_(worker.Context().Settings())
 {
 }
 
@@ -46,7 +48,7 @@ bool CLocalInstallTask::Run()
 {
     ForgetOtherSettings();
     target_ = localdisk::FolderWithSlash(settings_.local_dir);
-    for (const created_item& item : owner_.Log().ItemsOf(kLocalItem)) {
+    for (const created_item& item : context_.Log().ItemsOf(kLocalItem)) {
         if (item.done) done_before_.insert(Key(item.path));
     }
     return CountEntries() && WriteEntries();
@@ -56,11 +58,11 @@ bool CLocalInstallTask::Run()
 // the list forgets them, so they are neither skipped as done nor removed here later.
 void CLocalInstallTask::ForgetOtherSettings()
 {
-    install_log& log = owner_.Log();
+    install_log& log = context_.Log();
     if (!log.HasStaleItems(kLocalItem, settings_)) return;
     const wxString question =
         Translate("Settings changed.\n") + Translate("Delete installation files created with previous settings?");
-    if (worker_.AskYesNo(owner_.Description().package_name(), question)) {
+    if (worker_.AskYesNo(context_.Description().package_name(), question)) {
         std::vector<created_item> stale;
         for (const created_item& item : log.ItemsOf(kLocalItem)) {
             if (item.settings.local_dir != settings_.local_dir) stale.push_back(item);
@@ -73,7 +75,7 @@ void CLocalInstallTask::ForgetOtherSettings()
 std::unique_ptr<archive> CLocalInstallTask::OpenArchive()
 {
     std::unique_ptr<archive> reader;
-    switch (owner_.GetArchiveKind()) {
+    switch (context_.GetArchiveKind()) {
         case ArchiveTarGzip:
             reader = std::make_unique<tar_archive>();
             break;
@@ -83,9 +85,9 @@ std::unique_ptr<archive> CLocalInstallTask::OpenArchive()
         default:
             break;  // an archive of unknown kind cannot be read: reported like an unreadable one
     }
-    const section_table& table = owner_.Sections();
+    const section_table& table = context_.Sections();
     if (!reader || !reader->OpenSection(table.path, table.archive_offset, table.archive_size)) {
-        owner_.Log().Write("Error in archive::OpenSection \n");
+        context_.Log().Write("Error in archive::OpenSection \n");
         Fail(Translate("Unable to read the package archive."));
         return nullptr;
     }
@@ -112,7 +114,7 @@ bool CLocalInstallTask::CountEntries()
         ++entry_count_;
         if (!reader->SkipEntry(entry) || !worker_.KeepGoing()) return false;
     }
-    owner_.SetArchiveTotal(total_bytes_);
+    context_.SetArchiveTotal(total_bytes_);
     return true;
 }
 
@@ -158,7 +160,7 @@ CLocalInstallTask::Step CLocalInstallTask::MakeFolders(const wxString& mapped)
         wxString error;
         switch (localdisk::MakeFolder(path, &error)) {
             case localdisk::MakeResult::Created: {
-                install_log& log = owner_.Log();
+                install_log& log = context_.Log();
                 log.MarkDone(log.RecordItem(kLocalItem, false, path, settings_, 0));
                 break;
             }
@@ -183,7 +185,7 @@ CLocalInstallTask::Step CLocalInstallTask::WriteFile(archive& reader, const arch
         reader.SkipEntry(entry);
         return Step::Next;
     }
-    install_log& log = owner_.Log();
+    install_log& log = context_.Log();
     const size_t item = log.RecordItem(kLocalItem, true, path, settings_, entry.size);
     if (CopyData(reader, entry, path, mapped.AfterLast('/')) == Step::Stop) return Step::Stop;
     log.MarkDone(item);
@@ -203,7 +205,7 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
         return Step::Stop;
     }
     entry_reader* data = reader.EntryReader();
-    CEngineListener* listener = owner_.Listener();
+    CEngineListener* listener = context_.Listener();
     char block[kBlockSize];
     int64_t file_done = 0;
     while (data != nullptr && file_done < entry.size) {
@@ -217,7 +219,7 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
         done_bytes_ += static_cast<int64_t>(got);
         if (!worker_.KeepGoing()) return Step::Stop;
         if (listener != nullptr)
-            listener->ReportProgress(2, file_done, done_bytes_, entry.size, total_bytes_, done_bytes_, shown,
+            listener->ReportProgress(STAGE_LOCAL_UNPACK, file_done, done_bytes_, entry.size, total_bytes_, done_bytes_, shown,
                                      file_index_, entry_count_);
     }
     // A short entry would leave a cut file marked complete: the archive is damaged.
@@ -234,6 +236,6 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
 
 void CLocalInstallTask::Fail(const wxString& text)
 {
-    owner_.Log().Write(text.EndsWith("\n") ? text : text + "\n");
-    if (CEngineListener* listener = owner_.Listener()) listener->ReportError(2, text, false, false, -1);
+    context_.Log().Write(text.EndsWith("\n") ? text : text + "\n");
+    if (CEngineListener* listener = context_.Listener()) listener->ReportError(ERROR_LOCAL_INSTALL, text, false, false, kNoExtra);
 }

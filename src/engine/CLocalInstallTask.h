@@ -19,6 +19,7 @@
 class archive;
 class archive_entry;
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CLocalInstallTask {
@@ -42,7 +43,7 @@ private:
     void Fail(const wxString& text);
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     wxString target_;
     // Local paths that an earlier run completed (the created-items list when the task began).

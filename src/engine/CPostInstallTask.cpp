@@ -1,17 +1,19 @@
 #include "engine/CPostInstallTask.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
+#include "engine/EngineCodes.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
+#include "log/install_log.h"
 
 #include <wx/intl.h>
 
-CPostInstallTask::CPostInstallTask(CInstallerThread& worker) : owner_(worker.Owner()) {}
+CPostInstallTask::CPostInstallTask(CInstallerThread& worker) : context_(worker.Context()) {}
 
 wxString CPostInstallTask::ScriptUrl(const install_settings& settings, const wxString& script,
                                      const wxString& language)
@@ -30,29 +32,28 @@ wxString CPostInstallTask::CurrentLanguage()
     return locale != nullptr ? locale->GetCanonicalName() : wxString();
 }
 
+bool CPostInstallTask::MarksStep(const package_description& description, const install_settings& settings)
+{
+    return description.post_install_script().empty() ||
+           (!description.post_install_interactive() && settings.http_enabled);
+}
+
 bool CPostInstallTask::Run(wxString& output)
 {
     output.clear();
-    const package_description& description = owner_.Description();
-    if (description.post_install_script().empty()) {
-        // The step is marked on the controlling thread's settings by the page that saw the
-        // done report; the flag here is the same one, written while no one else changes it.
-        owner_.Settings().steps.post_install_script = true;
-        return true;
-    }
-    const install_settings settings = owner_.TakeSettings();
-    if (description.post_install_interactive() || !settings.http_enabled) return true;
+    const package_description& description = context_.Description();
+    const install_settings settings = context_.Settings();
+    if (description.post_install_script().empty() || !MarksStep(description, settings)) return true;
 
     const wxString url = ScriptUrl(settings, description.post_install_script(), CurrentLanguage());
-    owner_.Log().Write("Executing non-interactive post-install script at " + StripCredentials(url) + "\n");
+    context_.Log().Write("Executing non-interactive post-install script at " + StripCredentials(url) + "\n");
     CCurlClient client;
     std::string answer;
     if (client.GetURL(url, answer, true) != 0) {
-        owner_.Log().Write("Unable to execute post-install script: " + client.GetErrorText() + "\n");
-        ReportErrorTo(owner_, 5, Translate("Unable to execute post-install script:\n") + client.GetErrorText(), false);
+        context_.Log().Write("Unable to execute post-install script: " + client.GetErrorText() + "\n");
+        ReportErrorTo(context_, ERROR_LOADER, Translate("Unable to execute post-install script:\n") + client.GetErrorText(), false);
         return false;
     }
-    owner_.Settings().steps.post_install_script = true;
     output = AnswerText(answer);
     return true;
 }

@@ -1,12 +1,13 @@
 #include "engine/FTPRemoval.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
 #include "engine/PoolJob.h"
 #include "engine/PoolProgress.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPThreadPool.h"
 #include "package/section_table.h"
+#include "log/install_log.h"
 
 #include <curl/curl.h>
 
@@ -26,7 +27,7 @@ CFTPRemoval::CFTPRemoval(CInstallerThread& worker) : worker_(worker) {}
 
 bool CFTPRemoval::RemoveItems(const std::vector<created_item>& items, CEngineListener* listener)
 {
-    CInstaller& owner = worker_.Owner();
+    CTaskContext& context = worker_.Context();
     std::vector<FTPWorkItem> work;
     for (const created_item& item : items) {
         FTPWorkItem entry;
@@ -36,12 +37,13 @@ bool CFTPRemoval::RemoveItems(const std::vector<created_item>& items, CEngineLis
         work.push_back(std::move(entry));
     }
     CPoolProgress progress(nullptr, listener);
-    CFTPThreadPool pool(false, false, owner.Capabilities(), nullptr, owner.Listener(), owner.Log(),
-                        owner.TakeSettings().package_folder_name);
+    CPoolFailureReport failures(context.Listener());
+    CFTPThreadPool pool(false, false, context.Capabilities(), nullptr, &failures, context.Log(),
+                        context.Settings().package_folder_name);
     pool.SetItemListener(&progress);
-    pool.SetTotals(owner.Sections().archive_size, owner.StoredFileCount());
+    pool.SetTotals(context.Sections().archive_size, context.StoredFileCount());
     const bool finished = CPoolJob::Run(worker_, pool, [&] {
-        return pool.RunItems(owner.Connections(), work, CFTPThreadPool::ModeRemove);
+        return pool.RunItems(context.Connections(), work, CFTPThreadPool::ModeRemove);
     });
     ForgetRemoved(items, pool.RemovedPaths());
     return finished;
@@ -52,7 +54,7 @@ bool CFTPRemoval::RemoveItems(const std::vector<created_item>& items, CEngineLis
 // removed file for a completed one and skip it.
 void CFTPRemoval::ForgetRemoved(const std::vector<created_item>& items, const std::vector<wxString>& removed)
 {
-    install_log& log = worker_.Owner().Log();
+    install_log& log = worker_.Context().Log();
     std::vector<created_item> kept = log.ItemsOf(kRemoteItem);
     const auto was_removed = [&](const created_item& item) {
         return std::find(removed.begin(), removed.end(), item.path) != removed.end() &&

@@ -1,9 +1,10 @@
 #include "engine/ServerTestTask.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
 #include "engine/CTestListener.h"
 #include "engine/CWebAddressSearch.h"
+#include "engine/EngineCodes.h"
 #include "ftp/ConnectionFallback.h"
 #include "ftp/FTPErrorMessage.h"
 #include "ftp/FTPSettings.h"
@@ -11,6 +12,9 @@
 #include "ftp/URLPath.h"
 #include "package/package_description.h"
 #include "platform/PathChecks.h"
+#include "engine/created_paths.h"
+#include "engine/progress_flags.h"
+#include "log/install_log.h"
 
 #include <curl/curl.h>
 
@@ -26,10 +30,10 @@ wxString Trimmed(wxString text)
 
 CServerTestTask::CServerTestTask(CInstallerThread& worker)
     : worker_(worker),
-      owner_(worker.Owner()),
+      context_(worker.Context()),
       listener_(worker.TestListener()),
-      settings_(worker.Owner().TakeSettings()),
-      caps_(worker.Owner().Capabilities())
+      settings_(worker.Context().Settings()),
+      caps_(worker.Context().Capabilities())
 {
     client_.OpenHandle();
 }
@@ -42,14 +46,14 @@ CServerTestTask::~CServerTestTask()
 void CServerTestTask::Run()
 {
     if (!worker_.KeepGoing()) return;
-    Stage(80);
+    Stage(TEST_STAGE_FTP_CAPABILITIES);
     wxString failure;
     if (!CapabilityTest(&failure)) {
         if (worker_.KeepGoing()) Failed(failure);
         return;
     }
     if (!worker_.KeepGoing()) return;
-    Stage(81);
+    Stage(TEST_STAGE_CREATE_FOLDER);
     wxString error_text, response;
     if (!CreateFolders(&error_text, &response)) {
         Log(error_text + "\n" + response + "\n");
@@ -59,11 +63,11 @@ void CServerTestTask::Run()
     if (!worker_.KeepGoing()) return;
     MakeModeTestFolder();
     if (!worker_.KeepGoing()) return;
-    Stage(82);
-    if (!PlaceScript(owner_.Description().ping_script(), true)) return;
+    Stage(TEST_STAGE_PING_SCRIPT);
+    if (!PlaceScript(context_.Description().ping_script(), true)) return;
     if (!worker_.KeepGoing()) return;
-    Stage(83);
-    if (!PlaceScript(owner_.Description().untar_script(), true)) return;
+    Stage(TEST_STAGE_UNTAR_SCRIPT);
+    if (!PlaceScript(context_.Description().untar_script(), true)) return;
     if (listener_ != nullptr) listener_->OnTestsPassed();
     if (!worker_.KeepGoing()) return;
     wxString web_address;
@@ -75,18 +79,18 @@ void CServerTestTask::Run()
 
 bool CServerTestTask::CapabilityTest(wxString* failure)
 {
-    if (!owner_.Progress().clash_accepted) {
+    if (!context_.Progress().clash_accepted) {
         if (!Connect(failure)) return false;
-        owner_.SetTargetInUse(false);
+        context_.SetTargetInUse(false);
         if (FindClash()) {
-            owner_.SetTargetInUse(true);
+            context_.SetTargetInUse(true);
             Log("Install target clash. Prompting whether to continue.\n");
             *failure = "CAPS:CLASH";
             return false;
         }
     }
     if (!worker_.KeepGoing()) return false;
-    Stage(85);
+    Stage(TEST_STAGE_FOLDERS);
     MakeInstallDirectory();
     wxString error_text, response;
     if (!CreateFolders(&error_text, &response)) {
@@ -98,18 +102,18 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
     }
     caps_.can_make_folders = true;
     if (!worker_.KeepGoing()) return false;
-    Stage(86);
+    Stage(TEST_STAGE_UPLOAD);
     if (!TestUpload(failure)) return false;
-    Stage(89);
+    Stage(TEST_STAGE_OVERWRITE);
     caps_.can_upload = true;
-    caps_.can_overwrite = PutScript(owner_.Description().ping_script(), true) == CURLE_OK;
+    caps_.can_overwrite = PutScript(context_.Description().ping_script(), true) == CURLE_OK;
     if (!caps_.can_overwrite) Log("FTP Test : overwrite FAILED\n");
     if (!worker_.KeepGoing()) return false;
-    Stage(87);
+    Stage(TEST_STAGE_DELETE);
     if (!TestDelete(failure)) return false;
     RemoveOldHtaccess();
     if (!worker_.KeepGoing()) return false;
-    Stage(88);
+    Stage(TEST_STAGE_REMOVE_FOLDER);
     caps_.can_remove_folders = RemoveTmpFolder();
     StoreCapabilities();
     if (!caps_.can_remove_folders) {
@@ -148,7 +152,7 @@ bool CServerTestTask::ListBaseFolder(std::string* listing)
     wxString url = BaseURL();
     if (!url.EndsWith("/")) url += "/";
     const auto probe = [&](CCurlClient& client) { return client.GetURLTimeout(url, *listing, 30, true); };
-    return CConnectionFallback::ForTestListing().Run(client_, probe, owner_.Log()) == CURLE_OK;
+    return CConnectionFallback::ForTestListing().Run(client_, probe, context_.Log()) == CURLE_OK;
 }
 
 // Each level of the FTP folder from the server's root; levels that exist answer with an error,
@@ -176,7 +180,7 @@ bool CServerTestTask::CreateFolders(wxString* error_text, wxString* response)
     if (!MakeFolder(settings_.work_dir, true, error_text, response)) return false;
     if (!MakeFolder(TmpFolder(), true, error_text, response)) return false;
     TestChmod();
-    owner_.Progress().work_folders_created = true;
+    context_.Progress().work_folders_created = true;
     StoreCapabilities();
     return true;
 }
@@ -193,7 +197,7 @@ bool CServerTestTask::MakeFolder(const wxString& path, bool temporary, wxString*
         *response = client_.GetLastFTPResponse();
         return false;
     }
-    owner_.CreatedFolders().Add(settings_, path, temporary);
+    context_.CreatedFolders().Add(settings_, path, temporary);
     return true;
 }
 
@@ -221,10 +225,10 @@ void CServerTestTask::TestChmod()
 
 bool CServerTestTask::TestUpload(wxString* failure)
 {
-    const package_script script = owner_.Description().ping_script();
+    const package_script script = context_.Description().ping_script();
     const auto probe = [&](CCurlClient&) { return PutScript(script, false); };
-    if (CConnectionFallback::ForConnectionTest().Run(client_, probe, owner_.Log()) == CURLE_OK) {
-        if (!owner_.CreatedFiles().Contains(ScriptPath(script))) owner_.CreatedFiles().Add(settings_, ScriptPath(script), true);
+    if (CConnectionFallback::ForConnectionTest().Run(client_, probe, context_.Log()) == CURLE_OK) {
+        if (!context_.CreatedFiles().Contains(ScriptPath(script))) context_.CreatedFiles().Add(settings_, ScriptPath(script), true);
         return true;
     }
     caps_.can_upload = false;
@@ -236,7 +240,7 @@ bool CServerTestTask::TestUpload(wxString* failure)
 
 bool CServerTestTask::TestDelete(wxString* failure)
 {
-    const wxString path = ScriptPath(owner_.Description().ping_script());
+    const wxString path = ScriptPath(context_.Description().ping_script());
     if (client_.FTPDelete(BaseURL(), path, true) != CURLE_OK) {
         caps_.can_delete_files = false;
         StoreCapabilities();
@@ -245,14 +249,14 @@ bool CServerTestTask::TestDelete(wxString* failure)
         return false;
     }
     caps_.can_delete_files = true;
-    owner_.CreatedFiles().Remove(created_path{settings_, path, true});
+    context_.CreatedFiles().Remove(created_path{settings_, path, true});
     return true;
 }
 
 // A package that brings its Loaders itself replaces the .htaccess an earlier installation left.
 void CServerTestTask::RemoveOldHtaccess()
 {
-    if (!owner_.TargetInUse() || !owner_.Description().client_relay()) return;
+    if (!context_.TargetInUse() || !context_.Description().client_relay()) return;
     Log("Removing previous .htaccess\n");
     const wxString& folder = settings_.package_folder_name;
     const wxString path = folder.empty() ? wxString(".htaccess") : folder + "/.htaccess";
@@ -262,7 +266,7 @@ void CServerTestTask::RemoveOldHtaccess()
 
 bool CServerTestTask::RemoveTmpFolder()
 {
-    if (!owner_.Progress().work_folders_created) {
+    if (!context_.Progress().work_folders_created) {
         Log("No need to delete tmp folder\n");
         return true;
     }
@@ -271,9 +275,9 @@ bool CServerTestTask::RemoveTmpFolder()
         Log("Failed!\n");
         return false;
     }
-    owner_.Progress().work_folders_created = false;
+    context_.Progress().work_folders_created = false;
     // Made again by the folder step: one entry, so the tidy removes it once.
-    owner_.CreatedFolders().Remove(created_path{settings_, TmpFolder(), true});
+    context_.CreatedFolders().Remove(created_path{settings_, TmpFolder(), true});
     return true;
 }
 
@@ -286,7 +290,7 @@ void CServerTestTask::MakeModeTestFolder()
         Log("Test directory creation failed : " + path + "\n");
         return;
     }
-    owner_.CreatedFolders().Add(settings_, path, true);
+    context_.CreatedFolders().Add(settings_, path, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,7 +316,7 @@ bool CServerTestTask::PlaceScript(const package_script& script, bool with_retry)
         Failed(client_.GetErrorText());
         return false;
     }
-    if (!owner_.CreatedFiles().Contains(ScriptPath(script))) owner_.CreatedFiles().Add(settings_, ScriptPath(script), true);
+    if (!context_.CreatedFiles().Contains(ScriptPath(script))) context_.CreatedFiles().Add(settings_, ScriptPath(script), true);
     return true;
 }
 
@@ -325,7 +329,7 @@ wxString CServerTestTask::RootURL() const
 
 void CServerTestTask::StoreCapabilities()
 {
-    owner_.SetCapabilities(caps_);
+    context_.SetCapabilities(caps_);
 }
 
 void CServerTestTask::Stage(int code)
@@ -335,7 +339,7 @@ void CServerTestTask::Stage(int code)
 
 void CServerTestTask::Log(const wxString& text)
 {
-    owner_.Log().Write(text);
+    context_.Log().Write(text);
 }
 
 void CServerTestTask::Failed(const wxString& text)

@@ -8,13 +8,14 @@
 // and the created-folder and created-file lists (work folder contents as temporary); each stage
 // and the outcome go to the test listener. A cancel ends the task without a report.
 // Runs on the worker's thread, on one client whose kept handle holds one control connection.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "ftp/CurlClient.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
 
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 class CTestListener;
 struct package_script;
@@ -57,7 +58,7 @@ private:
     wxString ScriptPath(const package_script& script) const;
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     CTestListener* listener_;
     install_settings settings_;
     server_capabilities caps_;

@@ -1,24 +1,24 @@
 #include "engine/TaskReports.h"
 
 #include "engine/CEngineListener.h"
-#include "engine/CInstaller.h"
+#include "engine/CTaskContext.h"
 #include "engine/CInstallerThread.h"
 
-void ReportStageTo(CInstaller& owner, int code)
+void ReportStageTo(const CTaskContext& owner, EngineStage code)
 {
     if (CEngineListener* listener = owner.Listener()) listener->ReportStage(code);
 }
 
-void ReportErrorTo(CInstaller& owner, int code, const wxString& text, bool offer_report, int extra)
+void ReportErrorTo(const CTaskContext& owner, EngineError code, const wxString& text, bool offer_report, int extra)
 {
     if (CEngineListener* listener = owner.Listener()) listener->ReportError(code, text, offer_report, false, extra);
 }
 
-int AskQuestion(CInstallerThread& worker, int code, const wxString& text, bool offer_report)
+int AskQuestion(CInstallerThread& worker, EngineError code, const wxString& text, bool offer_report)
 {
-    CEngineListener* listener = worker.Owner().Listener();
+    CEngineListener* listener = worker.Context().Listener();
     if (listener == nullptr || !worker.KeepGoing()) return ANSWER_CANCEL;
-    listener->ReportError(code, text, offer_report, true, -1);
+    listener->ReportError(code, text, offer_report, true, kNoExtra);
     const int answer = worker.WaitForAnswer();
     return worker.KeepGoing() ? answer : ANSWER_CANCEL;
 }

@@ -1,7 +1,8 @@
 #include "engine/UploadTask.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
+#include "engine/EngineCodes.h"
 #include "engine/FTPRemoval.h"
 #include "engine/PoolJob.h"
 #include "engine/PoolProgress.h"
@@ -12,6 +13,8 @@
 #include "package/tar_archive.h"
 #include "package/zip_archive.h"
 #include "translation/Translate.h"
+#include "engine/CTransferProgress.h"
+#include "log/install_log.h"
 
 namespace {
 
@@ -24,37 +27,37 @@ struct SectionCloser {
 }  // namespace
 
 CUploadTask::CUploadTask(CInstallerThread& worker)
-    : worker_(worker), owner_(worker.Owner()), settings_(worker.Owner().TakeSettings())
+    : worker_(worker), context_(worker.Context()), settings_(worker.Context().Settings())
 {
 }
 
 bool CUploadTask::Run()
 {
-    owner_.Log().Write("Upload Package\n");
+    context_.Log().Write("Upload Package\n");
     LogFigures();
-    switch (owner_.GetArchiveKind()) {
+    switch (context_.GetArchiveKind()) {
         case ArchiveZip:
-            owner_.Log().Write("Upload Package :: Zip Compression - will upload uncompressed\n");
+            context_.Log().Write("Upload Package :: Zip Compression - will upload uncompressed\n");
             break;
         case ArchiveTarGzip:
-            owner_.Log().Write("Upload Package :: GZip Compression\n");
+            context_.Log().Write("Upload Package :: GZip Compression\n");
             break;
         default:
             return true;  // nothing that could be read: nothing to upload
     }
     if (!Upload()) return false;
     if (!worker_.KeepGoing()) return false;
-    return !owner_.Capabilities().chmod_works || SetPermissions();
+    return !context_.Capabilities().chmod_works || SetPermissions();
 }
 
 // For the log only: nothing depends on these figures.
 void CUploadTask::LogFigures()
 {
-    const package_description& description = owner_.Description();
+    const package_description& description = context_.Description();
     const int files = description.item_count();
     const int average = files != 0 ? description.byte_count() / files : 0;
-    owner_.Log().Write(wxString::Format("upload_as_archive: %i\n", description.upload_as_archive() ? 1 : 0));
-    owner_.Log().Write(wxString::Format(average > 20480 ? "Average size: %i: large.\n" : "Average size: %i: small.\n",
+    context_.Log().Write(wxString::Format("upload_as_archive: %i\n", description.upload_as_archive() ? 1 : 0));
+    context_.Log().Write(wxString::Format(average > 20480 ? "Average size: %i: large.\n" : "Average size: %i: small.\n",
                                         average));
 }
 
@@ -63,9 +66,9 @@ void CUploadTask::LogFigures()
 // skipped as done.
 void CUploadTask::ForgetOtherSettings()
 {
-    install_log& log = owner_.Log();
+    install_log& log = context_.Log();
     if (!log.HasStaleItems(kRemoteItem, settings_)) return;
-    if (worker_.AskYesNo(owner_.Description().package_name(),
+    if (worker_.AskYesNo(context_.Description().package_name(),
                          Translate("Settings changed.\nDelete installation files created with previous settings?"))) {
         std::vector<created_item> stale;
         for (const created_item& item : log.ItemsOf(kRemoteItem)) {
@@ -83,14 +86,14 @@ void CUploadTask::ForgetOtherSettings()
 std::unique_ptr<archive> CUploadTask::OpenArchive()
 {
     std::unique_ptr<archive> reader;
-    if (owner_.GetArchiveKind() == ArchiveZip) reader = std::make_unique<zip_archive>();
+    if (context_.GetArchiveKind() == ArchiveZip) reader = std::make_unique<zip_archive>();
     else reader = std::make_unique<tar_archive>();
-    const section_table& table = owner_.Sections();
+    const section_table& table = context_.Sections();
     if (reader->OpenSection(table.path, table.archive_offset, table.archive_size)) return reader;
     const wxString text = wxString::Format(Translate("Unable to open package.\nFile: %s\nPosition: %i\nSize: %i"),
                                            table.path, table.archive_offset, table.archive_size);
-    owner_.Log().Write("Error uploading package : " + text + "\n");
-    ReportErrorTo(owner_, 0, text, false);
+    context_.Log().Write("Error uploading package : " + text + "\n");
+    ReportErrorTo(context_, ERROR_UPLOAD, text, false);
     return nullptr;
 }
 
@@ -98,10 +101,11 @@ bool CUploadTask::Upload()
 {
     ForgetOtherSettings();
     if (!worker_.KeepGoing()) return false;
-    const package_description& description = owner_.Description();
-    CPoolProgress progress(&owner_.UploadProgress(), nullptr);
-    CFTPThreadPool pool(description.use_server_perms(), description.one_pass_permissions(), owner_.Capabilities(),
-                        &owner_.UploadProgress(), owner_.Listener(), owner_.Log(), settings_.package_folder_name);
+    const package_description& description = context_.Description();
+    CPoolProgress progress(&context_.UploadProgress(), nullptr);
+    CPoolFailureReport failures(context_.Listener());
+    CFTPThreadPool pool(description.use_server_perms(), description.one_pass_permissions(), context_.Capabilities(),
+                        &context_.UploadProgress(), &failures, context_.Log(), settings_.package_folder_name);
     pool.SetUploadTotals(&progress);
     {
         std::unique_ptr<archive> list = OpenArchive();
@@ -117,32 +121,33 @@ bool CUploadTask::Upload()
     if (!data) return false;
     SectionCloser closer{*data};
     pool.SetArchiveReader(data.get());
-    owner_.SetArchiveTotal(pool.GetTotalBytes());
-    owner_.SetStoredFileCount(pool.GetFileCount());
-    owner_.UploadProgress().SetOverallTotal(pool.GetTotalBytes());
-    const bool delete_first = !owner_.Capabilities().can_overwrite && owner_.TargetInUse();
+    context_.SetArchiveTotal(pool.GetTotalBytes());
+    context_.SetStoredFileCount(pool.GetFileCount());
+    context_.UploadProgress().SetOverallTotal(pool.GetTotalBytes());
+    const bool delete_first = !context_.Capabilities().can_overwrite && context_.TargetInUse();
     return CPoolJob::Run(worker_, pool, [&] {
-        return pool.RunUpload(owner_.Connections(), settings_, kRemoteItem, delete_first);
+        return pool.RunUpload(context_.Connections(), settings_, kRemoteItem, delete_first);
     });
 }
 
 bool CUploadTask::SetPermissions()
 {
-    owner_.Log().Write("Setting package permissions\n");
-    ReportStageTo(owner_, 160);
-    const package_description& description = owner_.Description();
-    CPoolProgress progress(nullptr, owner_.Listener());
-    CFTPThreadPool pool(description.use_server_perms(), description.one_pass_permissions(), owner_.Capabilities(),
-                        nullptr, owner_.Listener(), owner_.Log(), settings_.package_folder_name);
+    context_.Log().Write("Setting package permissions\n");
+    ReportStageTo(context_, STAGE_PERMISSIONS);
+    const package_description& description = context_.Description();
+    CPoolProgress progress(nullptr, context_.Listener());
+    CPoolFailureReport failures(context_.Listener());
+    CFTPThreadPool pool(description.use_server_perms(), description.one_pass_permissions(), context_.Capabilities(),
+                        nullptr, &failures, context_.Log(), settings_.package_folder_name);
     pool.SetItemListener(&progress);
-    pool.SetTotals(owner_.Sections().archive_size, owner_.StoredFileCount());
+    pool.SetTotals(context_.Sections().archive_size, context_.StoredFileCount());
     return CPoolJob::Run(worker_, pool, [&] {
-        return pool.RunItems(owner_.Connections(), work_list_, CFTPThreadPool::ModePermissions);
+        return pool.RunItems(context_.Connections(), work_list_, CFTPThreadPool::ModePermissions);
     });
 }
 
 void CUploadTask::Fail(const wxString& text)
 {
-    owner_.Log().Write("Error uploading package : " + text + "\n");
-    ReportErrorTo(owner_, 0, text, false);
+    context_.Log().Write("Error uploading package : " + text + "\n");
+    ReportErrorTo(context_, ERROR_UPLOAD, text, false);
 }

@@ -14,6 +14,7 @@
 
 class archive;
 class CInstaller;
+class CTaskContext;
 class CInstallerThread;
 
 class CUploadTask {
@@ -32,7 +33,7 @@ private:
     void Fail(const wxString& text);
 
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskContext& context_;
     install_settings settings_;
     std::vector<FTPWorkItem> work_list_;
 };

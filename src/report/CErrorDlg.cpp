@@ -1,8 +1,8 @@
 #include "report/CErrorDlg.h"
 
 #include "report/DriverIcon.h"
-#include "wizard/DialogFit.h"
-#include "wizard/GuiText.h"
+#include "gui/DialogFit.h"
+#include "gui/GuiText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

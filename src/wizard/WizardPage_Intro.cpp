@@ -3,8 +3,8 @@
 #include "engine/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
-#include "wizard/DialogFit.h"
-#include "wizard/GuiText.h"
+#include "gui/DialogFit.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
 

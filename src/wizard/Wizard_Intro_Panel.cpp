@@ -1,7 +1,7 @@
 #include "wizard/Wizard_Intro_Panel.h"
 
-#include "wizard/DialogFit.h"
-#include "wizard/GuiText.h"
+#include "gui/DialogFit.h"
+#include "gui/GuiText.h"
 
 #include <wx/sizer.h>
 #include <wx/statbmp.h>

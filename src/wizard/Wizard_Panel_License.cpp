@@ -1,7 +1,7 @@
 #include "wizard/Wizard_Panel_License.h"
 
-#include "wizard/DialogFit.h"
-#include "wizard/GuiText.h"
+#include "gui/DialogFit.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 
 #include <wx/button.h>

@@ -6,7 +6,7 @@
 #include "config/CConfigurator.h"
 #include "config/CEditor.h"
 #include "engine/CInstaller.h"
-#include "ftp/ui/CHTTPAuthDlg.h"
+#include "gui/CHTTPAuthDlg.h"
 #include "report/CContactDetailsDlg.h"
 #include "report/CErrorDlg.h"
 #include "state/install_records.h"

@@ -1,4 +1,4 @@
-#include "wizard/DialogFit.h"
+#include "gui/DialogFit.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>

@@ -1,9 +1,9 @@
-#include "ftp/ui/CHTTPAuthDlg.h"
+#include "gui/CHTTPAuthDlg.h"
 
 #include "engine/CInstaller.h"
 #include "package/package_description.h"
-#include "wizard/DialogFit.h"
-#include "wizard/GuiText.h"
+#include "gui/DialogFit.h"
+#include "gui/GuiText.h"
 
 #include <wx/button.h>
 #include <wx/settings.h>
