@@ -1,6 +1,6 @@
 #include "engine/CConfigFilesTask.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/EngineCodes.h"

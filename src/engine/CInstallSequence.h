@@ -56,6 +56,9 @@ struct SequenceOptions {
     bool test_web_server = false;
     // Save the installation record at the end (the done page does it for the wizard).
     bool save_record = false;
+    // End after the upload or the local unpack (with its retry rules), without the tasks after
+    // it, the tidy or a step flag: what a test or a benchmark of the transfer needs.
+    bool transfer_only = false;
 };
 
 class CInstallSequence {

@@ -12,7 +12,7 @@
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 CLoaderCheckTask::CLoaderCheckTask(CInstallerThread& worker)

@@ -1,6 +1,6 @@
 #include "engine/CLoaderDownload.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/EngineCodes.h"
@@ -11,7 +11,7 @@
 #include "package/tar_archive.h"
 #include "platform/SafeFile.h"
 #include "platform/TempFiles.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 #include <wx/file.h>

@@ -7,7 +7,7 @@
 #include "engine/LoaderHosts.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 #include <curl/curl.h>

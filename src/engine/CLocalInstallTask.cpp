@@ -1,6 +1,6 @@
 #include "engine/CLocalInstallTask.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CCleanupTask.h"
 #include "engine/CEngineListener.h"
 #include "engine/CInstaller.h"

@@ -54,6 +54,7 @@ enum SequenceNoticeKind : int {
     NOTICE_NO_WEB_SERVER,        // text: why the web server tasks are left out
     NOTICE_LOADER_HELPER_PAGE,   // text: the Loader helper page's address (no credentials) to open
     NOTICE_CONNECTIONS_REDUCED,  // text: the new number of FTP connections after error 240
+    NOTICE_WEB_LOGIN_NEEDED,     // the web server asks for a user name and password (HTTP test)
 };
 
 enum SequenceOutcome : int {
@@ -67,8 +68,10 @@ class CSequenceFrontEnd {
 public:
     virtual ~CSequenceFrontEnd() = default;
 
-    // The sequence started the task of a step; task_line is the translated task line to show
-    // ("Transferring Package", "Removing temporary files", ...). Both bars start again at 0.
+    // The sequence started the task of a step. task_line is the translated task line for the
+    // steps whose task reports no stage of its own ("Checking the install location", "Testing
+    // the web server", "Removing temporary files"), else empty: the task's stage report brings
+    // the line. Both bars start again at 0.
     virtual void ShowStep(SequenceStep step, const wxString& task_line) = 0;
     // The engine's stage report (EngineStage code) with the task line it stands for, or an empty
     // line when the code leaves the task line as it is. The Loader transfer's line counts the

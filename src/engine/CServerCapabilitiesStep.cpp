@@ -2,12 +2,12 @@
 
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
-#include "engine/DefaultPermissions.h"
+#include "ftp/DefaultPermissions.h"
 #include "engine/LocalDisk.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 #include <wx/utils.h>
 

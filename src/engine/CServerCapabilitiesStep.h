@@ -6,7 +6,7 @@
 // are logged, an unreachable script ends the step early, and fields whose question was not
 // asked keep their values. Runs on the worker's thread.
 #include "engine/EngineCodes.h"
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "ftp/CurlClient.h"
 #include "state/install_settings.h"
 

@@ -5,7 +5,7 @@
 #include "engine/CTestListener.h"
 #include "engine/EngineCodes.h"
 #include "ftp/CurlClient.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 #include <curl/curl.h>
 
@@ -44,9 +44,7 @@ bool CWebAddressSearch::Run(const install_settings& settings, wxString* web_addr
     for (int tries = 0; tries < 64; ++tries) {
         if (Pings(probe)) {
             *web_address = host_url + path;
-            // The page that started the test waits for its result: nothing else touches the
-            // settings meanwhile.
-            worker_.Owner().Settings().http_url = *web_address;
+            if (listener_ != nullptr) listener_->OnWebAddressFound(*web_address);
             return Finish(true);
         }
         if (path.empty() || path == "/" || !worker_.KeepGoing()) break;

@@ -32,3 +32,10 @@ void CPoolProgress::OnPermissionItem(const wxString& path, int done_before, int 
 {
     if (listener_ != nullptr) listener_->ReportProgress(STAGE_PERMISSIONS, 0, done_before, 0, all, 0, path, done_before, all);
 }
+
+void CPoolFailureReport::OnPoolFailure(PoolFailure failure, const wxString& message)
+{
+    if (listener_ == nullptr) return;
+    listener_->ReportError(failure == POOL_FAILED_PERMISSIONS ? ERROR_PERMISSIONS : ERROR_TOO_MANY_CONNECTIONS, message,
+                           false, false, kNoExtra);
+}

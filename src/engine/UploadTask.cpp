@@ -101,8 +101,9 @@ bool CUploadTask::Upload()
     if (!worker_.KeepGoing()) return false;
     const package_description& description = owner_.Description();
     CPoolProgress progress(&owner_.UploadProgress(), nullptr);
+    CPoolFailureReport failures(owner_.Listener());
     CFTPThreadPool pool(description.use_server_perms(), description.one_pass_permissions(), owner_.Capabilities(),
-                        &owner_.UploadProgress(), owner_.Listener(), owner_.Log(), settings_.package_folder_name);
+                        &owner_.UploadProgress(), &failures, owner_.Log(), settings_.package_folder_name);
     pool.SetUploadTotals(&progress);
     {
         std::unique_ptr<archive> list = OpenArchive();
@@ -133,8 +134,9 @@ bool CUploadTask::SetPermissions()
     ReportStageTo(owner_, STAGE_PERMISSIONS);
     const package_description& description = owner_.Description();
     CPoolProgress progress(nullptr, owner_.Listener());
+    CPoolFailureReport failures(owner_.Listener());
     CFTPThreadPool pool(description.use_server_perms(), description.one_pass_permissions(), owner_.Capabilities(),
-                        nullptr, owner_.Listener(), owner_.Log(), settings_.package_folder_name);
+                        nullptr, &failures, owner_.Log(), settings_.package_folder_name);
     pool.SetItemListener(&progress);
     pool.SetTotals(owner_.Sections().archive_size, owner_.StoredFileCount());
     return CPoolJob::Run(worker_, pool, [&] {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "support/support.h"
 
 namespace fs = std::filesystem;
