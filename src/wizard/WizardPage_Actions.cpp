@@ -1,15 +1,19 @@
 #include "wizard/WizardPage_Actions.h"
 
 #include "engine/CEngineEvent.h"
+#include "engine/CInstallSequence.h"
 #include "engine/CInstaller.h"
+#include "package/package_description.h"
 #include "engine/EngineCodes.h"
-#include "wizard/GuiText.h"
+#include "platform/DesktopOpener.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Wizard_Panel_Actions.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
 #include <chrono>
@@ -58,16 +62,19 @@ WizardPage_Actions::WizardPage_Actions(MyWizard* wizard)
     PlacePanel(panel_);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_Actions::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_Actions::OnPageChanging, this);
-    Bind(EVT_ENGINE_REPORT, &WizardPage_Actions::OnStage, this, ENGINE_EVENT_STAGE);
-    Bind(EVT_ENGINE_REPORT, &WizardPage_Actions::OnProgress, this, ENGINE_EVENT_PROGRESS);
-    Bind(EVT_ENGINE_REPORT, &WizardPage_Actions::OnDone, this, ENGINE_EVENT_DONE);
-    Bind(EVT_ENGINE_REPORT, &WizardPage_Actions::OnError, this, ENGINE_EVENT_ERROR);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_Actions::OnReport, this);
+    Bind(EVT_ENGINE_QUESTION, &WizardPage_Actions::OnReport, this);
 }
 
 WizardPage_Actions::~WizardPage_Actions()
 {
-    if (wizard_->Installer().Listener() == &poster_) wizard_->Installer().SetListener(nullptr);
+    CInstaller& installer = wizard_->Installer();
+    if (Installing()) sequence_->Cancel();
+    if (installer.Listener() == &poster_) installer.SetListener(nullptr);
+    if (installer.QuestionListener() == &poster_) installer.SetQuestionListener(nullptr);
 }
+
+bool WizardPage_Actions::Installing() const { return sequence_ && !sequence_->IsFinished(); }
 
 void WizardPage_Actions::ResetDisplay()
 {
@@ -87,27 +94,55 @@ void WizardPage_Actions::ResetDisplay()
 void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
 {
     event.Skip();
-    wizard_->Installer().Progress().alternative_loader = false;
+    CInstaller& installer = wizard_->Installer();
+    installer.Progress().alternative_loader = false;
     ResetDisplay();
+    // The review page named it "Install"; the wizard relabelled it on the way here.
     wizard_->NextButton()->SetLabel(Tr("Install"));
     wizard_->NextButton()->Disable();
-    wizard_->Installer().SetListener(&poster_);
+    if (Installing()) sequence_->Cancel();
+    sequence_ = std::make_unique<CInstallSequence>(installer, static_cast<CSequenceFrontEnd&>(*this));
+    sequence_->Start(poster_, SequenceOptions());
 }
 
 void WizardPage_Actions::OnPageChanging(wxWizardEvent& event)
 {
     event.Skip();
     if (event.GetDirection()) return;
-    wizard_->Installer().CancelCurrent();
+    CancelWork();
     wizard_->NextButton()->SetLabel(Tr("Next"));
 }
 
-void WizardPage_Actions::PauseWork() { wizard_->Installer().PauseCurrent(); }
-void WizardPage_Actions::ResumeWork() { wizard_->Installer().ResumeCurrent(); }
-void WizardPage_Actions::CancelWork() { wizard_->Installer().CancelCurrent(); }
+// While the installation runs, its sequence decides; afterwards only a rollback reports here,
+// and its stages and progress are shown as they come.
+void WizardPage_Actions::OnReport(CEngineEvent& event)
+{
+    if (Installing()) {
+        sequence_->HandleEvent(event);
+        return;
+    }
+    if (event.GetEventType() != EVT_ENGINE_REPORT) return;
+    if (event.GetId() == ENGINE_EVENT_STAGE) ShowStage(event.code, wxString(), NowMs());
+    if (event.GetId() == ENGINE_EVENT_PROGRESS) ShowProgress(event, NowMs());
+}
 
-void WizardPage_Actions::OnStage(CEngineEvent& event) { ShowStage(event.code, wxString(), NowMs()); }
-void WizardPage_Actions::OnProgress(CEngineEvent& event) { ShowProgress(event, NowMs()); }
+void WizardPage_Actions::PauseWork()
+{
+    if (Installing()) sequence_->Pause();
+    else wizard_->Installer().PauseCurrent();
+}
+
+void WizardPage_Actions::ResumeWork()
+{
+    if (Installing()) sequence_->Resume();
+    else wizard_->Installer().ResumeCurrent();
+}
+
+void WizardPage_Actions::CancelWork()
+{
+    if (Installing()) sequence_->Cancel();
+    else wizard_->Installer().CancelCurrent();
+}
 
 void WizardPage_Actions::ShowStage(int code, const wxString& task_line, int64_t now_ms)
 {
@@ -147,6 +182,7 @@ void WizardPage_Actions::ShowStage(int code, const wxString& task_line, int64_t 
         p.EnableFileRow(true);
         wizard_->CancelButton()->Enable();
         p.file->SetLabel(Tr("Connecting to server"));
+        if (task_line.empty()) p.task->SetLabel(Tr("Removing partial installation"));  // the rollback
         break;
     case STAGE_LOADER_CHECK:
         p.file_label->SetLabel(Tr("Step:"));
@@ -216,7 +252,6 @@ void WizardPage_Actions::ShowProgress(const CEngineEvent& report, int64_t now_ms
                 remaining = (report.overall_total - (report.overall_done - report.rate_bytes)) / speed - elapsed;
             }
             speed_text = wxString::Format("%.1fKB/s", speed / 1024);
-            if (elapsed > kRateAfterSeconds) wizard_->Installer().ReportTransferRate(static_cast<int>(speed / 1024));
             remaining_text = MinutesSeconds(static_cast<int64_t>(remaining));
         }
         item_text = Amount(report.item_done, report.item_total, item_share);
@@ -259,10 +294,66 @@ void WizardPage_Actions::ShowRemovingTemporaryFiles()
     p.EnableOverall(false);
 }
 
-void WizardPage_Actions::OnDone(CEngineEvent& event)
+void WizardPage_Actions::ShowStep(SequenceStep step, const wxString& task_line)
 {
     panel_->ResetBars();
-    event.Skip();
+    panel_->task->SetLabel(task_line);
+    if (step == STEP_TIDY) ShowRemovingTemporaryFiles();
+    wizard_->CancelButton()->Enable();
 }
 
-void WizardPage_Actions::OnError(CEngineEvent& event) { event.Skip(); }
+void WizardPage_Actions::ShowStage(int code, const wxString& task_line) { ShowStage(code, task_line, NowMs()); }
+void WizardPage_Actions::ShowProgress(const CEngineEvent& report) { ShowProgress(report, NowMs()); }
+
+// Questions are shown once the sequence's call has returned: a modal box runs the toolkit's
+// events, and the sequence is not to be entered again from inside its own call.
+void WizardPage_Actions::Ask(const SequenceQuestion& question)
+{
+    CallAfter([this, question] { AnswerAfter(question); });
+}
+
+void WizardPage_Actions::AnswerAfter(const SequenceQuestion& question)
+{
+    if (!Installing()) return;  // cancelled meanwhile
+    last_question_ = question.text;
+    wizard_->CancelButton()->Disable();
+    wizard_->BackButton()->Disable();
+    bool ok = false;
+    if (question.kind == QUESTION_ERROR_REPORT) {
+        ok = wizard_->ShowErrorReport(question.text, question.offer_report, question.needs_answer, -1, false) ==
+             wxID_OK;
+    } else {
+        long style = question.buttons == BUTTONS_YES_NO    ? wxYES_NO
+                     : question.buttons == BUTTONS_OK_CANCEL ? wxOK | wxCANCEL
+                                                             : wxOK;
+        switch (question.kind) {
+        case QUESTION_SCRIPT_OUTPUT: style |= wxICON_INFORMATION; break;
+        case QUESTION_WORKER_YES_NO:
+        case QUESTION_CREATE_FOLDER:
+        case QUESTION_INSTALL_INTO_EXISTING: style |= wxICON_QUESTION; break;
+        default: style |= wxICON_EXCLAMATION; break;
+        }
+        const int answer = wxMessageBox(question.text, question.caption, style, this);
+        ok = answer == wxYES || answer == wxOK;
+    }
+    wizard_->CancelButton()->Enable();
+    wizard_->BackButton()->Enable();
+    if (Installing()) sequence_->Answer(ok ? ANSWER_OK : ANSWER_CANCEL);
+}
+
+void WizardPage_Actions::ShowNotice(SequenceNoticeKind kind, const wxString& text)
+{
+    if (kind == NOTICE_LOADER_HELPER_PAGE) platform::OpenWithDesktop(text);
+    // A failure the user has not seen yet (most were the text of the question just answered).
+    if (kind == NOTICE_ERROR && !text.empty() && !last_question_.Contains(text)) {
+        const wxString caption = wizard_->Description().package_name();
+        CallAfter([this, text, caption] { wxMessageBox(text, caption, wxOK | wxICON_EXCLAMATION, this); });
+    }
+}
+
+void WizardPage_Actions::Finished(SequenceOutcome outcome)
+{
+    if (outcome == OUTCOME_CANCELLED) return;  // going back or exiting: the wizard goes on from there
+    if (outcome == OUTCOME_FAILED) wizard_->SetInstallationFailed(true);
+    CallAfter([this] { PressNext(); });  // to the Done page
+}

@@ -7,14 +7,17 @@
 // The last step of the sequence moves the wizard to the Done page. GUI thread; the engine's
 // reports arrive as queued events.
 #include "engine/CEngineEventPoster.h"
+#include "engine/CSequenceFrontEnd.h"
 #include "wizard/WizardOrderedPage.h"
 
 #include <cstdint>
+#include <memory>
 
 class CEngineEvent;
+class CInstallSequence;
 class Wizard_Panel_Actions;
 
-class WizardPage_Actions : public WizardOrderedPage {
+class WizardPage_Actions : public WizardOrderedPage, private CSequenceFrontEnd {
 public:
     enum { ID_PANEL = 10036 };
     // Seconds: remaining time shows "Calculating..." before, a transfer without reports for
@@ -43,18 +46,28 @@ public:
     void PauseWork();
     void ResumeWork();
     void CancelWork();
+    // True while the installation sequence runs.
+    bool Installing() const;
 
 private:
     void OnPageChanged(wxWizardEvent& event);
     void OnPageChanging(wxWizardEvent& event);
-    void OnStage(CEngineEvent& event);
-    void OnProgress(CEngineEvent& event);
-    void OnDone(CEngineEvent& event);
-    void OnError(CEngineEvent& event);
+    void OnReport(CEngineEvent& event);
     void ResetDisplay();
+    void AnswerAfter(const SequenceQuestion& question);
+
+    // CSequenceFrontEnd: the sequence's calls, on the GUI thread.
+    void ShowStep(SequenceStep step, const wxString& task_line) override;
+    void ShowStage(int code, const wxString& task_line) override;
+    void ShowProgress(const CEngineEvent& report) override;
+    void Ask(const SequenceQuestion& question) override;
+    void ShowNotice(SequenceNoticeKind kind, const wxString& text) override;
+    void Finished(SequenceOutcome outcome) override;
 
     Wizard_Panel_Actions* panel_;
     CEngineEventPoster poster_;
+    std::unique_ptr<CInstallSequence> sequence_;
+    wxString last_question_;
     int64_t stage_start_ms_ = 0;
     int64_t last_report_ms_ = 0;
     int64_t last_bar_move_ms_ = 0;

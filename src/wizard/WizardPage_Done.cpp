@@ -7,10 +7,10 @@
 #include "platform/DesktopOpener.h"
 #include "platform/TempFiles.h"
 #include "platform/TextBytes.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "state/install_records.h"
 #include "translation/localised_files.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
 

@@ -1,6 +1,6 @@
 #include "wizard/Wizard_Panel_HTTP.h"
 
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
 #include "wizard/Wizard_Intro_Panel.h"

@@ -1,0 +1,144 @@
+// The last four pages install the sample for real: a local installation into a folder that
+// php -S serves, with the Loaders from the project's vendor host script. The web server page
+// runs its test and moves on by itself, the review page labels Next "Install", the progress page
+// drives the installation sequence to the done page, and Finish saves the record.
+#include "SampleWizard.h"
+
+#include "engine/CInstaller.h"
+#include "engine/CTestListener.h"
+#include "state/install_records.h"
+#include "support/PhpServer.h"
+#include "support/ReportRecorder.h"
+#include "wizard/WizardPage_Actions.h"
+#include "wizard/WizardPage_HTTP.h"
+#include "wizard/Wizard_Panel_Actions.h"
+#include "wizard/Wizard_Panel_HTTP.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using guitest::Click;
+using guitest::ModalScript;
+using P = WizardPageId;
+using Tree = std::map<std::string, std::string>;
+
+namespace {
+
+class InstallPages : public guitest::SampleWizardTest {
+protected:
+    void SetUp() override
+    {
+        SampleWizardTest::SetUp();
+        if (IsSkipped()) return;
+        fs::create_directories(InSandbox("www"));
+        ASSERT_TRUE(web_.Start(InSandbox("www"), InSandbox("web.log"))) << web_.Error();
+        fs::create_directories(InSandbox("vendor"));
+        fs::copy_file(testsupport::FixturePath("php/vendor/loader-controller-3.php"),
+                      InSandbox("vendor/loader-controller-3.php"));
+        ASSERT_TRUE(vendor_.Start(InSandbox("vendor"))) << vendor_.Error();
+        setenv("TARNWICK_LOADER_HOST_PRIMARY", vendor_.Url().c_str(), 1);
+        setenv("TARNWICK_LOADER_HOST_SECONDARY", "http://127.0.0.1:1", 1);
+    }
+    void TearDown() override
+    {
+        SampleWizardTest::TearDown();
+        vendor_.Stop();
+        web_.Stop();
+    }
+
+    // The install location page's work: the folder and the local server test (task 2).
+    void CheckLocation()
+    {
+        Settings().remote = false;
+        Settings().local_dir = InSandbox("www/");
+        testsupport::ReportRecorder reports;
+        reports.installer = installer_.get();
+        ASSERT_TRUE(installer_->StartServerTest(&reports));
+        ASSERT_TRUE(installer_->WaitUntilIdle(60000));
+        ASSERT_FALSE(reports.Has(testsupport::ReportKind::TestFailed, 0)) << LogText();
+    }
+
+    // Pumps the wizard's events until the page is current.
+    bool ReachPage(P page, int seconds = 120)
+    {
+        return testsupport::WaitFor(
+            [&] {
+                guitest::Pump();
+                return Current() == page;
+            },
+            std::chrono::seconds(seconds), std::chrono::milliseconds(20));
+    }
+
+    std::string LogText()
+    {
+        std::string text;
+        installer_->Log().ReadLog(text);
+        return text;
+    }
+
+    // The application archive of the sample (section 2), below its top folder.
+    Tree ArchiveTree()
+    {
+        const std::string reference = InSandbox("reference");
+        fs::create_directories(reference);
+        EXPECT_EQ(testsupport::RunCommand(
+                      "/usr/bin/python3 -c \"import struct,sys;d=open(sys.argv[1],'rb').read();"
+                      "t=struct.unpack('<iiii',d[-16:]);open(sys.argv[2],'wb').write(d[t[2]:t[3]])\" '" +
+                      sample_ + "' '" + reference + ".tgz' && tar xzf '" + reference + ".tgz' -C '" + reference + "'"),
+                  0);
+        return testsupport::ReadTree(reference + "/tarnwick-sample");
+    }
+
+    testsupport::PhpServer web_;
+    testsupport::PhpServer vendor_;
+};
+
+}  // namespace
+
+TEST_F(InstallPages, LocalInstallationFromTheWebServerPageToFinish)
+{
+    CheckLocation();
+    Wizard().Show();
+    Show(P::HTTP);
+    auto& http = PageOf<WizardPage_HTTP>(P::HTTP);
+    http.Panel()->Address()->ChangeValue(wxString::FromUTF8(web_.Url()).Mid(7));  // typed without the scheme
+    ModalScript script;  // every box gets OK
+    Click(&Wizard(), wxID_FORWARD);
+    EXPECT_FALSE(http.Panel()->Address()->IsEditable());  // the test runs
+    ASSERT_TRUE(ReachPage(P::Review)) << LogText();
+    EXPECT_TRUE(installer_->Progress().server_verified);
+    EXPECT_EQ(Settings().http_url, wxString::FromUTF8(web_.Url()));
+    EXPECT_EQ(Wizard().NextButton()->GetLabel(), "Install");
+
+    Click(&Wizard(), wxID_FORWARD);  // Install
+    EXPECT_EQ(Current(), P::Actions);
+    EXPECT_FALSE(Wizard().NextButton()->IsEnabled());
+    ASSERT_TRUE(ReachPage(P::Done)) << LogText();
+    EXPECT_FALSE(Wizard().InstallationFailed());
+    // The post-install script's answer was shown.
+    bool answer_shown = false;
+    for (const auto& message : script.Messages()) answer_shown |= message.text.Contains("OK");
+    EXPECT_TRUE(answer_shown);
+
+    Click(&Wizard(), wxID_FORWARD);  // Finish
+    Tree installed = testsupport::ReadTree(InSandbox("www/tarnwick-sample"));
+    for (const char* name : {"quorvex/", "quorvex/quorvex-encoded-file.php", "quorvex/quorvex-loader-helper.php",
+                             "quorvex/quorvex_loader_lin_8.2.so"}) {
+        EXPECT_EQ(installed.erase(name), 1u) << name;
+    }
+    EXPECT_EQ(installed["data/visits.txt"], "0");  // made by the post-install script
+    installed.erase("data/visits.txt");
+    EXPECT_EQ(installed, ArchiveTree());
+    install_records records;
+    records.Open(Settings(), description_);
+    ASSERT_EQ(records.List().size(), 1u);
+    const install_steps steps = records.ReadSteps(records.List()[0]);
+    EXPECT_TRUE(steps.package_uploaded && steps.product_verified && steps.post_install_script);
+}
