@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the driver for a reviewer: runs the sample installation executable under a
-# private Xvfb and writes PNGs of the intro, licence, notes and installation-type pages and of
-# the error dialog into out/screenshots (or the folder given as the first argument).
+# private Xvfb and writes PNGs of the intro, licence, notes and installation-type pages, of
+# the error dialog and of the web server, review, progress and done pages (English and German)
+# into out/screenshots (or the folder given as the first argument).
 #
 # The sample is packed anew with two pictures (made here with ImageMagick) so that the intro
 # page shows the package's side picture with its name and version drawn on it, and the page
@@ -94,6 +95,10 @@ kill "$run_pid" 2>/dev/null || true
 wait "$run_pid" 2>/dev/null || true
 run_pid=""
 
-# The error dialog as the wizard shows it for a failed task, drawn by the GUI test program.
-TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='Screenshot.*' >/dev/null
+# The error dialog as the wizard shows it for a failed task, and the web server, review, progress
+# and done pages in English and German over the sample package, drawn by the GUI test program.
+TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='Screenshot.*:PageScreenshots.*' >/dev/null
 echo "screenshots: $out/6-error-dialog.png"
+for page in 7-web-server 8-review 9-progress 10-done; do
+  for language in en de; do echo "screenshots: $out/$page-$language.png"; done
+done

@@ -18,6 +18,16 @@ void SampleWizardTest::SetUp()
     installer_ = std::make_unique<CInstaller>(description_, table_, InSandbox("bin/tarnwick-driver"), sample_, "3",
                                               "1", "");
     ASSERT_TRUE(installer_->PackageLoaded());
+    RecreateWizard();
+}
+
+void SampleWizardTest::RecreateWizard()
+{
+    if (wizard_) {
+        wizard_->Destroy();
+        wizard_ = nullptr;
+        Pump();
+    }
     // Past the intro page, as every run is: choosing its next page sets the install mode and,
     // for a fresh installation, starts the steps anew.
     Wizard().ShowPage(Wizard().Page(WizardPageId::Intro), true);

@@ -21,6 +21,8 @@ protected:
     void TearDown() override;
 
     MyWizard& Wizard();
+    // A new wizard (after a change of language, say), already past the intro page.
+    void RecreateWizard();
     template <typename Page>
     Page& PageOf(WizardPageId id)
     {
