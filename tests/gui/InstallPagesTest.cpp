@@ -142,3 +142,41 @@ TEST_F(InstallPages, LocalInstallationFromTheWebServerPageToFinish)
     const install_steps steps = records.ReadSteps(records.List()[0]);
     EXPECT_TRUE(steps.package_uploaded && steps.product_verified && steps.post_install_script);
 }
+
+// Cancel after the package was unpacked: the rollback removes what the installation recorded
+// (the unpacked files and the work folders) with its progress on the progress page, keeps what
+// was there before, and the wizard ends with Cancel.
+TEST_F(InstallPages, CancelRollsBackTheRecordedFilesAndKeepsTheOldOnes)
+{
+    testsupport::WriteFile(InSandbox("www/old.html"), "before");
+    testsupport::WriteFile(InSandbox("www/tarnwick-sample/mine.txt"), "before");
+    CheckLocation();
+    installer_->Progress().clash_accepted = true;
+    testsupport::ReportRecorder reports;
+    reports.installer = installer_.get();
+    installer_->SetListener(&reports);
+    installer_->SetQuestionListener(&reports);
+    ASSERT_TRUE(installer_->StartLocalInstall());
+    ASSERT_TRUE(installer_->WaitUntilIdle(60000));
+    ASSERT_TRUE(reports.Has(testsupport::ReportKind::Done, DONE_LOCAL_INSTALL)) << LogText();
+    ASSERT_TRUE(fs::exists(InSandbox("www/tarnwick-sample/index.php")));
+    installer_->SetListener(nullptr);
+    installer_->SetQuestionListener(nullptr);
+
+    Wizard().Show();
+    Show(P::Review);
+    ModalScript script({wxID_YES});
+    Click(&Wizard(), wxID_CANCEL);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            guitest::Pump();
+            return !Wizard().IsShown();
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(Wizard().GetReturnCode(), wxID_CANCEL);
+    EXPECT_EQ(script.Messages().size(), 1u);  // the exit question; nothing was left behind
+    EXPECT_EQ(PageOf<WizardPage_Actions>(P::Actions).Panel()->task->GetLabel(), "Removing partial installation");
+    const Tree left = testsupport::ReadTree(InSandbox("www"));
+    EXPECT_EQ(left, (Tree{{"old.html", "before"}, {"tarnwick-sample/", ""}, {"tarnwick-sample/mine.txt", "before"}}))
+        << LogText();
+}

@@ -5,16 +5,20 @@
 #include "engine/CEngineEvent.h"
 #include "engine/EngineCodes.h"
 #include "state/install_records.h"
+#include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_Done.h"
 #include "wizard/WizardPage_HTTP.h"
 #include "wizard/WizardPage_Review.h"
 #include "wizard/Wizard_Intro_Panel.h"
+#include "wizard/Wizard_Panel_Actions.h"
 #include "wizard/Wizard_Panel_HTTP.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -302,4 +306,69 @@ TEST(DonePage, PostInstallAddressCarriesTheLocaleButNoLogin)
               "http://example.org/my%20shop/install/post.php?locale=de_DE");
     EXPECT_EQ(WizardPage_Done::PostInstallAddress("http://example.org/", "", "post.php", ""),
               "http://example.org/post.php");
+}
+
+namespace {
+CEngineEvent Progress(int code, int64_t item_done, int64_t item_total, int64_t overall_done, int64_t overall_total,
+                      int64_t rate_bytes, int index = 0, int count = 10)
+{
+    CEngineEvent report(EVT_ENGINE_REPORT, ENGINE_EVENT_PROGRESS);
+    report.code = code;
+    report.item_done = item_done;
+    report.item_total = item_total;
+    report.overall_done = overall_done;
+    report.overall_total = overall_total;
+    report.rate_bytes = rate_bytes;
+    report.name = "app/lib/util.php";
+    report.index = index;
+    report.count = count;
+    return report;
+}
+}  // namespace
+
+TEST_F(WizardPages, ProgressShowsAmountsSpeedRemainingTimeAndStalls)
+{
+    Show(P::Actions);
+    auto& page = PageOf<WizardPage_Actions>(P::Actions);
+    page.CancelWork();  // only the display is looked at here
+    guitest::Pump();
+    Wizard_Panel_Actions& p = *page.Panel();
+
+    page.ShowStage(STAGE_UPLOAD, "Transferring Package", 0);
+    EXPECT_EQ(p.remaining->GetLabel(), "Calculating...");
+    EXPECT_EQ(p.file->GetLabel(), "Connecting to server");
+
+    // Totals of 0 leave the bars at 0; a small file is counted in bytes.
+    page.ShowProgress(Progress(STAGE_UPLOAD, 1023, 1023, 1023, 0, 1023), 1000);
+    EXPECT_EQ(p.item_text->GetLabel(), "1023 bytes of 1023 bytes (100%)");
+    EXPECT_EQ(p.overall_bar->GetValue(), 0);
+
+    // Within the first 20 seconds the remaining time is being calculated.
+    page.ShowProgress(Progress(STAGE_UPLOAD, 2048, 4096, 512 * 1024, 2048 * 1024, 512 * 1024, 3), 10 * 1000);
+    EXPECT_EQ(p.remaining->GetLabel(), "Calculating...");
+    EXPECT_EQ(p.file->GetLabel(), "util.php");
+    EXPECT_EQ(p.file_label->GetLabel(), "File 4/10:");
+    EXPECT_EQ(p.item_bar->GetValue(), 500);
+    EXPECT_EQ(p.overall_bar->GetValue(), 250);
+
+    // After 40 s with 1 MB of 2 MB: 25.6 KB/s, 40 s to go.
+    page.ShowProgress(Progress(STAGE_UPLOAD, 4096, 4096, 1024 * 1024, 2048 * 1024, 1024 * 1024, 4), 40 * 1000);
+    EXPECT_EQ(p.speed->GetLabel(), "25.6KB/s");
+    EXPECT_EQ(p.remaining->GetLabel(), "00:40");
+    EXPECT_EQ(p.elapsed->GetLabel(), "00:40");
+    EXPECT_EQ(p.item_text->GetLabel(), "4KB of 4KB (100%)");
+    EXPECT_EQ(p.overall_text->GetLabel(), "1024KB of 2048KB (50%)");
+
+    // Nothing moved for more than 30 seconds: stalled.
+    page.ShowProgress(Progress(STAGE_UPLOAD, 4096, 4096, 1024 * 1024, 2048 * 1024, 1024 * 1024, 4), 75 * 1000);
+    EXPECT_EQ(p.remaining->GetLabel(), "Transfer stalled...");
+    EXPECT_EQ(p.speed->GetLabel(), "");
+    EXPECT_EQ(p.elapsed->GetLabel(), "01:15");
+    EXPECT_EQ(p.overall_bar->GetValue(), 500);
+
+    // The temporary files' removal switches the details off.
+    page.ShowRemovingTemporaryFiles();
+    EXPECT_EQ(p.task->GetLabel(), "Removing temporary files");
+    EXPECT_FALSE(p.item_bar->IsEnabled());
+    EXPECT_EQ(p.overall_bar->GetValue(), 0);
 }
