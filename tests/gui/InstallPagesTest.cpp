@@ -5,6 +5,7 @@
 #include "SampleWizard.h"
 
 #include "engine/CInstaller.h"
+#include "gui/CHTTPAuthDlg.h"
 #include "engine/CTestListener.h"
 #include "state/install_records.h"
 #include "support/PhpServer.h"
@@ -179,4 +180,44 @@ TEST_F(InstallPages, CancelRollsBackTheRecordedFilesAndKeepsTheOldOnes)
     const Tree left = testsupport::ReadTree(InSandbox("www"));
     EXPECT_EQ(left, (Tree{{"old.html", "before"}, {"tarnwick-sample/", ""}, {"tarnwick-sample/mine.txt", "before"}}))
         << LogText();
+}
+
+// The web server asks for a login: the login dialog opens, and OK runs the test again with the
+// user name and password given.
+TEST_F(InstallPages, WebServerLoginOpensTheDialogAndTriesAgain)
+{
+    CheckLocation();
+    const std::string ping = InSandbox("www/tarnwick-sample/") + Settings().work_dir_name.ToStdString() + "/" +
+                             description_.ping_script().name.ToStdString();
+    ASSERT_TRUE(fs::exists(ping));
+    testsupport::WriteFile(ping, "<?php\n"
+                                 "if (($_SERVER['PHP_AUTH_USER'] ?? '') !== 'web user' ||\n"
+                                 "    ($_SERVER['PHP_AUTH_PW'] ?? '') !== 'p@ss:w/rd 1') {\n"
+                                 "    header('WWW-Authenticate: Basic realm=\"tarnwick\"');\n"
+                                 "    http_response_code(401);\n"
+                                 "    exit;\n"
+                                 "}\n"
+                                 "if (($_GET['cmd'] ?? '') === 'ping') echo 'pong';\n");
+    Wizard().Show();
+    Show(P::HTTP);
+    PageOf<WizardPage_HTTP>(P::HTTP).Panel()->Address()->ChangeValue(wxString::FromUTF8(web_.Url()));
+    int logins = 0;
+    ModalScript script({}, [&](wxDialog* dialog) {
+        auto* login = dynamic_cast<CHTTPAuthDlg*>(dialog);
+        if (!login) return static_cast<int>(wxID_CANCEL);
+        ++logins;
+        login->CallAfter([login] {
+            dynamic_cast<wxTextCtrl*>(login->FindWindow(CHTTPAuthDlg::ID_USER))->ChangeValue("web user");
+            dynamic_cast<wxTextCtrl*>(login->FindWindow(CHTTPAuthDlg::ID_PASSWORD))->ChangeValue("p@ss:w/rd 1");
+            Click(login, CHTTPAuthDlg::ID_OK);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    Click(&Wizard(), wxID_FORWARD);
+    ASSERT_TRUE(ReachPage(P::Review, 60)) << LogText();
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_EQ(Settings().http_user, "web user");
+    EXPECT_TRUE(installer_->Progress().server_verified);
+    EXPECT_EQ(LogText().find("p@ss"), std::string::npos);
 }
