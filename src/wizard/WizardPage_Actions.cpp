@@ -156,24 +156,24 @@ void WizardPage_Actions::ShowStage(int code, const wxString& task_line, int64_t 
         p.EnableDetails(false);
         p.overall_bar->SetValue(0);
     };
-    switch (code) {
-    case STAGE_UPLOAD:
+    // A transfer of the package starts with every row in use (after a retry, too).
+    auto transfer_starts = [&] {
         both_bars_reset();
         p.EnableDetails(true);
         p.EnableOverall(true);
         p.EnableFileRow(true);
         p.RestoreLabels();
+    };
+    switch (code) {
+    case STAGE_UPLOAD:
+        transfer_starts();
         p.elapsed->SetLabel(wxEmptyString);
         p.remaining->SetLabel(Tr("Calculating..."));
         p.file_label->SetLabel(Tr("Step:"));
         p.file->SetLabel(Tr("Connecting to server"));
         break;
     case STAGE_LOCAL_UNPACK:
-        both_bars_reset();
-        p.EnableDetails(true);
-        p.EnableOverall(true);
-        p.EnableFileRow(true);
-        p.RestoreLabels();
+        transfer_starts();
         break;
     case STAGE_REMOVE_FTP:
     case STAGE_REMOVE_LOCAL:
