@@ -8,6 +8,7 @@
 #include "gui/CHTTPAuthDlg.h"
 #include "engine/CTestListener.h"
 #include "state/install_records.h"
+#include "support/FtpDaemon.h"
 #include "support/PhpServer.h"
 #include "support/ReportRecorder.h"
 #include "wizard/WizardPage_Actions.h"
@@ -220,4 +221,50 @@ TEST_F(InstallPages, WebServerLoginOpensTheDialogAndTriesAgain)
     EXPECT_EQ(Settings().http_user, "web user");
     EXPECT_TRUE(installer_->Progress().server_verified);
     EXPECT_EQ(LogText().find("p@ss"), std::string::npos);
+}
+
+// A remote installation onto a real FTP daemon whose account folder php -S serves: after the FTP
+// account page's server test, the pages upload the package through the pool and finish.
+TEST_F(InstallPages, RemoteInstallationOntoAnFtpServer)
+{
+    testsupport::FtpDaemon ftp;
+    ASSERT_TRUE(ftp.Start(InSandbox("ftp"))) << ftp.Error();
+    testsupport::PhpServer site;
+    ASSERT_TRUE(site.Start(ftp.AccountFolder(), InSandbox("site.log"))) << site.Error();
+    engine_settings& s = Settings();
+    s.remote = true;
+    s.ftp_host = wxString::FromUTF8(ftp.Host());
+    s.ftp_port = ftp.Port();
+    s.ftp_user = wxString::FromUTF8(ftp.User());
+    s.ftp_password = wxString::FromUTF8(ftp.Password());
+    s.ftp_dir = wxString::FromUTF8(ftp.LoginFolder()) + "/";
+    {
+        testsupport::ReportRecorder reports;
+        reports.installer = installer_.get();
+        ASSERT_TRUE(installer_->StartServerTest(&reports));
+        ASSERT_TRUE(installer_->WaitUntilIdle(120000));
+        ASSERT_FALSE(reports.Has(testsupport::ReportKind::TestFailed, 0)) << LogText();
+    }
+
+    Wizard().Show();
+    Show(P::HTTP);
+    PageOf<WizardPage_HTTP>(P::HTTP).Panel()->Address()->ChangeValue(wxString::FromUTF8(site.Url()));
+    ModalScript script;
+    Click(&Wizard(), wxID_FORWARD);
+    ASSERT_TRUE(ReachPage(P::Review)) << LogText();
+    Click(&Wizard(), wxID_FORWARD);
+    ASSERT_TRUE(ReachPage(P::Done, 300)) << LogText();
+    EXPECT_FALSE(Wizard().InstallationFailed()) << LogText();
+    Click(&Wizard(), wxID_FORWARD);
+
+    Tree installed = testsupport::ReadTree(ftp.AccountFolder() + "/tarnwick-sample");
+    for (const char* name : {"quorvex/", "quorvex/quorvex-encoded-file.php", "quorvex/quorvex-loader-helper.php",
+                             "quorvex/quorvex_loader_lin_8.2.so"}) {
+        EXPECT_EQ(installed.erase(name), 1u) << name;
+    }
+    EXPECT_EQ(installed["data/visits.txt"], "0");
+    installed.erase("data/visits.txt");
+    EXPECT_EQ(installed, ArchiveTree());
+    site.Stop();
+    ftp.Stop();
 }
