@@ -6,6 +6,7 @@
 #include "engine/FTPRemoval.h"
 #include "engine/DeleteScriptFiles.h"
 #include "engine/LocalDisk.h"
+#include "engine/created_paths.h"
 #include "translation/Translate.h"
 
 #include <wx/filename.h>
@@ -40,11 +41,16 @@ bool CCleanupTask::Tidy()
         return true;
     }
     owner_.Log().Write("Can't delete temp files.\n");
+    // What is still recorded is what is still there: name it, so the user knows what to delete.
+    wxString left;
+    for (const created_paths* list : {&owner_.CreatedFiles(), &owner_.CreatedFolders()})
+        for (const created_path& entry : list->Entries())
+            if (entry.temporary) left += entry.path + "\n";
     const wxString text =
         wxString::Format(Translate("It was not possible to delete some temporary files or folders\nin the "
                                    "server's working folder '%s'.\n\n"),
                          settings_.work_dir) +
-        Translate("You may need to delete these items manually.\n");
+        left + (left.empty() ? "" : "\n") + Translate("You may need to delete these items manually.\n");
     if (CEngineListener* listener = owner_.Listener()) listener->ReportError(6, text, false, false, -1);
     return false;
 }

@@ -42,6 +42,11 @@ bool CServerCapabilitiesStep::RunSteps()
 bool CServerCapabilitiesStep::PlaceScript(int stage, const package_script& script)
 {
     ReportStageTo(owner_, stage);
+    if (script.name.empty()) {
+        owner_.Log().Write(wxString("The package has no ") + (stage == 16 ? "encoded test" : "setup") +
+                           " script: the server's capabilities are not asked.\n");
+        return false;
+    }
     const wxString path = settings_.work_dir + "/" + script.name;
     bool placed;
     if (settings_.remote) {

@@ -6,9 +6,13 @@
 #include "engine/PoolProgress.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPThreadPool.h"
+#include "ftp/ServerText.h"
+#include "ftp/URLPath.h"
 #include "package/section_table.h"
 
 #include <curl/curl.h>
+
+#include <wx/arrstr.h>
 
 #include <algorithm>
 
@@ -76,5 +80,30 @@ bool CFTPRemoval::RemoveEntry(const created_path& entry, bool folder, int* reply
     const wxString base = entry.settings.FtpLoginDirUrl();
     const int result = folder ? client.FTPRmDir(base, entry.path, false) : client.FTPDelete(base, entry.path, false);
     *reply = client.GetResponseCode();
-    return result == CURLE_OK;
+    if (result == CURLE_OK) return true;
+    CCurlClient probe;
+    if (!IsGone(probe, base, entry.path, 0)) return false;
+    worker_.Owner().Log().Write("Already gone : " + entry.path + "\n");
+    return true;
+}
+
+// Gone when the listing of its folder lacks it, or when that folder is gone itself; never taken
+// for gone when a listing cannot be had (a lost connection proves nothing).
+bool CFTPRemoval::IsGone(CCurlClient& client, const wxString& base, wxString path, int depth)
+{
+    while (path.EndsWith("/")) path.RemoveLast();
+    if (path.empty() || depth > 32) return false;
+    const wxString parent = path.Contains("/") ? path.BeforeLast('/') : wxString();
+    const wxString name = path.AfterLast('/');
+    std::string listing;
+    const int result = client.GetNameList(base + (parent.empty() ? wxString() : URLPath(parent) + "/"), listing, false);
+    if (result == CURLE_REMOTE_ACCESS_DENIED) return IsGone(client, base, parent, depth + 1);
+    if (result != CURLE_OK) return false;
+    for (const wxString& line : wxSplit(ServerText(listing), '\n')) {
+        wxString listed = line;
+        listed.Trim().Trim(false);
+        while (listed.EndsWith("/")) listed.RemoveLast();
+        if (listed.AfterLast('/') == name) return false;
+    }
+    return true;
 }

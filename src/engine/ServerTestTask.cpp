@@ -11,6 +11,7 @@
 #include "ftp/URLPath.h"
 #include "package/package_description.h"
 #include "platform/PathChecks.h"
+#include "translation/Translate.h"
 
 #include <curl/curl.h>
 
@@ -60,10 +61,10 @@ void CServerTestTask::Run()
     MakeModeTestFolder();
     if (!worker_.KeepGoing()) return;
     Stage(82);
-    if (!PlaceScript(owner_.Description().ping_script(), true)) return;
+    if (!PlaceScript(owner_.Description().ping_script(), "ping")) return;
     if (!worker_.KeepGoing()) return;
     Stage(83);
-    if (!PlaceScript(owner_.Description().untar_script(), true)) return;
+    if (!PlaceScript(owner_.Description().untar_script(), "untar")) return;
     if (listener_ != nullptr) listener_->OnTestsPassed();
     if (!worker_.KeepGoing()) return;
     wxString web_address;
@@ -151,8 +152,8 @@ bool CServerTestTask::ListBaseFolder(std::string* listing)
     return CConnectionFallback::ForTestListing().Run(client_, probe, owner_.Log()) == CURLE_OK;
 }
 
-// Each level of the FTP folder from the server's root; levels that exist answer with an error,
-// which is only logged.
+// Each level of the FTP folder from the server's root that is not there yet; a failure is only
+// logged (the folder step that follows tells whether the folder is usable).
 void CServerTestTask::MakeInstallDirectory()
 {
     wxString path = settings_.ftp_dir;
@@ -160,7 +161,7 @@ void CServerTestTask::MakeInstallDirectory()
     Log("Creating install directory " + settings_.FtpDirUrl() + "\n");
     for (size_t at = path.find('/'); at != wxString::npos; at = path.find('/', at + 1)) {
         const wxString prefix = path.substr(0, at);
-        if (prefix.empty()) continue;
+        if (prefix.empty() || client_.FTPChDir(RootURL(), URLPath(prefix), true) == CURLE_OK) continue;
         if (client_.FTPMkDir(RootURL(), prefix, true) != CURLE_OK)
             Log("Directory creation failed : " + prefix + "\n" + Trimmed(client_.GetLastFTPResponse()) + "\n");
     }
@@ -222,6 +223,13 @@ void CServerTestTask::TestChmod()
 bool CServerTestTask::TestUpload(wxString* failure)
 {
     const package_script script = owner_.Description().ping_script();
+    // The upload test and the web address search both need the ping script.
+    const wxString problem = ScriptProblem(script, "ping");
+    if (!problem.empty()) {
+        Log("FTP Test : " + problem + "\n");
+        *failure = "CAPS:" + problem;
+        return false;
+    }
     const auto probe = [&](CCurlClient&) { return PutScript(script, false); };
     if (CConnectionFallback::ForConnectionTest().Run(client_, probe, owner_.Log()) == CURLE_OK) {
         if (!owner_.CreatedFiles().Contains(ScriptPath(script))) owner_.CreatedFiles().Add(settings_, ScriptPath(script), true);
@@ -305,9 +313,30 @@ int CServerTestTask::PutScript(const package_script& script, bool with_retry)
                            with_retry, true);
 }
 
-bool CServerTestTask::PlaceScript(const package_script& script, bool with_retry)
+wxString CServerTestTask::ScriptProblem(const package_script& script, const char* role)
 {
-    if (PutScript(script, with_retry) != CURLE_OK) {
+    if (script.name.empty())
+        return wxString::Format(Translate("The package has no %s script, which this step needs."), role);
+    if (!platform::IsPlainName(script.name))
+        return wxString::Format(Translate("The package's %s script is named \"%s\", which is not a plain file name."),
+                                role, script.name);
+    return wxString();
+}
+
+bool CServerTestTask::PlaceScript(const package_script& script, const char* role)
+{
+    const wxString problem = ScriptProblem(script, role);
+    if (!problem.empty() && script.name.empty() && wxString(role) == "untar") {
+        // The engine itself never asks the untar script anything: a package may do without it.
+        Log("The package has no untar script; none is placed.\n");
+        return true;
+    }
+    if (!problem.empty()) {
+        Log(problem + "\n");
+        Failed(problem);
+        return false;
+    }
+    if (PutScript(script, true) != CURLE_OK) {
         Log(client_.GetErrorText() + "\n");
         Failed(client_.GetErrorText());
         return false;

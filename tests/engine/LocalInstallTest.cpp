@@ -226,7 +226,11 @@ TEST_F(LocalInstallTest, TidyThatCannotDeleteReportsErrorSixAndStillDone)
     WriteFile(work + "/tmp/left-by-someone", "x");  // the tmp folder cannot go
     listener_.Clear();
     ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
-    EXPECT_TRUE(listener_.TextOf('e', 6).Contains("'" + work_dir + "'"));
+    const wxString message = listener_.TextOf('e', 6);
+    EXPECT_TRUE(message.Contains("'" + work_dir + "'"));
+    // It names what is left, and only that.
+    EXPECT_TRUE(message.Contains("\n" + work_dir + "/tmp\n")) << message;
+    EXPECT_FALSE(message.Contains("ping.php")) << message;
     EXPECT_TRUE(listener_.Has('d', 6));
     EXPECT_FALSE(fs::exists(work + "/ping.php"));
     EXPECT_FALSE(fs::exists(work + "/untar.php"));

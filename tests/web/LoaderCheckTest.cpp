@@ -3,6 +3,7 @@
 // refusal of Loader archives whose entries would leave the package folder.
 #include "WebFixture.h"
 
+#include "support/ChildProcess.h"
 #include "support/support.h"
 
 #include <filesystem>
@@ -76,6 +77,15 @@ TEST_F(LoaderCheck, Version23IsReplacedServerToServerWithProgress)
     EXPECT_TRUE(RunCheck()) << LogText();
     EXPECT_EQ(1, recorder_.Count('s', 129));
     EXPECT_EQ(0, recorder_.Count('s', 130));
+    // First time right: the setup script, which takes nothing but a host name, was told the
+    // download host's name and port, and nothing was reported or asked.
+    const std::string requests = testsupport::ReadFile(InSandbox("web.log"));
+    EXPECT_NE(std::string::npos,
+              requests.find("cmd=transfer-loader&domain=127.0.0.1:" + std::to_string(vendor_.Port()) + "&"))
+        << requests;
+    EXPECT_EQ(0, recorder_.Count('e', 5));
+    EXPECT_EQ(0, recorder_.Count('q', 5));
+    EXPECT_NE(std::string::npos, LogText().find("reached over plain http, as its setting names it"));
     const Report progress = recorder_.First('p', 5);
     ASSERT_EQ('p', progress.kind);
     EXPECT_GT(progress.total, 0);
@@ -120,6 +130,23 @@ TEST_F(LoaderCheck, CancelledServerToServerTransferLeavesItsFileForTheSetupScrip
     EXPECT_FALSE(fs::exists(temporary));
 }
 
+// The server-side temporary file is recorded before the setup script may make it; when the
+// script failed before making it, the tidy finds it missing and has nothing to warn about.
+TEST_F(LoaderCheck, FailedTransferThatMadeNoFileLeavesTheTidyQuiet)
+{
+    OpenServer();
+    SetLoaderVersion(2, 3);
+    ForceAnswers(R"J({"transfer-loader": "INSTALLER-FAIL no space"})J");
+    EXPECT_FALSE(RunCheck());
+    ASSERT_FALSE(fs::exists(WorkFolder() + "/tmp/127.0.0.1.tmp"));
+    recorder_.Clear();
+    ASSERT_TRUE(Run([&] { return installer_->StartTidy(); }));
+    EXPECT_EQ(1, recorder_.Count('d', 6));
+    EXPECT_EQ(0, recorder_.Count('e', 6)) << recorder_.First('e', 6).text;
+    EXPECT_TRUE(installer_->CreatedFiles().Entries().empty());
+    EXPECT_NE(std::string::npos, LogText().find("Already gone : webapp/krw-work-dir-1/tmp/127.0.0.1.tmp\n"));
+}
+
 TEST_F(LoaderCheck, TarErrorThenClientRelayOnTheNextAttempt)
 {
     OpenServer();
@@ -148,15 +175,26 @@ TEST_F(LoaderCheck, OpenUrlReadShowsNothingAndTheRelayFollows)
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex-encoded-file.php")));
 }
 
-TEST_F(LoaderCheck, InfoAnswerMustBe300Characters)
+TEST_F(LoaderCheck, InfoAnswerMustDescribeTheArchive)
 {
     OpenServer(PackageOptions(), false);  // URL open off: the relay at once
-    for (int length : {299, 301}) {
-        ForceVendorAnswers("{\"info\": \"100:" + std::string(length - 4, 'x') + "\"}");
+    const struct {
+        std::string info;
+        const char* message_start;
+    } cases[] = {
+        {"100:" + std::string(295, 'x'), "Error downloading Loaders from:\n"},
+        {"100:" + std::string(297, 'x'), "Error downloading Loaders from:\n"},
+        // The right length, but a size the archive does not have.
+        {"5:" + std::string(298, ' '), "The Loader archive from http://127.0.0.1:"},
+    };
+    for (const auto& c : cases) {
+        ForceVendorAnswers("{\"info\": \"" + c.info + "\"}");
         EXPECT_FALSE(RunCheck());
-        EXPECT_TRUE(recorder_.First('e', 5).text.StartsWith("Error downloading Loaders from:\n")) << length;
+        const wxString message = recorder_.First('e', 5).text;
+        EXPECT_TRUE(message.StartsWith(c.message_start)) << message;
         EXPECT_FALSE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
     }
+    EXPECT_TRUE(recorder_.First('e', 5).text.Contains("announced 5 bytes"));
 }
 
 TEST_F(LoaderCheck, NoHostAnswersAndCancelEnds)
@@ -195,6 +233,47 @@ TEST_F(LoaderCheck, LocalInstallationUnpacksTheLoadersWithoutTest)
     EXPECT_EQ(1, recorder_.Count('s', 130));
     EXPECT_TRUE(fs::exists(InSandbox("local/webapp/quorvex/quorvex_loader_lin_8.2.so")));
     EXPECT_EQ(std::string::npos, LogText().find("Encoded PHP script URL"));
+}
+
+// A download host named without a scheme is reached over https, and its certificate must come
+// from an authority the driver trusts (here the test's own, named by TARNWICK_LOADER_CA_FILE).
+TEST_F(LoaderCheck, HttpsDownloadHostIsTrustedOnlyWithItsAuthority)
+{
+    OpenServer();
+    engine_settings& settings = installer_->Settings();
+    settings.remote = false;
+    settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
+    fs::create_directories(InSandbox("local/webapp"));
+    const std::string certs = InSandbox("certs");
+    fs::create_directories(certs);
+    const std::string openssl = "cd '" + certs + "' && openssl ";
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 ";
+    ASSERT_EQ(0, testsupport::RunCommand(openssl + "req -x509" + ec + "-keyout ca.key -out ca.pem -subj /CN=Test-CA 2>/dev/null"));
+    ASSERT_EQ(0, testsupport::RunCommand(openssl + "req -x509" + ec + "-keyout other.key -out other.pem -subj /CN=Other 2>/dev/null"));
+    ASSERT_EQ(0, testsupport::RunCommand(openssl + "req" + ec + "-keyout host.key -out host.csr -subj /CN=127.0.0.1 2>/dev/null"));
+    testsupport::WriteFile(certs + "/san.ext", "subjectAltName=IP:127.0.0.1\n");
+    ASSERT_EQ(0, testsupport::RunCommand(openssl + "x509 -req -in host.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
+                                      "-extfile san.ext -out host.pem 2>/dev/null"));
+    testsupport::ChildProcess tls;
+    const int port = testsupport::FreeLoopbackPort();
+    ASSERT_TRUE(tls.Start({"/usr/bin/python3", testsupport::FixturePath("https/tls_proxy.py"), certs + "/host.pem",
+                           certs + "/host.key", std::to_string(port), vendor_.Url()},
+                          InSandbox("tls.log")));
+    ASSERT_TRUE(testsupport::WaitForListener(port, std::chrono::seconds(30), &tls)) << testsupport::ReadFile(InSandbox("tls.log"));
+    setenv("TARNWICK_LOADER_HOST_PRIMARY", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+
+    setenv("TARNWICK_LOADER_CA_FILE", (certs + "/ca.pem").c_str(), 1);
+    EXPECT_TRUE(RunCheck()) << LogText();
+    EXPECT_TRUE(fs::exists(InSandbox("local/webapp/quorvex/quorvex_loader_lin_8.2.so")));
+    EXPECT_NE(std::string::npos, LogText().find("URL: https://127.0.0.1:" + std::to_string(port) + "/"));
+
+    fs::remove_all(InSandbox("local/webapp/quorvex"));
+    setenv("TARNWICK_LOADER_CA_FILE", (certs + "/other.pem").c_str(), 1);
+    recorder_.answer = ANSWER_CANCEL;
+    EXPECT_FALSE(RunCheck());
+    EXPECT_EQ('q', recorder_.First('q', 5).kind);
+    EXPECT_NE(std::string::npos, LogText().find("SSL certificate problem")) << LogText();
+    EXPECT_FALSE(fs::exists(InSandbox("local/webapp/quorvex/quorvex_loader_lin_8.2.so")));
 }
 
 TEST_F(LoaderCheck, RelayRefusesArchiveEntriesOutsideThePackageFolder)
