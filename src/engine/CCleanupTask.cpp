@@ -6,6 +6,7 @@
 #include "engine/FTPRemoval.h"
 #include "engine/DeleteScriptFiles.h"
 #include "engine/LocalDisk.h"
+#include "engine/WorkFolderRecord.h"
 #include "engine/created_paths.h"
 #include "translation/Translate.h"
 
@@ -137,6 +138,7 @@ bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
             int reply = 0;
             if (CFTPRemoval(worker_).RemoveEntry(*it, folders, &reply)) {
                 list.Remove(*it);
+                if (folders) ForgetWorkFolder(*it);
             } else {
                 owner_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", it->path, reply));
                 ok = false;
@@ -145,11 +147,19 @@ bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
         }
         if (DeleteLocal(localdisk::FolderWithSlash(it->settings.local_dir) + it->path, folders)) {
             list.Remove(*it);
+            if (folders) ForgetWorkFolder(*it);
         } else {
             ok = false;
         }
     }
     return ok;
+}
+
+// The installation record keeps a work folder until it is gone (see CWorkFolderRecord).
+void CCleanupTask::ForgetWorkFolder(const created_path& folder)
+{
+    if (folder.temporary && !folder.path.empty() && folder.path == folder.settings.work_dir)
+        CWorkFolderRecord(owner_.Description(), folder.settings).Remove(folder.path);
 }
 
 bool CCleanupTask::DeleteScriptCreatedFiles()

@@ -14,6 +14,7 @@ class CEngineListener;
 class CInstaller;
 class CInstallerThread;
 class created_paths;
+struct created_path;
 
 class CCleanupTask {
 public:
@@ -37,6 +38,7 @@ public:
 private:
     bool DeleteCreated(created_paths& list, bool all, bool folders);
     void ForgetLocalItemsExcept(const std::vector<created_item>& failed);
+    void ForgetWorkFolder(const created_path& folder);
 
     CInstallerThread& worker_;
     CInstaller& owner_;

@@ -3,9 +3,13 @@
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CTestListener.h"
+#include "engine/WorkFolderRecord.h"
 #include "package/package_description.h"
 #include "platform/PathChecks.h"
 #include "translation/Translate.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
 
 CLocalFolderSetup::CLocalFolderSetup(CInstallerThread& worker)
     : worker_(worker),
@@ -36,8 +40,27 @@ void CLocalFolderSetup::Run()
     }
 }
 
+// Work folders that earlier runs of this installation left go first; this run's is recorded
+// before it is made (see CWorkFolderRecord).
+void CLocalFolderSetup::RemoveStaleWorkFolders()
+{
+    CWorkFolderRecord record(owner_.Description(), settings_);
+    for (const wxString& path : record.Folders()) {
+        if (path == settings_.work_dir && owner_.CreatedFolders().Contains(path)) continue;
+        const wxString full = base_ + path;
+        wxLogNull quiet;
+        if (wxFileName::DirExists(full) && !wxFileName::Rmdir(full, wxPATH_RMDIR_RECURSIVE)) {
+            owner_.Log().Write("Unable to remove the work folder an unfinished run left: " + path + "\n");
+            continue;
+        }
+        record.Remove(path);
+    }
+    record.Add(settings_.work_dir, true);
+}
+
 bool CLocalFolderSetup::MakeFolders()
 {
+    RemoveStaleWorkFolders();
     const wxString temp_failure =
         Translate("The following error occured while trying to create a temporary directory:\n");
     if (!settings_.package_folder_name.empty() &&

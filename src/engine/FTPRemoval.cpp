@@ -87,6 +87,44 @@ bool CFTPRemoval::RemoveEntry(const created_path& entry, bool folder, int* reply
     return true;
 }
 
+bool CFTPRemoval::RemoveTree(const install_settings& account, const wxString& path, bool* existed)
+{
+    *existed = false;
+    if (path.empty()) return true;
+    CCurlClient client;
+    client.OpenHandle();
+    const bool gone = RemoveTreeOn(client, account.FtpLoginDirUrl(), path, 0, existed);
+    client.CloseHandle();
+    return gone;
+}
+
+// What will not go as a file is taken for a folder and emptied first; the depth is bounded, as a
+// server may show a folder inside itself.
+bool CFTPRemoval::RemoveTreeOn(CCurlClient& client, const wxString& base, const wxString& path, int depth,
+                               bool* existed)
+{
+    std::string listing;
+    const int listed = client.GetNameList(base + URLPath(path) + "/", listing, true);
+    if (listed != CURLE_OK) {
+        CCurlClient probe;
+        return IsGone(probe, base, path, 0);
+    }
+    *existed = true;
+    for (const wxString& line : wxSplit(ServerText(listing), '\n')) {
+        wxString name = line;
+        name.Trim().Trim(false);
+        while (name.EndsWith("/")) name.RemoveLast();
+        name = name.AfterLast('/');
+        if (name.empty() || name == "." || name == "..") continue;
+        const wxString child = path + "/" + name;
+        if (client.FTPDelete(base, child, true) != CURLE_OK && depth < 8)
+            RemoveTreeOn(client, base, child, depth + 1, existed);
+    }
+    if (client.FTPRmDir(base, path, true) == CURLE_OK) return true;
+    CCurlClient probe;
+    return IsGone(probe, base, path, 0);
+}
+
 // Gone when the listing of its folder lacks it, or when that folder is gone itself; never taken
 // for gone when a listing cannot be had (a lost connection proves nothing).
 bool CFTPRemoval::IsGone(CCurlClient& client, const wxString& base, wxString path, int depth)

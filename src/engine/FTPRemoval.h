@@ -25,7 +25,12 @@ public:
     // listing lacks it) counts as removed: whoever removed it, it is no longer there.
     bool RemoveEntry(const created_path& entry, bool folder, int* reply);
 
+    // Removes the folder path on account with everything in it (a work folder of a run that was
+    // cut off). True when it is gone afterwards; *existed tells whether it was there at all.
+    bool RemoveTree(const install_settings& account, const wxString& path, bool* existed);
+
 private:
+    bool RemoveTreeOn(CCurlClient& client, const wxString& base, const wxString& path, int depth, bool* existed);
     bool IsGone(CCurlClient& client, const wxString& base, wxString path, int depth);
     void ForgetRemoved(const std::vector<created_item>& items, const std::vector<wxString>& removed);
 

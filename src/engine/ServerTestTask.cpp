@@ -4,6 +4,8 @@
 #include "engine/CInstallerThread.h"
 #include "engine/CTestListener.h"
 #include "engine/CWebAddressSearch.h"
+#include "engine/FTPRemoval.h"
+#include "engine/WorkFolderRecord.h"
 #include "ftp/ConnectionFallback.h"
 #include "ftp/FTPErrorMessage.h"
 #include "ftp/FTPSettings.h"
@@ -72,12 +74,37 @@ void CServerTestTask::Run()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Work folders of earlier runs
+
+// Before anything is made: the work folders that earlier runs of this installation left (cut
+// off before their tidy) go, with their helper scripts; then this run's work folder is recorded,
+// so that it goes the same way if this run is cut off in turn. One that cannot go now (the server
+// refuses) stays recorded for the next run.
+void CServerTestTask::RemoveStaleWorkFolders()
+{
+    CWorkFolderRecord record(owner_.Description(), settings_);
+    for (const wxString& path : record.Folders()) {
+        // Made by this run (the wizard tests again after a change): not stale.
+        if (path == settings_.work_dir && owner_.CreatedFolders().Contains(path)) continue;
+        bool existed = false;
+        if (CFTPRemoval(worker_).RemoveTree(settings_, path, &existed)) {
+            if (existed) Log("Removed the work folder an unfinished run left: " + path + "\n");
+            record.Remove(path);
+        } else {
+            Log("Unable to remove the work folder an unfinished run left: " + path + "\n");
+        }
+    }
+    record.Add(settings_.work_dir, !IsActiveMode());
+}
+
+// ---------------------------------------------------------------------------------------------
 // The capability test
 
 bool CServerTestTask::CapabilityTest(wxString* failure)
 {
     if (!owner_.Progress().clash_accepted) {
         if (!Connect(failure)) return false;
+        RemoveStaleWorkFolders();
         owner_.SetTargetInUse(false);
         if (FindClash()) {
             owner_.SetTargetInUse(true);
@@ -85,6 +112,8 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
             *failure = "CAPS:CLASH";
             return false;
         }
+    } else {
+        RemoveStaleWorkFolders();
     }
     if (!worker_.KeepGoing()) return false;
     Stage(85);

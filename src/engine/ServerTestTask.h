@@ -27,6 +27,7 @@ public:
 
     // The whole capability test (step 1 of the task); on failure *failure holds the text for
     // OnTestFailed ("CAPS:" + reason once the connection stood).
+    void RemoveStaleWorkFolders();
     bool CapabilityTest(wxString* failure);
     // The package, work and tmp folders and the CHMOD test; on failure the two texts to log.
     bool CreateFolders(wxString* error_text, wxString* response);

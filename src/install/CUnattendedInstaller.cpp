@@ -12,6 +12,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -20,6 +21,16 @@ namespace {
 constexpr int kLocationChecked = 8;
 // How often --yes answers OK ("try again") to the Loader step's questions in one run.
 constexpr int kMaxRetries = 3;
+
+// Set by SIGINT or SIGTERM: the run stops its task, tidies and exits.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int signal_number)
+{
+    g_interrupted = 1;
+    // A second one ends the program at once.
+    std::signal(signal_number, SIG_DFL);
+}
 
 bool HasWebAddress(const wxString& address)
 {
@@ -70,15 +81,34 @@ int CUnattendedInstaller::Run()
         Fail("Unable to start the installation.");
         return 1;
     }
+    g_interrupted = 0;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
     // The workers' reports arrive as queued events; a short sleep keeps the wait cheap.
     while (!finished_) {
+        if (g_interrupted && !interrupted_) Interrupt();
         while (HasQueuedReports() && !finished_) ProcessPendingEvents();
         if (!finished_) wxMilliSleep(5);
     }
     installer_.WaitUntilIdle(60000);
     installer_.SetListener(nullptr);
     installer_.SetQuestionListener(nullptr);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     return exit_code_;
+}
+
+// Stopped from outside: the running task ends, and the helper scripts and work folders go before
+// the program does; the rest of the installation stays for a later run to complete or remove.
+void CUnattendedInstaller::Interrupt()
+{
+    interrupted_ = true;
+    failed_ = true;
+    Fail("Interrupted: removing the temporary files before exiting.");
+    installer_.ResumeCurrent();
+    installer_.CancelCurrent();
+    installer_.WaitUntilIdle(60000);
+    RemoveTemporaryFiles();
 }
 
 // The install location page: the folder must exist, or be created when the user agrees.
@@ -120,6 +150,8 @@ void CUnattendedInstaller::OnTestFailed(int, int, const wxString& text)
 
 void CUnattendedInstaller::OnReport(CEngineEvent& event)
 {
+    // After an interruption only the tidy's end matters.
+    if (interrupted_ && event.code != 6) return;
     switch (event.GetId()) {
         case ENGINE_EVENT_STAGE:
             OnStage(event.code);
@@ -292,7 +324,7 @@ void CUnattendedInstaller::OnError(const CEngineEvent& event)
                 installer_.SetConnections(connections / 2);
                 StartNext(installer_.StartUpload());
             } else {
-                GiveUp(text, false);
+                GiveUp(text, true);
             }
             break;
         }
@@ -301,7 +333,7 @@ void CUnattendedInstaller::OnError(const CEngineEvent& event)
             installer_.CancelCurrent();
             GiveUp(Translate("An error was encountered while setting permissions on the FTP server.\n") +
                        Translate("The server returned the following response:\n\n") + text,
-                   false);
+                   true);
             break;
         case 5:
             OnLoaderError(text, event.extra);

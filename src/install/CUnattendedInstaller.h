@@ -45,6 +45,7 @@ private:
     void CheckWebServer();
     void StartNext(bool started);
     void GiveUp(const wxString& text, bool tidy);
+    void Interrupt();
     void RemoveTemporaryFiles();
     void Finish();
     bool Ask(const wxString& question);
@@ -59,6 +60,7 @@ private:
     Phase phase_ = Phase::Location;
     bool finished_ = false;
     bool failed_ = false;
+    bool interrupted_ = false;
     int exit_code_ = 0;
     int retries_ = 0;
     wxString given_web_address_;

@@ -69,7 +69,7 @@ std::string CommandOf(const std::string& line)
 
 }  // namespace
 
-bool FtpDaemon::Start(const std::string& folder)
+bool FtpDaemon::Start(const std::string& folder, const std::string& extraConfig)
 {
     folder_ = folder;
     if (geteuid() != 0) {
@@ -80,7 +80,7 @@ bool FtpDaemon::Start(const std::string& folder)
     // The port was free a moment ago; another test run may take it first, so try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = FreeLoopbackPort();
-        WriteFile(folder_ + "/vsftpd.conf", Config(folder_, port_));
+        WriteFile(folder_ + "/vsftpd.conf", Config(folder_, port_) + extraConfig);
         if (!process_.Start({"/usr/sbin/vsftpd", folder_ + "/vsftpd.conf"}, folder_ + "/vsftpd.out")) {
             error_ = "cannot start /usr/sbin/vsftpd";
             return false;

@@ -23,7 +23,8 @@ namespace testsupport {
 
 class FtpDaemon {
 public:
-    bool Start(const std::string& folder);
+    // extraConfig: further vsftpd.conf lines ("anon_max_rate=100000\n"), for this start only.
+    bool Start(const std::string& folder, const std::string& extraConfig = "");
     void Stop() { process_.Stop(); }
     const std::string& Error() const { return error_; }
 
