@@ -44,18 +44,14 @@ void CLocalFolderSetup::Run()
 // before it is made (see CWorkFolderRecord).
 void CLocalFolderSetup::RemoveStaleWorkFolders()
 {
-    CWorkFolderRecord record(owner_.Description(), settings_);
-    for (const wxString& path : record.Folders()) {
-        if (path == settings_.work_dir && owner_.CreatedFolders().Contains(path)) continue;
-        const wxString full = base_ + path;
-        wxLogNull quiet;
-        if (wxFileName::DirExists(full) && !wxFileName::Rmdir(full, wxPATH_RMDIR_RECURSIVE)) {
+    CWorkFolderRecord(owner_.Description(), settings_)
+        .ReplaceStale(settings_.work_dir, owner_.CreatedFolders(), true, [&](const wxString& path) {
+            const wxString full = base_ + path;
+            wxLogNull quiet;
+            if (!wxFileName::DirExists(full) || wxFileName::Rmdir(full, wxPATH_RMDIR_RECURSIVE)) return true;
             owner_.Log().Write("Unable to remove the work folder an unfinished run left: " + path + "\n");
-            continue;
-        }
-        record.Remove(path);
-    }
-    record.Add(settings_.work_dir, true);
+            return false;
+        });
 }
 
 bool CLocalFolderSetup::MakeFolders()

@@ -82,19 +82,14 @@ void CServerTestTask::Run()
 // refuses) stays recorded for the next run.
 void CServerTestTask::RemoveStaleWorkFolders()
 {
-    CWorkFolderRecord record(owner_.Description(), settings_);
-    for (const wxString& path : record.Folders()) {
-        // Made by this run (the wizard tests again after a change): not stale.
-        if (path == settings_.work_dir && owner_.CreatedFolders().Contains(path)) continue;
-        bool existed = false;
-        if (CFTPRemoval(worker_).RemoveTree(settings_, path, &existed)) {
-            if (existed) Log("Removed the work folder an unfinished run left: " + path + "\n");
-            record.Remove(path);
-        } else {
-            Log("Unable to remove the work folder an unfinished run left: " + path + "\n");
-        }
-    }
-    record.Add(settings_.work_dir, !IsActiveMode());
+    CWorkFolderRecord(owner_.Description(), settings_)
+        .ReplaceStale(settings_.work_dir, owner_.CreatedFolders(), !IsActiveMode(), [&](const wxString& path) {
+            bool existed = false;
+            const bool gone = CFTPRemoval(worker_).RemoveTree(settings_, path, &existed);
+            if (!gone) Log("Unable to remove the work folder an unfinished run left: " + path + "\n");
+            else if (existed) Log("Removed the work folder an unfinished run left: " + path + "\n");
+            return gone;
+        });
 }
 
 // ---------------------------------------------------------------------------------------------

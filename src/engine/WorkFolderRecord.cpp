@@ -1,5 +1,6 @@
 #include "engine/WorkFolderRecord.h"
 
+#include "engine/created_paths.h"
 #include "package/package_description.h"
 #include "state/RecordKey.h"
 
@@ -41,4 +42,15 @@ void CWorkFolderRecord::Remove(const wxString& path)
     if (end == folders.end()) return;
     folders.erase(end, folders.end());
     records_.WriteWorkFolders(folders, true);
+}
+
+void CWorkFolderRecord::ReplaceStale(const wxString& current, const created_paths& made, bool passive_mode,
+                                     const std::function<bool(const wxString&)>& remove)
+{
+    for (const wxString& path : Folders()) {
+        // Made by this run (the server test runs again after a change): not stale.
+        if (path == current && made.Contains(path)) continue;
+        if (remove(path)) Remove(path);
+    }
+    Add(current, passive_mode);
 }

@@ -10,8 +10,10 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
+class created_paths;
 class package_description;
 
 class CWorkFolderRecord {
@@ -24,6 +26,12 @@ public:
     void Add(const wxString& path, bool passive_mode);
     // Forgets path once it is gone.
     void Remove(const wxString& path);
+
+    // Before a run makes its work folder current: each recorded folder that this run has not
+    // made itself (made) goes with remove (true when it is gone afterwards) and is forgotten;
+    // one that cannot go stays recorded for the next run. Then current is recorded.
+    void ReplaceStale(const wxString& current, const created_paths& made, bool passive_mode,
+                      const std::function<bool(const wxString&)>& remove);
 
 private:
     engine_settings engine_;
