@@ -25,7 +25,10 @@ class FtpDaemon {
 public:
     // extraConfig: further vsftpd.conf lines ("anon_max_rate=100000\n"), for this start only.
     bool Start(const std::string& folder, const std::string& extraConfig = "");
-    void Stop() { process_.Stop(); }
+    // Ends the daemon and every session it serves: vsftpd makes each session a process session of
+    // its own, out of reach of the daemon's process group, so a transfer would otherwise go on.
+    void Stop();
+    ~FtpDaemon() { Stop(); }
     const std::string& Error() const { return error_; }
 
     int Port() const { return port_; }
