@@ -25,6 +25,13 @@ wxString Trimmed(wxString text)
     return text;
 }
 
+// The server's reply when there was one; otherwise (the connection failed) the transport's error.
+wxString Cause(const wxString& reply, const wxString& transport_error)
+{
+    const wxString text = Trimmed(reply);
+    return text.empty() ? transport_error : text;
+}
+
 }  // namespace
 
 CServerTestTask::CServerTestTask(CInstallerThread& worker)
@@ -118,7 +125,7 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
         caps_.can_make_folders = false;
         StoreCapabilities();
         Log("FTP Test : mkdir FAILED. Curl Error: " + Trimmed(response) + "\n");
-        *failure = "CAPS:" + Trimmed(response);
+        *failure = "CAPS:" + Cause(response, error_text);
         return false;
     }
     caps_.can_make_folders = true;
@@ -139,7 +146,7 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
     StoreCapabilities();
     if (!caps_.can_remove_folders) {
         Log("FTP Test : remove dir FAILED\n");
-        *failure = "CAPS:" + Trimmed(client_.GetLastFTPResponse());
+        *failure = "CAPS:" + Cause(client_.GetLastFTPResponse(), client_.GetErrorText());
         return false;
     }
     return true;
@@ -273,7 +280,7 @@ bool CServerTestTask::TestDelete(wxString* failure)
         caps_.can_delete_files = false;
         StoreCapabilities();
         Log("FTP Test : remove file FAILED\n");
-        *failure = "CAPS:" + Trimmed(client_.GetLastFTPResponse());
+        *failure = "CAPS:" + Cause(client_.GetLastFTPResponse(), client_.GetErrorText());
         return false;
     }
     caps_.can_delete_files = true;

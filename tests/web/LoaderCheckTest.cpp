@@ -29,6 +29,15 @@ protected:
         caps.php_version_text = "8.2.1";
         installer_->SetCapabilities(caps);
     }
+    // The same for a local installation into sandbox/local.
+    void OpenLocal()
+    {
+        OpenServer();
+        engine_settings& settings = installer_->Settings();
+        settings.remote = false;
+        settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
+        fs::create_directories(InSandbox("local/webapp"));
+    }
     // As task 6 finds them when the encoded test script answers "major.minor".
     void SetLoaderVersion(int major, int minor)
     {
@@ -224,11 +233,7 @@ TEST_F(LoaderCheck, LoadersThatDoNotWorkLeaveTheHelperPage)
 
 TEST_F(LoaderCheck, LocalInstallationUnpacksTheLoadersWithoutTest)
 {
-    OpenServer();
-    engine_settings& settings = installer_->Settings();
-    settings.remote = false;
-    settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
-    fs::create_directories(InSandbox("local/webapp"));
+    OpenLocal();
     EXPECT_TRUE(RunCheck()) << LogText();
     EXPECT_EQ(1, recorder_.Count('s', 130));
     EXPECT_TRUE(fs::exists(InSandbox("local/webapp/quorvex/quorvex_loader_lin_8.2.so")));
@@ -239,11 +244,7 @@ TEST_F(LoaderCheck, LocalInstallationUnpacksTheLoadersWithoutTest)
 // from an authority the driver trusts (here the test's own, named by TARNWICK_LOADER_CA_FILE).
 TEST_F(LoaderCheck, HttpsDownloadHostIsTrustedOnlyWithItsAuthority)
 {
-    OpenServer();
-    engine_settings& settings = installer_->Settings();
-    settings.remote = false;
-    settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
-    fs::create_directories(InSandbox("local/webapp"));
+    OpenLocal();
     const std::string certs = InSandbox("certs");
     fs::create_directories(certs);
     const std::string openssl = "cd '" + certs + "' && openssl ";
