@@ -8,6 +8,9 @@
 #include "support/InstallProgram.h"
 #include "support/ScriptedFtpServer.h"
 
+#include <signal.h>
+
+#include <filesystem>
 #include <thread>
 
 using namespace remotetest;
@@ -79,6 +82,43 @@ TEST_F(InstallProgramRemoteTest, RunCutOffMidUploadLeavesNothingOnceTheNextRunCo
     ASSERT_EQ(second.status, 0) << second.out << second.err;
     EXPECT_EQ(ReadTree(site + "/pkg"), ExpectedTree());
     EXPECT_EQ(ReadTree(site).size(), ExpectedTree().size() + 1);
+}
+
+// Stopped with SIGTERM in the middle of the upload, the program removes its work folder and
+// helper scripts before it exits, and says it failed.
+TEST_F(InstallProgramRemoteTest, TerminatedRunRemovesItsHelperScriptsBeforeItExits)
+{
+    testsupport::FtpDaemon ftp;
+    ASSERT_TRUE(ftp.Start(InSandbox("ftp"), "anon_max_rate=200000\n")) << ftp.Error();
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 150; ++i) files["lib/f" + std::to_string(i) + ".php"] = std::string(20000, 'a' + i % 26);
+    BuildAndOpen(files);
+    installer_.reset();
+    const std::string settings = "ftp-host 127.0.0.1\nftp-port " + std::to_string(ftp.Port()) + "\nftp-user " +
+                                 ftp.User() + "\nftp-dir pub\n";
+    testsupport::InstallRun run;
+    std::thread program([&] {
+        run = testsupport::RunInstallProgram(Sandbox(), settings, InSandbox("package.run"), "--yes",
+                                             "TARNWICK_FTP_PASSWORD='" + ftp.Password() + "'");
+    });
+    const std::string package = ftp.AccountFolder() + "/pkg";
+    const bool uploading =
+        testsupport::WaitFor([&] { return ReadTree(package + "/lib").size() > 10; }, std::chrono::seconds(60));
+    // The program is the process whose command line names this test's settings file.
+    pid_t pid = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string cmdline = testsupport::ReadFile(entry.path().string() + "/cmdline");
+        if (cmdline.rfind(testsupport::ProgramPath("tarnwick-install"), 0) == 0 &&
+            cmdline.find(InSandbox("settings")) != std::string::npos)
+            pid = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+    if (pid > 0) kill(pid, SIGTERM);
+    program.join();
+    ASSERT_TRUE(uploading && pid > 0) << run.out << run.err;
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("Interrupted"), std::string::npos) << run.err;
+    for (const auto& entry : ReadTree(package))
+        EXPECT_NE(entry.first.rfind("krw-work-dir-", 0), 0u) << entry.first << " is left";
 }
 
 }  // namespace
