@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the driver for a reviewer: runs the sample installation executable under a
-# private Xvfb and writes PNGs of the intro, licence, notes and installation-type pages and of
-# the error dialog into out/screenshots (or the folder given as the first argument).
+# private Xvfb and writes PNGs of the intro, licence, notes and installation-type pages, of the
+# error dialog and of the configuration tool with its editor (English and German) into
+# out/screenshots (or the folder given as the first argument).
 #
 # The sample is packed anew with two pictures (made here with ImageMagick) so that the intro
 # page shows the package's side picture with its name and version drawn on it, and the page
@@ -94,6 +95,17 @@ kill "$run_pid" 2>/dev/null || true
 wait "$run_pid" 2>/dev/null || true
 run_pid=""
 
-# The error dialog as the wizard shows it for a failed task, drawn by the GUI test program.
-TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='Screenshot.*' >/dev/null
-echo "screenshots: $out/6-error-dialog.png"
+# The error dialog as the wizard shows it for a failed task, and the configuration tool with its
+# editor in English and German, drawn by the GUI test program.
+mkdir -p "$work/catalogs/de_DE"
+cp "$work/de_DE.mo" "$work/catalogs/de_DE/driver.mo"
+# One process per picture: without a window manager only a process's first window shows.
+for picture in Screenshot.ErrorDialog:6-error-dialog \
+               ConfigurationToolScreenshot.ToolEnglish:7-configuration-tool-en \
+               ConfigurationToolScreenshot.ToolGerman:7-configuration-tool-de \
+               ConfigurationToolScreenshot.EditorEnglish:8-configuration-editor-en \
+               ConfigurationToolScreenshot.EditorGerman:8-configuration-editor-de; do
+  TARNWICK_SCREENSHOT_DIR="$out" TARNWICK_SCREENSHOT_CATALOGS="$work/catalogs" \
+    "$build_dir/tests/test_gui" --gtest_filter="${picture%%:*}" >/dev/null
+  echo "screenshots: $out/${picture#*:}.png"
+done

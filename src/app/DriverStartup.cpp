@@ -1,6 +1,7 @@
 #include "app/DriverStartup.h"
 
 #include "app/DriverPaths.h"
+#include "config/CConfigurator.h"
 #include "engine/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
@@ -26,7 +27,17 @@ public:
 };
 }  // namespace
 
-DriverStartup::DriverStartup(std::string semaphore_name) : semaphore_name_(std::move(semaphore_name)) {}
+DriverStartup::DriverStartup(std::string semaphore_name)
+    : semaphore_name_(std::move(semaphore_name)), configuration_tool_(&DriverStartup::ShowConfigurationTool)
+{
+}
+
+void DriverStartup::ShowConfigurationTool(CInstaller& installer, package_description& description)
+{
+    CConfigurator tool(nullptr, &installer, &description, CConfigurator::ID_CONFIGURATOR, Tr("Configurator"),
+                       wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU);
+    tool.ShowModal();
+}
 
 void DriverStartup::ReleaseStubSemaphore() { platform::ReleaseNamedSemaphore(semaphore_name_); }
 

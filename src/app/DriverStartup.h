@@ -27,11 +27,14 @@ public:
     // Returns the program's exit status: 0 when the wizard ended with Finish, else 1.
     int Run(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale);
 
-    // Shows the configuration tool when the wizard ends with the request to configure.
+    // Shows the configuration tool when the wizard ends with the request to configure
+    // (ShowConfigurationTool unless a test sets another).
     using ConfigurationTool = std::function<void(CInstaller&, package_description&)>;
     void SetConfigurationTool(ConfigurationTool tool) { configuration_tool_ = std::move(tool); }
 
     static void ShowCorruptInstaller();
+    // The configuration tool, modal and without a parent.
+    static void ShowConfigurationTool(CInstaller& installer, package_description& description);
 
 private:
     bool CheckExecutableArgument(const wxString& executable);

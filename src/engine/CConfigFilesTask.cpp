@@ -4,11 +4,9 @@
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/LocalDisk.h"
-#include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/package_description.h"
-#include "platform/TextBytes.h"
 #include "translation/Translate.h"
 
 #include <wx/file.h>
@@ -52,7 +50,7 @@ bool CConfigFilesTask::Read()
         const bool read = settings_.remote ? ReadFromServer(client, base_ + path, &content)
                                            : ReadFromDisk(base_ + path, &content);
         if (!read) return false;
-        owner_.ConfigFiles().Set(i, AnswerText(content));
+        owner_.ConfigFiles().SetBytes(i, content);
     }
     return true;
 }
@@ -107,13 +105,14 @@ bool CConfigFilesTask::Save(const std::vector<wxString>& values)
         wxString path;
         if (!PathOf(files[i], 10, &path)) return false;
         const wxString value = i < values.size() ? values[i] : wxString();
-        const std::string content = platform::BytesFromText(value);
+        // A file left as it was keeps its bytes (encoding included); an edited one is written in UTF-8.
+        const std::string content = owner_.ConfigFiles().BytesToWrite(i, value);
         const wxString mode = modes.size() == files.size() ? modes[i] : wxString();
         const int written = settings_.remote ? SaveToServer(client, base_ + path, mode, content)
                                              : SaveToDisk(base_ + path, content);
         if (written < 0) return false;
         if (written == 0) all_written = false;
-        else owner_.ConfigFiles().Set(i, value);
+        else owner_.ConfigFiles().SetBytes(i, content);
     }
     return all_written;
 }

@@ -1,6 +1,8 @@
 #include "report/DriverIcon.h"
 
+#include <wx/bitmap.h>
 #include <wx/icon.h>
+#include <wx/image.h>
 #include <wx/toplevel.h>
 
 namespace {
@@ -32,4 +34,9 @@ const char* const kDriverXpm[] = {
 void SetDriverIcon(wxTopLevelWindow& window)
 {
     window.SetIcon(wxIcon(kDriverXpm));
+}
+
+wxBitmap DriverIconBitmap(int size)
+{
+    return wxBitmap(wxImage(kDriverXpm).Scale(size, size, wxIMAGE_QUALITY_NEAREST));
 }

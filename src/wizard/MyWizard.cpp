@@ -10,6 +10,7 @@
 #include "translation/Translate.h"
 #include "translation/localised_files.h"
 #include "wizard/GuiText.h"
+#include "wizard/HelpPage.h"
 #include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_Done.h"
 #include "wizard/WizardPage_FTP_Account.h"
@@ -264,14 +265,7 @@ void MyWizard::OnHelp(wxWizardEvent& event)
 {
     const WizardPageId id = IdOf(GetCurrentPage());
     if (id == WizardPageId::None) return;
-    const engine_settings& settings = installer_->Settings();
-    HelpUrlContext context;
-    context.remote = settings.remote;
-    context.ftp_host = settings.ftp_host;
-    context.ftp_folder = settings.ftp_dir;
-    context.locale = installer_->LocalisedFiles().CurrentLocale();
-    const wxString url = description_->HelpUrl(static_cast<int>(id) + 1, context);
-    platform::OpenWithDesktop(StripCredentials(url));
+    OpenHelpPage(*installer_, *description_, static_cast<int>(id) + 1);
     event.Skip();
 }
 

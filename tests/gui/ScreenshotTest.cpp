@@ -1,24 +1,99 @@
-// Not a check: draws the error dialog as the wizard shows it for a failed task and saves a
-// picture of it for review (bench/screenshots.sh). Runs only when TARNWICK_SCREENSHOT_DIR
-// names the folder for the picture.
+// Not checks: draw windows as the user sees them and save pictures of them for review
+// (bench/screenshots.sh). They run only when TARNWICK_SCREENSHOT_DIR names the folder for the
+// pictures; TARNWICK_SCREENSHOT_CATALOGS names a folder of catalogs (<locale>/driver.mo) for the
+// German pictures.
 #include "GuiTestSupport.h"
 
+#include "config/CConfigurator.h"
+#include "config/CEditor.h"
+#include "engine/CInstaller.h"
+#include "package/package_description.h"
+#include "package/section_table.h"
 #include "report/CErrorDlg.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include <chrono>
+#include <functional>
+#include <filesystem>
 #include <thread>
+
+namespace {
+
+wxString PictureFolder()
+{
+    wxString folder;
+    wxGetEnv("TARNWICK_SCREENSHOT_DIR", &folder);
+    return folder;
+}
+
+// Lets the window manager-less X server map and paint the window, then copies it from the screen.
+void SavePicture(wxWindow& window, const wxString& path)
+{
+    for (int i = 0; i < 20; ++i) {
+        guitest::Pump();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // The client area as the X server has it now (the toolkit's idea of the frame may lag).
+    const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+    wxBitmap picture(rect.GetWidth(), rect.GetHeight());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
+    }
+    EXPECT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+}
+
+// Shows the dialog modally, as the program does, and saves its picture once ready() holds.
+void ShowModalAndSave(wxDialog& dialog, const wxString& path, const std::function<bool()>& ready = nullptr)
+{
+    wxTimer timer;
+    int waited = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (++waited < 10 || (ready && !ready() && waited < 200)) return;
+        timer.Stop();
+        SavePicture(dialog, path);
+        dialog.EndModal(wxID_OK);
+    });
+    timer.Start(100);
+    dialog.ShowModal();
+}
+
+// The German catalog while alive, when the script gave one.
+class GermanTexts {
+public:
+    GermanTexts()
+    {
+        wxString catalogs;
+        if (!wxGetEnv("TARNWICK_SCREENSHOT_CATALOGS", &catalogs)) return;
+        auto* translations = new wxTranslations;
+        wxTranslations::Set(translations);
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(catalogs);
+        translations->SetLanguage("de_DE");
+        loaded_ = translations->AddCatalog("driver");
+    }
+    ~GermanTexts() { wxTranslations::Set(nullptr); }
+    bool Loaded() const { return loaded_; }
+
+private:
+    bool loaded_ = false;
+};
+
+}  // namespace
 
 TEST(Screenshot, ErrorDialog)
 {
-    wxString folder;
-    if (!wxGetEnv("TARNWICK_SCREENSHOT_DIR", &folder)) GTEST_SKIP() << "TARNWICK_SCREENSHOT_DIR not set";
-
+    if (PictureFolder().empty()) GTEST_SKIP() << "TARNWICK_SCREENSHOT_DIR not set";
     CErrorDlg::ResetRunFlagsForTesting();
     CErrorDlg dialog(nullptr, nullptr, true, true,
                      "Could not connect to the FTP server ftp.example.org.\n\nWould you like to send a log of this "
@@ -26,18 +101,75 @@ TEST(Screenshot, ErrorDialog)
                      "Tarnwick Sample");
     dialog.Centre();
     dialog.Show();
-    for (int i = 0; i < 20; ++i) {  // let the window manager-less X server map and paint it
-        guitest::Pump();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const wxRect rect = dialog.GetScreenRect();
-    wxBitmap picture(rect.GetWidth(), rect.GetHeight());
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
-    }
-    EXPECT_TRUE(picture.SaveFile(folder + "/6-error-dialog.png", wxBITMAP_TYPE_PNG));
+    SavePicture(dialog, PictureFolder() + "/6-error-dialog.png");
     dialog.Hide();
+}
+
+// The tool over a local installation of the sample, and its editor with the file, in English
+// and in German. The X server without a window manager shows only a process's first window
+// reliably, so the script runs each picture in a process of its own.
+class ConfigurationToolScreenshot : public testsupport::SandboxedTest {
+protected:
+    void SetUp() override
+    {
+        SandboxedTest::SetUp();
+        if (PictureFolder().empty()) GTEST_SKIP() << "TARNWICK_SCREENSHOT_DIR not set";
+        const std::string sample = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
+        const std::string folder = InSandbox("www") + "/";
+        std::filesystem::create_directories(folder + "tarnwick-sample/config");
+        std::filesystem::copy_file(testsupport::SourceDir() + "/sample/app/tarnwick-sample/config/config.php",
+                                   folder + "tarnwick-sample/config/config.php");
+        std::filesystem::create_directories(InSandbox("bin"));
+        ASSERT_TRUE(ReadSectionTable(sample, table_));
+        installer_ = std::make_unique<CInstaller>(description_, table_, InSandbox("bin/tarnwick-driver"), sample,
+                                                  "1", "0", "");
+        installer_->Settings().remote = false;
+        installer_->Settings().local_dir = wxString::FromUTF8(folder);
+        installer_->Settings().http_url = "http://localhost/";
+    }
+    void TearDown() override
+    {
+        installer_.reset();
+        SandboxedTest::TearDown();
+    }
+
+    void Tool(const char* language)
+    {
+        auto* tool = new CConfigurator(nullptr, installer_.get(), &description_);
+        tool->FileList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        tool->Centre();
+        ShowModalAndSave(*tool, PictureFolder() + "/7-configuration-tool-" + language + ".png",
+                         [tool] { return !tool->Busy(); });
+        tool->Destroy();
+        guitest::Pump();
+    }
+    void Editor(const char* language)
+    {
+        CEditor editor(nullptr, CConfigurator::ID_EDITOR, wxGetTranslation("Editor"));
+        editor.SetValue(wxString::FromUTF8(
+            testsupport::ReadFile(testsupport::SourceDir() + "/sample/app/tarnwick-sample/config/config.php")));
+        editor.Centre();
+        ShowModalAndSave(editor, PictureFolder() + "/8-configuration-editor-" + language + ".png");
+    }
+
+    section_table table_;
+    package_description description_;
+    std::unique_ptr<CInstaller> installer_;
+};
+
+TEST_F(ConfigurationToolScreenshot, ToolEnglish) { Tool("en"); }
+TEST_F(ConfigurationToolScreenshot, EditorEnglish) { Editor("en"); }
+
+TEST_F(ConfigurationToolScreenshot, ToolGerman)
+{
+    GermanTexts german;
+    ASSERT_TRUE(german.Loaded()) << "TARNWICK_SCREENSHOT_CATALOGS names no German catalog";
+    Tool("de");
+}
+
+TEST_F(ConfigurationToolScreenshot, EditorGerman)
+{
+    GermanTexts german;
+    ASSERT_TRUE(german.Loaded()) << "TARNWICK_SCREENSHOT_CATALOGS names no German catalog";
+    Editor("de");
 }

@@ -7,6 +7,7 @@
 #include "app/DriverStartup.h"
 #include "platform/NamedSemaphore.h"
 #include "support/support.h"
+#include "wizard/MyWizard.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,25 @@ TEST_F(Startup, FinishingTheWizardEndsWithStatusZero)
 {
     guitest::WriteEmptyPackage(InSandbox("app.run"));
     EXPECT_EQ(Run({driver_, InSandbox("app.run"), "3", "1"}, {}, wxID_OK), 0);
+}
+
+TEST_F(Startup, TheConfigurationToolFollowsAWizardThatAsksForIt)
+{
+    guitest::WriteEmptyPackage(InSandbox("app.run"));
+    for (bool configure : {false, true}) {
+        std::vector<wxString> shown;
+        ModalScript script({}, [&](wxDialog* dialog) {
+            shown.push_back(dialog->GetClassInfo()->GetClassName());
+            if (auto* wizard = dynamic_cast<MyWizard*>(dialog)) wizard->SetConfigureAfterwards(configure);
+            return static_cast<int>(wxID_OK);
+        });
+        DriverStartup startup(name_);
+        std::unique_ptr<wxLocale> locale;
+        EXPECT_EQ(startup.Run({driver_, InSandbox("app.run"), "3", "1"}, locale), 0);
+        std::vector<wxString> expected = {"MyWizard"};
+        if (configure) expected.push_back("CConfigurator");
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 TEST(DriverPaths, BothSpellingsOfTheDriverFolder)

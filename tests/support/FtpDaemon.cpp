@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "state/UrlEscaping.h"
+#include "state/engine_settings.h"
 #include "support/support.h"
 
 namespace fs = std::filesystem;
@@ -120,7 +121,12 @@ bool FtpDaemon::Start(const std::string& folder, const std::string& extraConfig)
     // The port was free a moment ago; another test run may take it first, so try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = FreeLoopbackPort();
-        WriteFile(folder_ + "/vsftpd.conf", Config(folder_, port_) + extraConfig);
+        std::string config = Config(folder_, port_);
+        if (ownPasswordOnly_) {
+            WriteFile(folder_ + "/passwords", Password() + "\n");
+            config += "secure_email_list_enable=YES\nemail_password_file=" + folder_ + "/passwords\n";
+        }
+        WriteFile(folder_ + "/vsftpd.conf", config + extraConfig);
         if (!process_.Start({"/usr/sbin/vsftpd", folder_ + "/vsftpd.conf"}, folder_ + "/vsftpd.out")) {
             error_ = "cannot start /usr/sbin/vsftpd";
             return false;
@@ -174,6 +180,19 @@ int FtpDaemon::Connections() const
     for (std::string line; std::getline(lines, line);)
         if (line.find("] CONNECT: Client") != std::string::npos) ++count;
     return count;
+}
+
+void UseAccount(engine_settings& settings, const FtpDaemon& ftp, const std::string& password,
+                const std::string& web_url)
+{
+    settings.remote = true;
+    settings.http_enabled = true;
+    settings.ftp_host = wxString::FromUTF8(ftp.Host());
+    settings.ftp_port = ftp.Port();
+    settings.ftp_user = wxString::FromUTF8(ftp.User());
+    settings.ftp_password = wxString::FromUTF8(password);
+    settings.ftp_dir = wxString::FromUTF8(ftp.LoginFolder()) + "/";
+    settings.http_url = wxString::FromUTF8(web_url);
 }
 
 }  // namespace testsupport

@@ -19,11 +19,17 @@
 
 #include "support/ChildProcess.h"
 
+struct engine_settings;
+
 namespace testsupport {
 
 class FtpDaemon {
 public:
-    // extraConfig: further vsftpd.conf lines ("anon_max_rate=100000\n"), for this start only.
+    // Before Start: log in with Password() only; any other password (an empty one too) is refused
+    // with 530, as a real account's server refuses a wrong one.
+    void AcceptOnlyOwnPassword() { ownPasswordOnly_ = true; }
+    // extraConfig: further vsftpd.conf lines ("anon_max_rate=100000
+"), for this start only.
     bool Start(const std::string& folder, const std::string& extraConfig = "");
     // Ends the daemon and every session it serves: vsftpd makes each session a process session of
     // its own, out of reach of the daemon's process group, so a transfer would otherwise go on.
@@ -58,6 +64,13 @@ private:
     std::string error_;
     int port_ = -1;
     size_t logMark_ = 0;
+    bool ownPasswordOnly_ = false;
 };
+
+// Points an engine's settings at the daemon's account as an installation there leaves them:
+// remote, the anonymous login with password, the login folder as the FTP folder, and web_url
+// (the account's web address) with HTTP access on.
+void UseAccount(engine_settings& settings, const FtpDaemon& ftp, const std::string& password,
+                const std::string& web_url);
 
 }  // namespace testsupport

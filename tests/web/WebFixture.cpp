@@ -132,16 +132,8 @@ void WebTest::Open(const PackageOptions& options)
     recorder_.installer = installer_.get();
     installer_->SetListener(&recorder_);
 
-    engine_settings& settings = installer_->Settings();
-    settings.remote = true;
-    settings.http_enabled = true;
-    settings.ftp_host = wxString::FromUTF8(ftp_.Host());
-    settings.ftp_port = ftp_.Port();
-    settings.ftp_user = wxString::FromUTF8(ftp_.User());
-    settings.ftp_password = wxString::FromUTF8(ftp_.Password());
-    settings.ftp_dir = wxString::FromUTF8(ftp_.LoginFolder()) + "/";
-    settings.http_url = wxString::FromUTF8(web_.Url());
-    settings.work_dir_name = "krw-work-dir-1";
+    testsupport::UseAccount(installer_->Settings(), ftp_, ftp_.Password(), web_.Url());
+    installer_->Settings().work_dir_name = "krw-work-dir-1";
 
     // The folders and scripts of task 2, made as the FTP account's owner would have them.
     if (!options.work_folder) return;

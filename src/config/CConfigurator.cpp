@@ -1,0 +1,411 @@
+#include "config/CConfigurator.h"
+
+#include "config/CEditor.h"
+#include "config/ConfigFileState.h"
+#include "config/EditorText.h"
+#include "engine/CEngineEvent.h"
+#include "engine/CInstaller.h"
+#include "engine/CPostInstallTask.h"
+#include "ftp/FTPSettings.h"
+#include "ftp/ui/CHTTPAuthDlg.h"
+#include "package/package_description.h"
+#include "platform/DesktopOpener.h"
+#include "report/DriverIcon.h"
+#include "state/UrlEscaping.h"
+#include "state/install_records.h"
+#include "wizard/GuiText.h"
+#include "wizard/HelpPage.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+wxIMPLEMENT_CLASS(CConfigurator, wxDialog);
+
+namespace {
+// The help page number of the configuration tool (the wizard's pages are 1 to 10).
+const int kHelpTopic = 11;
+// Done codes of the two tasks, and the refused-password errors.
+const int kDoneRead = 9;
+const int kDoneSaved = 10;
+const int kErrorRead = 9;
+const int kErrorSave = 10;
+const int kSaveLoginRefused = 242;
+const int kReadLoginRefused = 243;
+}  // namespace
+
+CConfigurator::CConfigurator(wxWindow* parent, CInstaller* installer, package_description* description,
+                             wxWindowID id, const wxString& /*title*/, const wxPoint& pos, const wxSize& size,
+                             long style)
+    : wxDialog(parent, id, description->package_name() + " " + Tr("Configuration"), pos, size, style),
+      installer_(installer),
+      description_(description),
+      failure_timer_(this)
+{
+    SetDriverIcon(*this);
+    files_ = description_->config_files();
+    digests_ = description_->config_file_digests();
+    digests_.resize(files_.size());
+    stored_.assign(files_.size(), wxString());
+    edited_ = stored_;
+
+    CreateControls();
+    FillList();
+    installer_->SetListener(&poster_);
+    Bind(EVT_ENGINE_REPORT, &CConfigurator::OnEngineDone, this, ENGINE_EVENT_DONE);
+    Bind(EVT_ENGINE_REPORT, &CConfigurator::OnEngineError, this, ENGINE_EVENT_ERROR);
+    Bind(wxEVT_TIMER, &CConfigurator::OnErrorTimer, this, failure_timer_.GetId());
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &CConfigurator::OnItemActivated, this, ID_LIST);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &CConfigurator::OnSelectionChanged, this, ID_LIST);
+    Bind(wxEVT_LIST_ITEM_DESELECTED, &CConfigurator::OnSelectionChanged, this, ID_LIST);
+    Bind(wxEVT_BUTTON, &CConfigurator::OnHelp, this, ID_HELP);
+    Bind(wxEVT_BUTTON, &CConfigurator::OnApply, this, ID_APPLY);
+    Bind(wxEVT_BUTTON, &CConfigurator::OnLaunch, this, ID_LAUNCH);
+    Bind(wxEVT_BUTTON, &CConfigurator::OnClose, this, ID_CLOSE);
+    Bind(wxEVT_CLOSE_WINDOW, &CConfigurator::OnCloseWindow, this);
+
+    StartTask(TASK_READ_CONFIG);
+}
+
+CConfigurator::~CConfigurator()
+{
+    failure_timer_.Stop();
+    // A save cut short could leave a file half written: let the worker finish first.
+    installer_->WaitUntilIdle(120000);
+    if (installer_->Listener() == &poster_) installer_->SetListener(nullptr);
+}
+
+void CConfigurator::CreateControls()
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+
+    auto* header = new wxPanel(this, wxID_ANY);
+    header->SetBackgroundColour(*wxWHITE);
+    auto* header_row = new wxBoxSizer(wxHORIZONTAL);
+    header_row->Add(new wxStaticBitmap(header, wxID_ANY, DriverIconBitmap(32)), 0, wxALL | wxALIGN_CENTER_VERTICAL, 10);
+    auto* header_texts = new wxBoxSizer(wxVERTICAL);
+    wxString welcome = Tr("Welcome to the *** configuration tool");
+    welcome.Replace("***", description_->package_name());
+    auto* title = new wxStaticText(header, wxID_ANY, welcome);
+    title->SetFont(wxFont(wxFontInfo(12).Bold().FaceName("Tahoma")));
+    title->SetInitialSize();  // the minimum size taken at creation was the normal font's
+    header_texts->Add(title, 0, wxBOTTOM, 4);
+    header_texts->Add(new wxStaticText(header, wxID_ANY,
+                                       Tr("Double-click an item below to edit, then click Apply to commit changes")));
+    header_row->Add(header_texts, 1, wxTOP | wxBOTTOM | wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
+    header->SetSizer(header_row);
+    column->Add(header, 0, wxEXPAND);
+
+    auto* items = new wxStaticBoxSizer(wxVERTICAL, this, Tr("Items to configure"));
+    list_ = new wxListCtrl(items->GetStaticBox(), ID_LIST, wxDefaultPosition, wxSize(-1, 110),
+                           wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_->InsertColumn(0, Tr("Item"));
+    list_->InsertColumn(1, Tr("State"));
+    items->Add(list_, 1, wxEXPAND | wxALL, 5);
+    column->Add(items, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+
+    const install_settings settings = installer_->TakeSettings();
+    account_box_ = new wxStaticBoxSizer(wxVERTICAL, this, settings.remote ? Tr("FTP Settings") : Tr("Install Folder"));
+    wxWindow* box = account_box_->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    grid->AddGrowableCol(1);
+    user_label_ = new wxStaticText(box, wxID_ANY, Tr("User:"));
+    user_text_ = new wxStaticText(box, wxID_ANY, settings.ftp_user);
+    grid->Add(user_label_);
+    grid->Add(user_text_);
+    grid->Add(new wxStaticText(box, wxID_ANY, Tr("Target:")));
+    // The address without the account's name and password, or the local folder.
+    target_text_ = new wxStaticText(box, wxID_ANY, settings.remote ? settings.FtpDirUrl() : settings.local_dir);
+    grid->Add(target_text_);
+    if (!settings.remote) {
+        user_label_->Hide();
+        user_text_->Hide();
+    }
+    account_box_->Add(grid, 0, wxEXPAND | wxALL, 5);
+    column->Add(account_box_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    help_ = new wxButton(this, ID_HELP, Tr("Help"));
+    apply_ = new wxButton(this, ID_APPLY, Tr("Apply"));
+    launch_ = new wxButton(this, ID_LAUNCH, Tr("Launch"));
+    close_ = new wxButton(this, ID_CLOSE, Tr("Close"));
+    buttons->Add(help_, 0, wxRIGHT, 5);
+    buttons->AddStretchSpacer();
+    for (wxButton* button : {apply_, launch_, close_}) buttons->Add(button, 0, wxLEFT, 5);
+    column->Add(buttons, 0, wxEXPAND | wxALL, 10);
+
+    // Never smaller than its contents in any language; the size asked for when that is larger.
+    const wxSize asked = GetSize();
+    SetSizerAndFit(column);
+    SetSize(wxSize(std::max(asked.x, GetSize().x), std::max(asked.y, GetSize().y)));
+}
+
+void CConfigurator::FillList()
+{
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const long row = list_->InsertItem(static_cast<long>(i), wxFileName(files_[i], wxPATH_UNIX).GetFullName());
+        list_->SetItem(row, 1, Tr("downloading..."));
+    }
+}
+
+wxString CConfigurator::StateShown(long row) const { return list_->GetItemText(row, 1); }
+
+void CConfigurator::MarkRows(const wxString& state)
+{
+    for (long row = 0; row < list_->GetItemCount(); ++row) list_->SetItem(row, 1, state);
+}
+
+void CConfigurator::EnableControls(bool enable)
+{
+    list_->Enable(enable);
+    close_->Enable(enable);
+    apply_->Enable(enable);
+    const install_settings settings = installer_->TakeSettings();
+    launch_->Enable(enable && !description_->launch_page().empty() && settings.http_enabled &&
+                    !settings.WebHost().empty());
+}
+
+void CConfigurator::RefreshStates()
+{
+    unsaved_ = false;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const ConfigFileState state = StateOf(edited_[i], stored_[i], installer_->ConfigFiles().Bytes(i), digests_[i]);
+        unsaved_ = unsaved_ || state == ConfigFileState::Unsaved;
+        list_->SetItem(static_cast<long>(i), 1, StateText(state));
+    }
+    for (int column = 0; column < 2; ++column) {
+        list_->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        const int contents = list_->GetColumnWidth(column);
+        list_->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        if (list_->GetColumnWidth(column) < contents) list_->SetColumnWidth(column, contents);
+    }
+}
+
+bool CConfigurator::AnyUnsaved() const { return unsaved_; }
+
+bool CConfigurator::AllConfigured() const
+{
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (StateOf(stored_[i], stored_[i], installer_->ConfigFiles().Bytes(i), digests_[i]) !=
+            ConfigFileState::Configured)
+            return false;
+    }
+    return true;
+}
+
+void CConfigurator::StartTask(int task)
+{
+    MarkRows(task == TASK_READ_CONFIG ? Tr("downloading...") : wxString("saving..."));
+    EnableControls(false);
+    busy_ = true;
+    SetCursor(wxCursor(wxCURSOR_WAIT));
+    const bool started = task == TASK_READ_CONFIG ? installer_->StartReadConfig() : installer_->StartSaveConfig(edited_);
+    if (!started) {
+        poster_.ReportError(task == TASK_READ_CONFIG ? kErrorRead : kErrorSave,
+                            Tr("The task could not be started."), false, false, -1);
+    }
+}
+
+void CConfigurator::Save() { StartTask(TASK_SAVE_CONFIG); }
+
+void CConfigurator::Retry(int code)
+{
+    StartTask(code == kErrorRead || code == kReadLoginRefused ? TASK_READ_CONFIG : TASK_SAVE_CONFIG);
+}
+
+void CConfigurator::Finish(int result)
+{
+    failure_timer_.Stop();
+    if (result != wxID_CANCEL && AllConfigured()) {
+        engine_settings& settings = installer_->Settings();
+        settings.steps.product_configured = true;
+        install_records records;
+        records.Open(settings, *description_);
+        records.Save(!IsActiveMode());
+    }
+    if (IsModal()) {
+        EndModal(result);
+    } else {
+        SetReturnCode(result);
+        Hide();
+    }
+}
+
+void CConfigurator::OpenInBrowser(const wxString& path)
+{
+    const install_settings settings = installer_->TakeSettings();
+    if (settings.WebHost().empty()) return;
+    platform::OpenWithDesktop(StripCredentials(CPostInstallTask::ScriptUrl(settings, path, wxString())));
+}
+
+void CConfigurator::Launch()
+{
+    if (AnyUnsaved()) {
+        const int answer = wxMessageBox(Tr("A configuration file has not been saved to the server.\n") +
+                                            Tr("Save file before launch?"),
+                                        description_->package_name(), wxYES_NO | wxICON_QUESTION, this);
+        if (answer == wxYES) {
+            launch_after_save_ = true;
+            Save();  // the done report launches
+            return;
+        }
+    }
+    OpenInBrowser(description_->launch_page());
+}
+
+void CConfigurator::EditFile(long row)
+{
+    if (row < 0 || row >= static_cast<long>(edited_.size()) || busy_) return;
+    const std::size_t index = static_cast<std::size_t>(row);
+    if (!installer_->ConfigFiles().RoundTrips(index) || !EditorText::Editable(edited_[index])) {
+        // Showing it would change bytes the user never touched when it is saved.
+        wxMessageBox(wxString::Format(Tr("The file %s is not UTF-8 text.\nIt cannot be edited here without "
+                                         "changing it."),
+                                      files_[index]),
+                     description_->package_name(), wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    CEditor editor(this, ID_EDITOR, Tr("Editor"), wxDefaultPosition, wxSize(800, 500),
+                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    editor.SetValue(edited_[index]);
+    if (editor.ShowModal() == wxID_OK) edited_[index] = editor.GetValue();
+    RefreshStates();
+    apply_->SetFocus();
+    EnableControls(true);
+    if (AnyUnsaved()) apply_->SetFocus();
+}
+
+void CConfigurator::OnEngineDone(CEngineEvent& event)
+{
+    if (event.code != kDoneRead && event.code != kDoneSaved) return;
+    busy_ = false;
+    SetCursor(wxNullCursor);
+    if (!event.text.empty()) wxMessageBox(event.text, description_->package_name(), wxOK, this);
+    const install_settings settings = installer_->TakeSettings();
+    if (event.code == kDoneSaved && !description_->post_install_script().empty() &&
+        description_->post_install_after_config() && description_->post_install_interactive() &&
+        settings.http_enabled) {
+        platform::OpenWithDesktop(StripCredentials(CPostInstallTask::ScriptUrl(
+            settings, description_->post_install_script(), CPostInstallTask::CurrentLanguage())));
+    }
+    if (close_after_save_) {
+        Finish(wxID_OK);
+        return;
+    }
+    std::vector<wxString> contents = installer_->ConfigFiles().All();
+    contents.resize(files_.size());
+    stored_ = contents;
+    edited_ = contents;
+    RefreshStates();
+    EnableControls(true);
+    if (event.code == kDoneSaved && launch_after_save_) {
+        launch_after_save_ = false;
+        Launch();
+    } else {
+        launch_->SetFocus();
+    }
+}
+
+void CConfigurator::OnEngineError(CEngineEvent& event)
+{
+    failures_.push_back({event.code, event.text});
+    if (!failure_timer_.IsRunning()) failure_timer_.Start(20);
+}
+
+void CConfigurator::OnErrorTimer(wxTimerEvent&)
+{
+    if (installer_->RunningWorkers() > 0 || failures_.empty()) return;
+    failure_timer_.Stop();
+    const std::vector<failure> failures = std::move(failures_);
+    failures_.clear();
+    busy_ = false;
+    SetCursor(wxNullCursor);
+
+    for (const failure& refused : failures) {
+        if (refused.code != kSaveLoginRefused && refused.code != kReadLoginRefused) continue;
+        CHTTPAuthDlg login(this, installer_, description_, true, ID_LOGIN, wxString(), wxDefaultPosition,
+                           wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        if (login.ShowModal() != wxID_OK) {
+            Finish(wxID_CANCEL);
+            return;
+        }
+        installer_->Settings().ftp_password = login.GetPassword();
+        Retry(refused.code);
+        return;
+    }
+
+    wxString message;
+    for (const failure& failed : failures) {
+        if (failed.text.empty() || message.Contains(failed.text)) continue;
+        message += (message.empty() ? "" : "\n\n") + failed.text;
+    }
+    const int answer =
+        wxMessageBox(message + "\n\n" + Tr("Retry?"), GetTitle(), wxYES_NO | wxICON_WARNING, this);
+    if (answer != wxYES) {
+        Finish(wxID_CANCEL);
+        return;
+    }
+    Retry(failures.front().code);
+}
+
+void CConfigurator::OnItemActivated(wxListEvent& event) { EditFile(event.GetIndex()); }
+
+void CConfigurator::OnSelectionChanged(wxListEvent& event)
+{
+    if (!busy_) EnableControls(true);
+    event.Skip();
+}
+
+void CConfigurator::OnHelp(wxCommandEvent&)
+{
+    OpenHelpPage(*installer_, *description_, kHelpTopic);
+}
+
+void CConfigurator::OnApply(wxCommandEvent&)
+{
+    launch_after_save_ = false;
+    Save();
+}
+
+void CConfigurator::OnLaunch(wxCommandEvent&) { Launch(); }
+
+void CConfigurator::OnClose(wxCommandEvent&)
+{
+    if (files_.empty() || !AnyUnsaved()) {
+        Finish(wxID_OK);
+        return;
+    }
+    const int answer = wxMessageBox(Tr("A configuration file has been edited locally\nbut not saved to the "
+                                       "server.\n\n") +
+                                        Tr("Apply changes before exiting?"),
+                                    GetTitle(), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+    if (answer == wxCANCEL) return;
+    if (answer == wxNO) {
+        Finish(wxID_OK);
+        return;
+    }
+    close_after_save_ = true;
+    Save();
+}
+
+void CConfigurator::OnCloseWindow(wxCloseEvent& event)
+{
+    if (busy_ && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    if (busy_) {
+        Finish(wxID_CANCEL);
+        return;
+    }
+    wxCommandEvent close(wxEVT_BUTTON, ID_CLOSE);
+    OnClose(close);
+}

@@ -1,0 +1,37 @@
+#include "config/ConfigFileState.h"
+
+#include "wizard/GuiText.h"
+
+#include <openssl/evp.h>
+
+ConfigFileState StateOf(const wxString& edited, const wxString& stored, const std::string& stored_bytes,
+                        const wxString& default_digest)
+{
+    if (edited != stored) return ConfigFileState::Unsaved;
+    if (wxString(Md5Hex(stored_bytes)).IsSameAs(default_digest, false)) return ConfigFileState::Unconfigured;
+    return ConfigFileState::Configured;
+}
+
+wxString StateText(ConfigFileState state)
+{
+    switch (state) {
+    case ConfigFileState::Unsaved: return Tr("unsaved");
+    case ConfigFileState::Configured: return Tr("configured");
+    case ConfigFileState::Unconfigured: break;
+    }
+    return Tr("unconfigured");
+}
+
+std::string Md5Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
+}
