@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the driver for a reviewer: runs the sample installation executable under a
 # private Xvfb and writes PNGs of the intro, licence, notes and installation-type pages and of
-# the error dialog into out/screenshots (or the folder given as the first argument).
+# the error dialog into out/screenshots (or the folder given as the first argument); then the GUI
+# test program draws the FTP account and install location pages, the package folder dialog and
+# the FTP folder browser (on a vsftpd of its own, when run as root) in English and German.
 #
 # The sample is packed anew with two pictures (made here with ImageMagick) so that the intro
 # page shows the package's side picture with its name and version drawn on it, and the page
@@ -97,3 +99,5 @@ run_pid=""
 # The error dialog as the wizard shows it for a failed task, drawn by the GUI test program.
 TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='Screenshot.*' >/dev/null
 echo "screenshots: $out/6-error-dialog.png"
+# The location pages, the package folder dialog and the FTP folder browser, in both languages.
+TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='ScreenshotLocation.*' | grep '^screenshots:'
