@@ -114,7 +114,7 @@ void WizardPage_FTP_Account::OnPageChanging(wxWizardEvent& event)
         event.Skip();
         return;
     }
-    if (!Validate()) {
+    if (!CheckEntries()) {
         event.Veto();
         return;
     }
@@ -148,7 +148,7 @@ void WizardPage_FTP_Account::Warn(const wxString& text)
     wxMessageBox(text, wizard_->Description().package_name(), wxOK | wxICON_EXCLAMATION, this);
 }
 
-bool WizardPage_FTP_Account::Validate()
+bool WizardPage_FTP_Account::CheckEntries()
 {
     const engine_settings& settings = wizard_->Installer().Settings();
     if (settings.ftp_user.empty()) {

@@ -51,7 +51,7 @@ private:
 
     void Reset();
     void StoreFields();
-    bool Validate();
+    bool CheckEntries();
     bool DetailsChanged(const install_settings& now) const;
     void StartRemoval();
     TestStart StartServerTest();

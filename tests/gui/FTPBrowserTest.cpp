@@ -158,7 +158,7 @@ TEST_F(FTPBrowserTest, UnreachableServerAsksAndEndsWithCancel)
     const int closed_port = testsupport::FreeLoopbackPort();
     CFTPBrowserDlg browser(nullptr, &installer_->Log(), "127.0.0.1", "anonymous", "browser-secret", "/", closed_port,
                            "Tarnwick Sample");
-    ModalScript script({wxNO});
+    ModalScript script({wxID_NO});
     ASSERT_TRUE(Until([&] { return !script.Messages().empty(); }, 120000));
     const wxString question = script.Messages()[0].text;
     EXPECT_TRUE(question.StartsWith("Error connecting to FTP server:\n")) << question;

@@ -42,7 +42,8 @@ protected:
     }
     void FillDaemon(const std::string& password, const std::string& folder = "www")
     {
-        Fill(ftp_.Host(), ftp_.Port(), ftp_.User(), password, folder);
+        // The login folder is the read-only chroot; the account's own folder is below it.
+        Fill(ftp_.Host(), ftp_.Port(), ftp_.User(), password, ftp_.LoginFolder() + "/" + folder);
     }
     void Next() { guitest::Click(&Wizard(), wxID_FORWARD); }
     // The page is idle again: Next enabled and the fields editable.
@@ -51,7 +52,9 @@ protected:
     ::testing::AssertionResult NextMovesOn()
     {
         Next();
-        if (Until([&] { return Current() == P::HTTP; }, 90000)) return ::testing::AssertionSuccess();
+        // Moved on, or back to the idle page after a message.
+        Until([&] { return Current() == P::HTTP || Idle(); }, 90000);
+        if (Current() == P::HTTP) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "still on the page; footer: " << Fields().Status().utf8_str().data();
     }
     std::vector<std::string> WorkFolders()
@@ -133,11 +136,12 @@ TEST_F(FtpAccountPageTest, PassingTestMovesOnAndChangedDetailsRemoveWhatItMade)
     {
         ModalScript script;  // no message may appear
         FillDaemon(ftp_.Password(), "www\\site");
-        ASSERT_TRUE(NextMovesOn());
-        EXPECT_TRUE(script.Messages().empty());
+        const bool moved_on = NextMovesOn();
+        for (const auto& message : script.Messages()) ADD_FAILURE() << message.text;
+        ASSERT_TRUE(moved_on);
     }
     const engine_settings& settings = installer_->Settings();
-    EXPECT_EQ(settings.ftp_dir, "www/site/");
+    EXPECT_EQ(settings.ftp_dir, "pub/www/site/");
     EXPECT_EQ(settings.ftp_port, ftp_.Port());
     EXPECT_TRUE(installer_->Progress().network_checked);
     const std::string first_work = ftp_.AccountFolder() + "/www/site/tarnwick-sample/" +
@@ -167,7 +171,7 @@ TEST_F(FtpAccountPageTest, PassingTestMovesOnAndChangedDetailsRemoveWhatItMade)
                                         installer_->Settings().work_dir_name.ToStdString()));
 
     const std::string log = LogText();
-    EXPECT_NE(log.find("New FTP details: ftp://127.0.0.1:" + std::to_string(ftp_.Port()) + "/www/site/\n"),
+    EXPECT_NE(log.find("New FTP details: ftp://127.0.0.1:" + std::to_string(ftp_.Port()) + "/pub/www/site/\n"),
               std::string::npos);
     for (const std::string& secret : {ftp_.Password(), std::string("another-secret")})
         EXPECT_EQ(log.find(secret), std::string::npos) << "the password was logged";
@@ -177,9 +181,12 @@ TEST_F(FtpAccountPageTest, FolderInUseAsksAndNoStaysOnThePage)
 {
     ASSERT_TRUE(ftp_.Start(InSandbox("ftp"))) << ftp_.Error();
     testsupport::WriteFile(ftp_.AccountFolder() + "/www/tarnwick-sample/index.php", "<?php");
+    // Made here as root: the account may write into them as into its own.
+    for (const char* made : {"/www", "/www/tarnwick-sample"})
+        std::filesystem::permissions(ftp_.AccountFolder() + made, std::filesystem::perms::all);
     Show(P::FTP_Account);
     {
-        ModalScript script({wxNO});
+        ModalScript script({wxID_NO});
         FillDaemon(ftp_.Password());
         Next();
         ASSERT_TRUE(Until([&] { return !script.Messages().empty() && Idle(); }));
@@ -190,9 +197,11 @@ TEST_F(FtpAccountPageTest, FolderInUseAsksAndNoStaysOnThePage)
         EXPECT_FALSE(Page().CheckPassed());
         EXPECT_FALSE(installer_->Progress().clash_accepted);
     }
-    ModalScript script({wxYES});
-    ASSERT_TRUE(NextMovesOn());
-    EXPECT_EQ(script.Messages().size(), 1u);
+    ModalScript script({wxID_YES});
+    const bool moved_on = NextMovesOn();
+    ASSERT_GE(script.Messages().size(), 1u);
+    for (size_t i = 1; i < script.Messages().size(); ++i) ADD_FAILURE() << script.Messages()[i].text;
+    ASSERT_TRUE(moved_on);
     EXPECT_TRUE(installer_->Progress().clash_accepted);
     EXPECT_EQ(WorkFolders().size(), 1u);
 }

@@ -43,7 +43,7 @@ TEST_F(InstallLocPageTest, MissingFolderIsMadeWhenTheUserAgrees)
     TypeFolder(folder);
     EXPECT_TRUE(Wizard().NextButton()->IsEnabled());
     {
-        ModalScript script({wxNO});
+        ModalScript script({wxID_NO});
         guitest::Click(&Wizard(), wxID_FORWARD);
         ASSERT_EQ(script.Messages().size(), 1u);
         EXPECT_EQ(script.Messages()[0].text,
@@ -51,7 +51,7 @@ TEST_F(InstallLocPageTest, MissingFolderIsMadeWhenTheUserAgrees)
         EXPECT_EQ(Current(), P::Install_Loc);
         EXPECT_FALSE(std::filesystem::exists(InSandbox("www")));
     }
-    ModalScript script({wxYES});
+    ModalScript script({wxID_YES});
     guitest::Click(&Wizard(), wxID_FORWARD);
     ASSERT_TRUE(Until([&] { return Current() == P::HTTP; })) << "still on the page";
     EXPECT_EQ(script.Messages().size(), 1u);
@@ -73,7 +73,7 @@ TEST_F(InstallLocPageTest, FoldersThatCannotBeMadeOrWrittenAreExplained)
         wxString message_start;
     } cases[] = {
         {"relative/www", {}, "Please enter an absolute path."},
-        {InSandbox("plain-file/www"), {wxYES}, "Unable to create folder:\n" + InSandbox("plain-file/www") + "\n"},
+        {InSandbox("plain-file/www"), {wxID_YES}, "Unable to create folder:\n" + InSandbox("plain-file/www") + "\n"},
         {InSandbox("taken"), {}, "The following error occured while trying to create a temporary directory:\n"},
     };
     for (const Case& c : cases) {
