@@ -4,6 +4,7 @@
 #include "ftp/ui/CFTPBrowserDlg.h"
 #include "package/package_description.h"
 #include "wizard/GuiText.h"
+#include "wizard/LocationRules.h"
 #include "wizard/MyWizard.h"
 
 #include <wx/button.h>
@@ -105,8 +106,9 @@ void Wizard_Panel_FTP_Account::BrowseFolder()
         wxMessageBox(user.empty() ? MissingUserText() : MissingHostText(), caption, wxOK | wxICON_EXCLAMATION, this);
         return;
     }
-    CInstaller& installer = wizard_->Installer();
-    CFTPBrowserDlg browser(this, &installer.Log(), host, user, password, "/", installer.Settings().ftp_port, caption,
+    // The port as typed: the one stored may belong to the server of an earlier Next.
+    const int port = location::PortFromField(PortText());
+    CFTPBrowserDlg browser(this, &wizard_->Installer().Log(), host, user, password, "/", port, caption,
                            ID_BROWSER, Tr("Browse for FTP folder"), wxDefaultPosition, wxSize(400, 300));
     if (browser.ShowModal() != wxID_OK) return;
     wxString folder = browser.ResultPath();

@@ -33,7 +33,8 @@ protected:
     {
         SampleWizardTest::SetUp();
         ASSERT_TRUE(ftp_.Start(InSandbox("ftp"))) << ftp_.Error();
-        const std::string pub = ftp_.AccountFolder();
+        // The browser starts at the login folder: the daemon's chroot, which holds "pub".
+        const std::string pub = LoginFolder();
         fs::create_directories(pub + "/public_html/app/deep");
         fs::create_directories(pub + "/WWW");
         fs::create_directories(pub + "/locked");
@@ -54,6 +55,8 @@ protected:
         return names;
     }
 
+    std::string LoginFolder() const { return fs::path(ftp_.AccountFolder()).parent_path().string(); }
+
     testsupport::FtpDaemon ftp_;
 };
 
@@ -68,7 +71,7 @@ TEST_F(FTPBrowserTest, ListsNestedFoldersGuessesTheWebRootAndMakesAFolder)
     EXPECT_EQ(tree->GetItemText(root), "127.0.0.1");
     ASSERT_TRUE(Until([&] { return browser.IsListed(root); })) << browser.Status();
     EXPECT_TRUE(browser.Connected());
-    EXPECT_EQ(Children(browser, root), (std::set<wxString>{"WWW", "locked", "public_html", "to-app"}));
+    EXPECT_EQ(Children(browser, root), (std::set<wxString>{"WWW", "locked", "pub", "public_html", "to-app"}));
     EXPECT_EQ(tree->GetItemImage(browser.FindChild(root, "to-app")), IMAGE_LINK);
     EXPECT_EQ(tree->GetItemImage(browser.FindChild(root, "WWW")), IMAGE_FOLDER);
 
@@ -108,7 +111,7 @@ TEST_F(FTPBrowserTest, ListsNestedFoldersGuessesTheWebRootAndMakesAFolder)
         EXPECT_EQ(script.Messages()[0].caption, "Setup");
     }
     ASSERT_TRUE(Until([&] { return browser.FindChild(public_html, "new one").IsOk(); }));
-    EXPECT_TRUE(fs::is_directory(ftp_.AccountFolder() + "/public_html/new one"));
+    EXPECT_TRUE(fs::is_directory(LoginFolder() + "/public_html/new one"));
 
     browser.Finish(true);
     EXPECT_EQ(browser.GetReturnCode(), wxID_OK);
@@ -149,7 +152,7 @@ TEST_F(FTPBrowserTest, BrowseFromThePagePutsTheChosenFolderIntoTheField)
         return static_cast<int>(wxID_NONE);
     });
     guitest::Click(panel, Panel::ID_BROWSE);
-    EXPECT_TRUE(script.Messages().empty());
+    for (const auto& message : script.Messages()) ADD_FAILURE() << message.text;
     EXPECT_EQ(panel->FolderValue(), "public_html");
 }
 

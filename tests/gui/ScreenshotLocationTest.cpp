@@ -76,7 +76,7 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
     const bool have_ftp = ftp.Start(InSandbox("ftp"));
     if (have_ftp) {
         for (const char* sub : {"public_html/shop/images", "public_html/blog", "logs", "mail", "tmp"})
-            std::filesystem::create_directories(ftp.AccountFolder() + "/" + sub);
+            std::filesystem::create_directories(ftp.AccountFolder() + "/../" + sub);
     }
 
     for (const char* language : {"en", "de"}) {
