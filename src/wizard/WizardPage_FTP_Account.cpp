@@ -49,6 +49,8 @@ WizardPage_FTP_Account::WizardPage_FTP_Account(MyWizard* wizard)
 {
     panel_ = new Wizard_Panel_FTP_Account(this, ID_PANEL, wizard);
     PlacePanel(panel_);
+    // The wizard's page area follows the largest page: this one asks for all it needs.
+    panel_->SetMinSize(wxDefaultSize);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_FTP_Account::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_FTP_Account::OnPageChanging, this);
     Bind(wxEVT_TIMER, &WizardPage_FTP_Account::OnTimer, this, ID_TIMER);

@@ -21,6 +21,8 @@ WizardPage_Install_Loc::WizardPage_Install_Loc(MyWizard* wizard) : WizardOrdered
 {
     panel_ = new Wizard_Panel_Install_Loc(this, ID_PANEL, wizard);
     PlacePanel(panel_);
+    // The wizard's page area follows the largest page: this one asks for all it needs.
+    panel_->SetMinSize(wxDefaultSize);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_Install_Loc::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_Install_Loc::OnPageChanging, this);
     Bind(EVT_ENGINE_REPORT, &WizardPage_Install_Loc::OnDone, this, ENGINE_EVENT_DONE);

@@ -32,13 +32,11 @@ void SavePicture(wxWindow& window, const wxString& path)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const wxRect rect = window.GetScreenRect();
-    wxBitmap picture(rect.GetWidth(), rect.GetHeight());
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
-    }
-    EXPECT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    // ImageMagick reads what the X server shows.
+    const std::string command = "import -window root -crop " +
+                                std::string(wxString::Format("%dx%d+%d+%d", rect.width, rect.height, rect.x, rect.y)) +
+                                " '" + path.ToStdString() + "'";
+    EXPECT_EQ(testsupport::RunCommand(command), 0) << command;
     std::printf("screenshots: %s\n", path.utf8_str().data());
 }
 
@@ -59,8 +57,13 @@ protected:
     }
     void NewWizard()
     {
-        if (wizard_) wizard_->Destroy();
+        if (wizard_) {
+            // Off the screen before the next one is drawn where it stood.
+            wizard_->Hide();
+            wizard_->Destroy();
+        }
         guitest::Pump();
+        wxYield();
         wizard_ = nullptr;
     }
 };
@@ -99,7 +102,7 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
         settings.local_dir = "/var/www/html/";
         ShootPage(WizardPageId::Install_Loc, folder + "/8-install-location" + suffix, [] {});
 
-        Package_Folder_Dialog dialog(&Wizard(), settings.package_folder_name, Package_Folder_Dialog::ID_DIALOG,
+        Package_Folder_Dialog dialog(nullptr, settings.package_folder_name, Package_Folder_Dialog::ID_DIALOG,
                                      Translate("Package Folder"), wxDefaultPosition, wxSize(300, 150));
         dialog.Centre();
         dialog.Show();
@@ -107,7 +110,7 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
         dialog.Hide();
 
         if (have_ftp) {
-            CFTPBrowserDlg browser(&Wizard(), &installer_->Log(), ftp.Host(), ftp.User(), ftp.Password(), "/",
+            CFTPBrowserDlg browser(nullptr, &installer_->Log(), ftp.Host(), ftp.User(), ftp.Password(), "/",
                                    ftp.Port(), "Tarnwick Sample", CFTPBrowserDlg::ID_DIALOG,
                                    Translate("Browse for FTP folder"), wxDefaultPosition, wxSize(400, 300));
             browser.Centre();
