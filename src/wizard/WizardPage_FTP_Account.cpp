@@ -245,13 +245,6 @@ void WizardPage_FTP_Account::SetWizardButtons(bool enabled)
 
 void WizardPage_FTP_Account::EndBusy() { busy_.reset(); }
 
-void WizardPage_FTP_Account::PressNext()
-{
-    wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
-    click.SetEventObject(wizard_->NextButton());
-    wxPostEvent(wizard_, click);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reports
 

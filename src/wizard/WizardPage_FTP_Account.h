@@ -59,7 +59,6 @@ private:
     void AskAboutClash();
     void SetWizardButtons(bool enabled);
     void Lock();
-    void PressNext();
     void EndBusy();
     void Warn(const wxString& text);
 

@@ -130,9 +130,7 @@ void WizardPage_Install_Loc::OnDone(CEngineEvent& event)
     if (event.code != DONE_CHECKED) return;
     wizard_->NextButton()->Enable();
     wizard_->BackButton()->Enable();
-    wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
-    click.SetEventObject(wizard_->NextButton());
-    wxPostEvent(wizard_, click);
+    PressNext();
 }
 
 void WizardPage_Install_Loc::OnError(CEngineEvent& event)

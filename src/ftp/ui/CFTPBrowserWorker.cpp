@@ -106,12 +106,7 @@ void CFTPBrowserWorker::List(CCurlClient& client, const FTPBrowserRequest& reque
                 ? wxString::Format(Translate("You do not have permission to access to the folder %s\n"), request.path)
                 : ServerResponseText("An error occured while listing a folder.\n", client);
         controller_.Log(message);
-        auto* event = new CFTPBrowserEvent(EVT_FTP_BROWSER, FTP_BROWSER_FAILED);
-        event->text = message;
-        event->result = result;
-        event->shown = request.shown;
-        event->item = request.item;
-        controller_.Post(event);
+        PostFailure(request, result, message);
         return;
     }
     auto* event = new CFTPBrowserEvent(EVT_FTP_BROWSER, FTP_BROWSER_LISTED);
@@ -132,16 +127,21 @@ void CFTPBrowserWorker::MakeFolder(CCurlClient& client, const FTPBrowserRequest&
 {
     const int result = client.FTPMkDir(controller_.FolderUrl(request.path), request.name, true);
     if (result != CURLE_OK) {
-        auto* event = new CFTPBrowserEvent(EVT_FTP_BROWSER, FTP_BROWSER_FAILED);
-        event->text = ServerResponseText("An error occured while creating a folder.\n", client);
-        event->result = result;
-        event->shown = request.shown;
-        event->item = request.item;
-        controller_.Post(event);
+        PostFailure(request, result, ServerResponseText("An error occured while creating a folder.\n", client));
         return;
     }
     auto* event = new CFTPBrowserEvent(EVT_FTP_BROWSER, FTP_BROWSER_FOLDER_MADE);
     event->text = request.name;
+    event->item = request.item;
+    controller_.Post(event);
+}
+
+void CFTPBrowserWorker::PostFailure(const FTPBrowserRequest& request, int result, const wxString& message)
+{
+    auto* event = new CFTPBrowserEvent(EVT_FTP_BROWSER, FTP_BROWSER_FAILED);
+    event->text = message;
+    event->result = result;
+    event->shown = request.shown;
     event->item = request.item;
     controller_.Post(event);
 }

@@ -26,6 +26,8 @@ private:
     bool ConnectWith(CCurlClient& client, wxString* message);
     void List(CCurlClient& client, const FTPBrowserRequest& request);
     void MakeFolder(CCurlClient& client, const FTPBrowserRequest& request);
+    // Event 5004 for the request: the message, the libcurl result, the shown flag and the item.
+    void PostFailure(const FTPBrowserRequest& request, int result, const wxString& message);
 
     CFTPBrowserController& controller_;
     int id_;
