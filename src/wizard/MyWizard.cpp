@@ -142,6 +142,18 @@ void MyWizard::CreateProductLabel()
                                       wxDefaultSize, wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     product_label_rect_ = product_label_->GetRect();
     product_label_->Disable();
+    // With the toolkit's larger fonts the pages reach down to that place: the label moves into
+    // the button row, at its left.
+    wxSizer* window_sizer = GetSizer();
+    wxSizerItem* column_item = window_sizer ? window_sizer->GetItem(static_cast<size_t>(0)) : nullptr;
+    wxSizer* main_column = column_item ? column_item->GetSizer() : nullptr;
+    if (!main_column || main_column->GetItemCount() == 0) return;
+    wxSizerItem* row_item = main_column->GetItem(main_column->GetItemCount() - 1);
+    if (wxSizer* row = row_item->GetSizer()) {
+        row_item->SetFlag(wxEXPAND);
+        row->Insert(0, product_label_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+        row->InsertStretchSpacer(1);
+    }
 }
 
 bool MyWizard::Run()
