@@ -8,7 +8,10 @@
 #     package with saved installations, at the normal and the smallest wizard size;
 #   - {en,de}-dialog-*.png: every dialog (error, contact details, login details);
 #   - 7-configuration-tool-{en,de}.png, 8-configuration-editor-{en,de}.png: the configuration
-#     tool over a local installation of the sample, and its editor.
+#     tool over a local installation of the sample, and its editor;
+#   - {7-ftp-account,8-install-location,9-package-folder,10-ftp-browser}-{en,de}.png: the
+#     location pages with their settings filled in, the package folder dialog and the FTP folder
+#     browser (listing a vsftpd of its own, when one can run here).
 #
 # The sample is packed anew with two pictures (made here with ImageMagick) so that the intro
 # page shows the package's side picture with its name and version drawn on it, and the page
@@ -127,3 +130,6 @@ for picture in ConfigurationToolScreenshot.ToolEnglish:7-configuration-tool-en \
     "$build_dir/tests/test_gui" --gtest_filter="${picture%%:*}" >/dev/null
   echo "screenshots: $out/${picture#*:}.png"
 done
+
+# The location pages, the package folder dialog and the FTP folder browser, in both languages.
+TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='ScreenshotLocation.*' | grep '^screenshots:'

@@ -20,6 +20,8 @@ protected:
     // Puts the page's generated panel into the page: a vertical sizer, expanding, initial
     // size 100 x 80.
     void PlacePanel(wxWindow* panel);
+    // Presses Next for the user: a click of the wizard's Next button, handled after this event.
+    void PressNext();
 
     MyWizard* wizard_;
 
