@@ -113,7 +113,6 @@ bool CUploadTask::Upload()
             Fail(pool.ErrorText());
             return false;
         }
-        pool.CopyWorkList(work_list_);
     }
     std::unique_ptr<archive> data = OpenArchive();
     if (!data) return false;
@@ -123,9 +122,12 @@ bool CUploadTask::Upload()
     owner_.SetStoredFileCount(pool.GetFileCount());
     owner_.UploadProgress().SetOverallTotal(pool.GetTotalBytes());
     const bool delete_first = !owner_.Capabilities().can_overwrite && owner_.TargetInUse();
-    return CPoolJob::Run(worker_, pool, [&] {
+    const bool uploaded = CPoolJob::Run(worker_, pool, [&] {
         return pool.RunUpload(owner_.Connections(), settings_, kRemoteItem, delete_first);
     });
+    // The permission job goes over the same items.
+    pool.TakeWorkList(work_list_);
+    return uploaded;
 }
 
 bool CUploadTask::SetPermissions()
@@ -140,7 +142,7 @@ bool CUploadTask::SetPermissions()
     pool.SetItemListener(&progress);
     pool.SetTotals(owner_.Sections().archive_size, owner_.StoredFileCount());
     return CPoolJob::Run(worker_, pool, [&] {
-        return pool.RunItems(owner_.Connections(), work_list_, CFTPThreadPool::ModePermissions);
+        return pool.RunItems(owner_.Connections(), std::move(work_list_), CFTPThreadPool::ModePermissions);
     });
 }
 
