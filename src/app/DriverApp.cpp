@@ -1,7 +1,7 @@
 #include "app/DriverApp.h"
 
 #include "app/DriverStartup.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <wx/msgdlg.h>
 

@@ -7,7 +7,7 @@
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "platform/NamedSemaphore.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 
 #include <wx/filename.h>

@@ -3,6 +3,7 @@
 #include "engine/CEngineListener.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/FTPRemoval.h"
 #include "engine/DeleteScriptFiles.h"
 #include "engine/LocalDisk.h"
@@ -45,7 +46,7 @@ bool CCleanupTask::Tidy()
                                    "server's working folder '%s'.\n\n"),
                          settings_.work_dir) +
         Translate("You may need to delete these items manually.\n");
-    if (CEngineListener* listener = owner_.Listener()) listener->ReportError(6, text, false, false, -1);
+    if (CEngineListener* listener = owner_.Listener()) listener->ReportError(ERROR_TIDY, text, false, false, kNoExtra);
     return false;
 }
 
@@ -58,13 +59,13 @@ bool CCleanupTask::RemovePrevious()
         return DeleteCreatedFilesAndFolders(true) && scripts;
     }
     if (settings_.remote) {
-        progress->ReportStage(3);
+        progress->ReportStage(STAGE_REMOVE_FTP);
         // A cancel of the pool's removal ends the task as successful; what is left stays recorded.
         if (!CFTPRemoval(worker_).RemoveItems(owner_.Log().ItemsOf(kRemoteItem), progress)) return true;
         const bool scripts = DeleteScriptCreatedFiles();
         return DeleteCreatedFilesAndFolders(true) && scripts;
     }
-    progress->ReportStage(4);
+    progress->ReportStage(STAGE_REMOVE_LOCAL);
     const bool items = DeleteLocalItems(owner_.Log().ItemsOf(kLocalItem), progress);
     const bool scripts = DeleteScriptCreatedFiles();
     const bool created = DeleteCreatedFilesAndFolders(true);
@@ -89,7 +90,7 @@ bool CCleanupTask::DeleteLocalItems(const std::vector<created_item>& items, CEng
         if (listener != nullptr) {
             wxString name = it->path;
             if (name.EndsWith("/")) name.RemoveLast();
-            listener->ReportProgress(4, 0, remaining, 0, total, 0, name.AfterLast('/'), handled,
+            listener->ReportProgress(STAGE_REMOVE_LOCAL, 0, remaining, 0, total, 0, name.AfterLast('/'), handled,
                                      static_cast<int>(items.size()) - 1);
         }
     }

@@ -1,8 +1,9 @@
 #include "engine/CConfigFilesTask.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
@@ -27,7 +28,7 @@ bool CConfigFilesTask::RelativePath(const wxString& configured, wxString* path)
     return IsContainedPath(*path);
 }
 
-bool CConfigFilesTask::PathOf(const wxString& configured, int error_code, wxString* path)
+bool CConfigFilesTask::PathOf(const wxString& configured, EngineError error_code, wxString* path)
 {
     if (RelativePath(configured, path)) return true;
     owner_.Log().Write("Refused configuration file path outside the package folder: " + configured + "\n");
@@ -45,7 +46,7 @@ bool CConfigFilesTask::Read()
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].empty()) continue;
         wxString path;
-        if (!PathOf(files[i], 9, &path)) return false;
+        if (!PathOf(files[i], ERROR_READ_CONFIG, &path)) return false;
         std::string content;
         const bool read = settings_.remote ? ReadFromServer(client, base_ + path, &content)
                                            : ReadFromDisk(base_ + path, &content);
@@ -60,7 +61,7 @@ bool CConfigFilesTask::ReadFromServer(CCurlClient& client, const wxString& path,
     const int result = client.GetURLWithProgress(settings_.FtpLoginDirUrl() + path, nullptr, *content, false);
     if (result == CURLE_OK) return true;
     if (result == CURLE_LOGIN_DENIED) {
-        ReportErrorTo(owner_, 243, wxString(), false);
+        ReportErrorTo(owner_, ERROR_PASSWORD_ON_READ, wxString(), false);
         return false;
     }
     wxString message =
@@ -73,7 +74,7 @@ bool CConfigFilesTask::ReadFromServer(CCurlClient& client, const wxString& path,
         message = wxString::Format(Translate("The package folder '%s'\ncould not be found on the FTP server.\n\n"
                                              "It may be necessary to reinstall the application."),
                                    settings_.package_folder_name);
-    ReportErrorTo(owner_, 9, message, false);
+    ReportErrorTo(owner_, ERROR_READ_CONFIG, message, false);
     return false;
 }
 
@@ -81,12 +82,12 @@ bool CConfigFilesTask::ReadFromDisk(const wxString& path, std::string* content)
 {
     const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
     if (!wxFileExists(full)) {
-        ReportErrorTo(owner_, 9, Translate("Configuration file not found at:\n") + full, false);
+        ReportErrorTo(owner_, ERROR_READ_CONFIG, Translate("Configuration file not found at:\n") + full, false);
         return false;
     }
     wxFile file;
     if (!file.Open(full, wxFile::read)) {
-        ReportErrorTo(owner_, 9, Translate("Unable to open configuration file at:\n") + full, false);
+        ReportErrorTo(owner_, ERROR_READ_CONFIG, Translate("Unable to open configuration file at:\n") + full, false);
         return false;
     }
     char buffer[8192];
@@ -103,7 +104,7 @@ bool CConfigFilesTask::Save(const std::vector<wxString>& values)
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].empty()) continue;
         wxString path;
-        if (!PathOf(files[i], 10, &path)) return false;
+        if (!PathOf(files[i], ERROR_SAVE_CONFIG, &path)) return false;
         const wxString value = i < values.size() ? values[i] : wxString();
         // A file left as it was keeps its bytes (encoding included); an edited one is written in UTF-8.
         const std::string content = owner_.ConfigFiles().BytesToWrite(i, value);
@@ -126,10 +127,10 @@ int CConfigFilesTask::SaveToServer(CCurlClient& client, const wxString& path, co
         return 1;
     }
     if (result == CURLE_LOGIN_DENIED) {
-        ReportErrorTo(owner_, 242, wxString(), false);
+        ReportErrorTo(owner_, ERROR_PASSWORD_ON_SAVE, wxString(), false);
         return -1;
     }
-    ReportErrorTo(owner_, 10, Translate("There was an error saving the configuration files:\n") + client.GetErrorText(),
+    ReportErrorTo(owner_, ERROR_SAVE_CONFIG, Translate("There was an error saving the configuration files:\n") + client.GetErrorText(),
                   false);
     return 0;
 }
@@ -139,7 +140,7 @@ int CConfigFilesTask::SaveToDisk(const wxString& path, const std::string& conten
     const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
     wxFile file;
     if (!file.Create(full, true)) {
-        ReportErrorTo(owner_, 10, Translate("Unable to open configuration file for writing at:\n") + full, false);
+        ReportErrorTo(owner_, ERROR_SAVE_CONFIG, Translate("Unable to open configuration file for writing at:\n") + full, false);
         return -1;
     }
     return file.Write(content.data(), content.size()) == content.size() ? 1 : 0;

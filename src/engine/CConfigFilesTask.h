@@ -4,6 +4,7 @@
 // are relative to the package folder; one that would leave it (absolute, "..") is refused.
 // A refused FTP login is reported with its own code (243 reading, 242 saving) and no text, so
 // the page can ask for the password again. Runs on the worker's thread.
+#include "engine/EngineCodes.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
@@ -28,7 +29,7 @@ public:
     static bool RelativePath(const wxString& configured, wxString* path);
 
 private:
-    bool PathOf(const wxString& configured, int error_code, wxString* path);
+    bool PathOf(const wxString& configured, EngineError error_code, wxString* path);
     bool ReadFromServer(CCurlClient& client, const wxString& path, std::string* content);
     bool ReadFromDisk(const wxString& path, std::string* content);
     // 1 written, 0 failed (go on), -1 failed (stop).

@@ -15,6 +15,14 @@ enum EngineEventId {
     ENGINE_EVENT_ERROR = 5001,
     ENGINE_EVENT_DONE = 5002,
     ENGINE_EVENT_STAGE = 5003,
+    // The reports of a server or HTTP test (CTestListener), for a handler that runs the test
+    // through CEngineEventPoster: stage (code), result (code 1 found, 0 not), failed (code the
+    // response code, extra the transfer result, text), passed, web address found (text).
+    ENGINE_EVENT_TEST_STAGE = 5010,
+    ENGINE_EVENT_TEST_RESULT = 5011,
+    ENGINE_EVENT_TEST_FAILED = 5012,
+    ENGINE_EVENT_TESTS_PASSED = 5013,
+    ENGINE_EVENT_WEB_ADDRESS_FOUND = 5014,
 };
 
 class CEngineEvent : public wxEvent {

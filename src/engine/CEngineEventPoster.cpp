@@ -2,6 +2,8 @@
 
 #include "engine/CEngineEvent.h"
 
+#include <chrono>
+
 namespace {
 
 CEngineEvent* NewReport(int id, int code)
@@ -15,7 +17,7 @@ CEngineEvent* NewReport(int id, int code)
 
 void CEngineEventPoster::ReportStage(int code)
 {
-    wxQueueEvent(target_, NewReport(ENGINE_EVENT_STAGE, code));
+    Post(NewReport(ENGINE_EVENT_STAGE, code));
 }
 
 void CEngineEventPoster::ReportProgress(int code, int64_t item_done, int64_t overall_done,
@@ -31,14 +33,14 @@ void CEngineEventPoster::ReportProgress(int code, int64_t item_done, int64_t ove
     event->name = name.Clone();
     event->index = index;
     event->count = count;
-    wxQueueEvent(target_, event);
+    Post(event);
 }
 
 void CEngineEventPoster::ReportDone(int code, const wxString& text)
 {
     CEngineEvent* event = NewReport(ENGINE_EVENT_DONE, code);
     event->text = text.Clone();
-    wxQueueEvent(target_, event);
+    Post(event);
 }
 
 void CEngineEventPoster::ReportError(int code, const wxString& text, bool offer_report, bool needs_answer,
@@ -49,7 +51,7 @@ void CEngineEventPoster::ReportError(int code, const wxString& text, bool offer_
     event->offer_report = offer_report;
     event->needs_answer = needs_answer;
     event->extra = extra;
-    wxQueueEvent(target_, event);
+    Post(event);
 }
 
 void CEngineEventPoster::AskYesNo(const wxString& caption, const wxString& text)
@@ -57,5 +59,55 @@ void CEngineEventPoster::AskYesNo(const wxString& caption, const wxString& text)
     auto* event = new CEngineEvent(EVT_ENGINE_QUESTION, wxID_ANY);
     event->name = caption.Clone();
     event->text = text.Clone();
+    Post(event);
+}
+
+void CEngineEventPoster::OnTestStage(int code)
+{
+    Post(NewReport(ENGINE_EVENT_TEST_STAGE, code));
+}
+
+void CEngineEventPoster::OnTestResult(bool found)
+{
+    Post(NewReport(ENGINE_EVENT_TEST_RESULT, found ? 1 : 0));
+}
+
+void CEngineEventPoster::OnTestFailed(int response_code, int result_code, const wxString& text)
+{
+    CEngineEvent* event = NewReport(ENGINE_EVENT_TEST_FAILED, response_code);
+    event->extra = result_code;
+    event->text = text.Clone();
+    Post(event);
+}
+
+void CEngineEventPoster::OnTestsPassed()
+{
+    Post(NewReport(ENGINE_EVENT_TESTS_PASSED, 0));
+}
+
+void CEngineEventPoster::OnWebAddressFound(const wxString& address)
+{
+    CEngineEvent* event = NewReport(ENGINE_EVENT_WEB_ADDRESS_FOUND, 0);
+    event->text = address.Clone();
+    Post(event);
+}
+
+void CEngineEventPoster::Post(CEngineEvent* event)
+{
     wxQueueEvent(target_, event);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++posted_;
+    posted_changed_.notify_all();
+}
+
+uint64_t CEngineEventPoster::Posted() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return posted_;
+}
+
+bool CEngineEventPoster::WaitForPostAfter(uint64_t seen, int timeout_ms) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return posted_changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return posted_ > seen; });
 }

@@ -2,13 +2,23 @@
 // The one place where engine reports cross from a worker thread to a handler's thread: every
 // listener call becomes a CEngineEvent queued to the target with wxQueueEvent (thread-safe;
 // the handler runs later on the target's thread, for a page the GUI thread). A page owns one
-// poster aimed at itself and registers it with CInstaller::SetListener / SetQuestionListener.
+// poster aimed at itself and registers it with CInstaller::SetListener / SetQuestionListener,
+// and passes it as the test listener of the server and HTTP tests.
+//
+// A handler without an event loop waits for the next post with WaitForPostAfter instead of
+// polling its queue.
 #include "engine/CEngineListener.h"
 #include "engine/CQuestionListener.h"
+#include "engine/CTestListener.h"
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+class CEngineEvent;
 class wxEvtHandler;
 
-class CEngineEventPoster : public CEngineListener, public CQuestionListener {
+class CEngineEventPoster : public CEngineListener, public CQuestionListener, public CTestListener {
 public:
     explicit CEngineEventPoster(wxEvtHandler* target) : target_(target) {}
 
@@ -21,6 +31,22 @@ public:
                      int extra) override;
     void AskYesNo(const wxString& caption, const wxString& text) override;
 
+    void OnTestStage(int code) override;
+    void OnTestResult(bool found) override;
+    void OnTestFailed(int response_code, int result_code, const wxString& text) override;
+    void OnTestsPassed() override;
+    void OnWebAddressFound(const wxString& address) override;
+
+    // How many events were posted so far (any thread).
+    uint64_t Posted() const;
+    // Waits until more than seen events were posted, or timeout_ms passed; true when there are.
+    bool WaitForPostAfter(uint64_t seen, int timeout_ms) const;
+
 private:
+    void Post(CEngineEvent* event);
+
     wxEvtHandler* target_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable posted_changed_;
+    uint64_t posted_ = 0;
 };

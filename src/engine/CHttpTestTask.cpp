@@ -4,6 +4,7 @@
 #include "engine/CInstallerThread.h"
 #include "engine/CServerCapabilitiesStep.h"
 #include "engine/CTestListener.h"
+#include "engine/EngineCodes.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "translation/Translate.h"
@@ -18,7 +19,7 @@ bool CHttpTestTask::Run()
     std::string answer;
     const int result = client.GetURL(settings.PingScriptUrl() + "?cmd=ping", answer, true);
     if (result != 0 || answer != "pong") {
-        ReportErrorTo(owner, 7, PingFailureMessage(client.GetResponseCode(), settings), false);
+        ReportErrorTo(owner, ERROR_HTTP_TEST, PingFailureMessage(client.GetResponseCode(), settings), false);
         return false;
     }
     if (CTestListener* listener = worker_.TestListener()) listener->OnTestResult(true);

@@ -1,6 +1,7 @@
 #include "engine/CInstaller.h"
 
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "package/ExtractLocalisedFiles.h"
 #include "package/UnpackDescription.h"
 #include "package/package_description.h"
@@ -40,8 +41,8 @@ CInstaller::CInstaller(package_description& description, section_table& table, c
       stub_version_(stub_version),
       stub_build_(stub_build),
       localised_files_(std::make_unique<localised_files>(driver_folder_, &log_)),
-      upload_progress_(*this, 1, false, false),
-      loader_progress_(*this, 5, true, true)
+      upload_progress_(*this, STAGE_UPLOAD, false, false),
+      loader_progress_(*this, STAGE_LOADER_CHECK, true, true)
 {
     RunStartupSteps(prefill_path);
 }
@@ -202,10 +203,14 @@ bool CInstaller::StartPostInstall()
 
 void CInstaller::PauseCurrent()
 {
-    // The lock is held throughout: the worker cannot leave the list (and end) under our feet;
-    // a worker that ends meanwhile acknowledges the pause on its way out first.
-    wxMutexLocker lock(workers_mutex_);
-    if (!workers_.empty()) workers_.back()->Pause();
+    // The wait happens on the worker's gate, which outlives the worker, and outside the workers'
+    // lock: the answer, the cancel and the worker's own exit all need that lock.
+    std::shared_ptr<CThreadGate> gate;
+    {
+        wxMutexLocker lock(workers_mutex_);
+        if (!workers_.empty()) gate = workers_.back()->BeginPause();
+    }
+    if (gate) gate->WaitUntilHeld();
 }
 
 void CInstaller::ResumeCurrent()

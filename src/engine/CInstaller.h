@@ -7,6 +7,9 @@
 // created (then nothing is reported). The worker reports through the listener registered with
 // SetListener; questions go through the CQuestionListener.
 //
+// The operations that start and steer tasks are virtual so that a test can watch what an
+// installation sequence asks for without running any worker.
+//
 // Threads: construction, the Start* operations, Set*Listener, PauseCurrent, ResumeCurrent,
 // CancelCurrent, AnswerQuestion, ReportTransferRate and the setters of the settings belong to
 // the controlling thread (the GUI's main thread, or the unattended installer's). Workers read
@@ -17,7 +20,7 @@
 #include "engine/ConfigContents.h"
 #include "engine/created_paths.h"
 #include "engine/progress_flags.h"
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "log/install_log.h"
 #include "package/DetectArchiveKind.h"
 #include "state/engine_settings.h"
@@ -71,24 +74,24 @@ public:
                const wxString& executable_path, const wxString& stub_version, const wxString& stub_build,
                const wxString& prefill_path);
     // Cancels every running worker and waits for it to end.
-    ~CInstaller();
+    virtual ~CInstaller();
     CInstaller(const CInstaller&) = delete;
     CInstaller& operator=(const CInstaller&) = delete;
 
     // --- tasks (see the task table: 0 upload ... 10 post-install) ---
-    bool StartUpload();
-    bool StartLocalInstall();
-    bool StartServerTest(CTestListener* listener);
+    virtual bool StartUpload();
+    virtual bool StartLocalInstall();
+    virtual bool StartServerTest(CTestListener* listener);
     // Task 3. progress receives stage 3/4 and the removal progress (null: the removal runs
     // without reports, removing the created files and folders only); on_finished gets the
     // result on the worker thread when it ends.
     bool StartRemovePrevious(CEngineListener* progress, std::function<void(bool)> on_finished);
-    bool StartLoaderCheck();
-    bool StartTidy();
-    bool StartHttpTest(CTestListener* listener);
+    virtual bool StartLoaderCheck();
+    virtual bool StartTidy();
+    virtual bool StartHttpTest(CTestListener* listener);
     bool StartReadConfig();
     bool StartSaveConfig(const std::vector<wxString>& values);
-    bool StartPostInstall();
+    virtual bool StartPostInstall();
 
     // --- reports and control ---
     void SetListener(CEngineListener* listener) { listener_ = listener; }
@@ -96,19 +99,19 @@ public:
     void SetQuestionListener(CQuestionListener* listener) { question_listener_ = listener; }
     CQuestionListener* QuestionListener() const { return question_listener_; }
     // Act on the most recently started worker still running; nothing without one.
-    void PauseCurrent();
-    void ResumeCurrent();
+    virtual void PauseCurrent();
+    virtual void ResumeCurrent();
     // Asks the worker to stop and, with wait, waits until it has ended. Without wait it may be
     // called from a listener on the worker's own thread.
-    void CancelCurrent(bool wait = true);
+    virtual void CancelCurrent(bool wait = true);
     // Gives every running worker the answer (ANSWER_OK or ANSWER_CANCEL) and wakes it once.
-    void AnswerQuestion(int value);
+    virtual void AnswerQuestion(int value);
     // Passes the measured rate to the upload pool of every running worker that has one.
-    void ReportTransferRate(int kilobytes_per_second);
+    virtual void ReportTransferRate(int kilobytes_per_second);
     // Number of workers still running.
     std::size_t RunningWorkers() const;
     // Waits until no worker runs or the time is up; true when none runs.
-    bool WaitUntilIdle(int timeout_ms);
+    virtual bool WaitUntilIdle(int timeout_ms);
 
     // --- state ---
     engine_settings& Settings() { return settings_; }

@@ -12,6 +12,7 @@
 #include "engine/CLocalInstallTask.h"
 #include "engine/CPostInstallTask.h"
 #include "engine/CTestListener.h"
+#include "engine/EngineCodes.h"
 #include "engine/ServerTestTask.h"
 #include "engine/UploadTask.h"
 #include "package/package_description.h"
@@ -31,8 +32,8 @@ void CInstallerThread::SetRemoval(CEngineListener* progress, std::function<void(
 
 int CInstallerThread::WaitForAnswer()
 {
-    answer_ready_.Wait();
-    return answer_;
+    int value = ANSWER_CANCEL;
+    return Gate().WaitForAnswer(&value) ? value : ANSWER_CANCEL;
 }
 
 bool CInstallerThread::AskYesNo(const wxString& caption, const wxString& text)
@@ -50,13 +51,16 @@ void CInstallerThread::SetRunningJob(CRunningJob* job)
     job_ = job;
 }
 
-bool CInstallerThread::Pause()
+std::shared_ptr<CThreadGate> CInstallerThread::BeginPause()
 {
     {
         std::lock_guard<std::mutex> lock(job_mutex_);
-        if (job_ != nullptr) return job_->Pause();
+        if (job_ != nullptr) {
+            job_->Pause();
+            return nullptr;
+        }
     }
-    return CPausableThread::Pause();
+    return CPausableThread::BeginPause();
 }
 
 void CInstallerThread::Resume()
@@ -77,15 +81,13 @@ void CInstallerThread::RequestCancel()
         std::lock_guard<std::mutex> lock(job_mutex_);
         if (job_ != nullptr) job_->Cancel();
     }
+    // Also wakes a worker waiting for an answer; it takes the cancel as Cancel.
     CPausableThread::RequestCancel();
-    // A worker waiting for an answer would never see the cancel otherwise.
-    DeliverAnswer(ANSWER_CANCEL);
 }
 
 void CInstallerThread::DeliverAnswer(int value)
 {
-    answer_ = value;
-    answer_ready_.Post();
+    Gate().DeliverAnswer(value);
 }
 
 void CInstallerThread::SetTransferRate(int kilobytes_per_second)
@@ -96,7 +98,7 @@ void CInstallerThread::SetTransferRate(int kilobytes_per_second)
 
 namespace {
 
-void Done(CInstaller& owner, int code, const wxString& text = wxString())
+void Done(CInstaller& owner, EngineDone code, const wxString& text = wxString())
 {
     if (CEngineListener* listener = owner.Listener()) listener->ReportDone(code, text);
 }
@@ -108,13 +110,13 @@ wxThread::ExitCode CInstallerThread::Entry()
     CInstaller& owner = owner_;
     switch (task_) {
         case TASK_UPLOAD:
-            owner.UploadProgress().OnTransferStage(1);
-            if (owner.Settings().steps.package_uploaded) Done(owner, 1);
-            else if (CUploadTask(*this).Run()) Done(owner, 1);
+            owner.UploadProgress().OnTransferStage(STAGE_UPLOAD);
+            if (owner.Settings().steps.package_uploaded) Done(owner, DONE_UPLOAD);
+            else if (CUploadTask(*this).Run()) Done(owner, DONE_UPLOAD);
             break;
         case TASK_LOCAL_INSTALL:
-            if (CEngineListener* listener = owner.Listener()) listener->ReportStage(2);
-            if (owner.Settings().steps.package_uploaded || CLocalInstallTask(*this).Run()) Done(owner, 2);
+            if (CEngineListener* listener = owner.Listener()) listener->ReportStage(STAGE_LOCAL_UNPACK);
+            if (owner.Settings().steps.package_uploaded || CLocalInstallTask(*this).Run()) Done(owner, DONE_LOCAL_INSTALL);
             break;
         case TASK_SERVER_TEST:
             if (!owner.IsRemote()) CLocalFolderSetup(*this).Run();
@@ -124,17 +126,17 @@ wxThread::ExitCode CInstallerThread::Entry()
             result_ = CCleanupTask(*this).RemovePrevious();
             break;
         case TASK_LOADER_CHECK:
-            if (CLoaderCheckTask(*this).Run()) Done(owner, 5);
+            if (CLoaderCheckTask(*this).Run()) Done(owner, DONE_LOADER_CHECK);
             break;
         case TASK_TIDY:
             CCleanupTask(*this).Tidy();
-            Done(owner, 6);
+            Done(owner, DONE_TIDY);
             break;
         case TASK_HTTP_TEST:
-            if (CHttpTestTask(*this).Run()) Done(owner, 7);
+            if (CHttpTestTask(*this).Run()) Done(owner, DONE_HTTP_TEST);
             break;
         case TASK_READ_CONFIG:
-            if (CConfigFilesTask(*this).Read()) Done(owner, 9);
+            if (CConfigFilesTask(*this).Read()) Done(owner, DONE_READ_CONFIG);
             break;
         case TASK_SAVE_CONFIG: {
             // Read before the files are saved: the package decides whether saving ends the
@@ -142,12 +144,12 @@ wxThread::ExitCode CInstallerThread::Entry()
             const bool deferred = owner.Description().post_install_after_config();
             wxString output;
             if (CConfigFilesTask(*this).Save(config_values_) && (!deferred || CPostInstallTask(*this).Run(output)))
-                Done(owner, 10, output);
+                Done(owner, DONE_SAVE_CONFIG, output);
             break;
         }
         case TASK_POST_INSTALL: {
             wxString output;
-            if (CPostInstallTask(*this).Run(output)) Done(owner, 11, output);
+            if (CPostInstallTask(*this).Run(output)) Done(owner, DONE_POST_INSTALL, output);
             break;
         }
         default:

@@ -5,9 +5,9 @@
 // receives this worker for its check points (KeepGoing) and questions (AskYesNo).
 //
 // Threads: the task code calls KeepGoing, WaitForAnswer, AskYesNo and SetRunningJob on the
-// worker's thread. The controlling thread calls Pause, Resume, RequestCancel, DeliverAnswer
-// and SetTransferRate through CInstaller, which holds its workers' lock meanwhile, so the
-// object cannot end under it.
+// worker's thread. The controlling thread calls BeginPause, Resume, RequestCancel,
+// DeliverAnswer and SetTransferRate through CInstaller, which holds its workers' lock meanwhile,
+// so the object cannot end under it; waiting for a pause happens on the gate, outside that lock.
 #include "engine/CPausableThread.h"
 
 #include <wx/string.h>
@@ -52,7 +52,7 @@ public:
     void SetRunningJob(CRunningJob* job);
 
     // Controlling thread:
-    bool Pause() override;
+    std::shared_ptr<CThreadGate> BeginPause() override;
     void Resume() override;
     void RequestCancel() override;
     void DeliverAnswer(int value);
@@ -70,8 +70,6 @@ private:
     CEngineListener* removal_progress_ = nullptr;
     std::function<void(bool)> removal_finished_;
     std::vector<wxString> config_values_;
-    std::atomic<int> answer_{0};
-    wxSemaphore answer_ready_{0};
     std::mutex job_mutex_;
     CRunningJob* job_ = nullptr;
     bool result_ = false;

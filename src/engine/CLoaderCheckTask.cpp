@@ -5,13 +5,14 @@
 #include "engine/CLoaderDownload.h"
 #include "engine/CLoaderRelay.h"
 #include "engine/CLoaderServerTransfer.h"
+#include "engine/EngineCodes.h"
 #include "engine/LoaderHosts.h"
 #include "engine/LocalDisk.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 CLoaderCheckTask::CLoaderCheckTask(CInstallerThread& worker)
@@ -44,7 +45,7 @@ bool CLoaderCheckTask::Run()
         return true;
     }
     log.Write("Suitable Loaders not currently installed: checking caps\n");
-    ReportStageTo(owner_, 5);
+    ReportStageTo(owner_, STAGE_LOADER_CHECK);
     log.Write("Loaders helper script URL:\n" + settings_.LoaderHelperUrl() + "\n");
     MakeLoaderFolder();
     wxString host;
@@ -80,7 +81,7 @@ void CLoaderCheckTask::MakeLoaderFolder()
 
 bool CLoaderCheckTask::HostAnswers(const wxString& host)
 {
-    ReportStageTo(owner_, 128);
+    ReportStageTo(owner_, STAGE_LOADER_HOST_TEST);
     const wxString url = LoaderHostBase(host) + "/loader-controller-3.php?cmd=test";
     owner_.Log().Write("Testing loader controller script at URL: " + StripCredentials(url) + "\n");
     CCurlClient client;
@@ -105,7 +106,7 @@ bool CLoaderCheckTask::ChooseHost(wxString* host)
                                         "site.\n\n") +
                               Translate("Please check your internet connection and try again later.\n");
         owner_.Log().Write(text);
-        if (AskQuestion(worker_, 5, text, false) != ANSWER_OK) return false;
+        if (AskQuestion(worker_, ERROR_LOADER, text, false) != ANSWER_OK) return false;
     }
     return false;
 }
@@ -117,7 +118,7 @@ bool CLoaderCheckTask::Transfer(const wxString& host)
                                   !owner_.Description().client_relay();
     log.Write("Attempting to transfer Loaders from domain " + StripCredentials(host) +
               (server_to_server ? " [server --> server]\n" : " [server --> client --> server]\n"));
-    ReportStageTo(owner_, 15);
+    ReportStageTo(owner_, STAGE_LOADER_TRANSFER);
 
     wxString error;
     if (!settings_.remote) {
@@ -126,7 +127,7 @@ bool CLoaderCheckTask::Transfer(const wxString& host)
         log.Write("Loader Transfer Error : " + error + "\n");
         // The download reports nothing itself: say why, unless it was cancelled.
         if (error != "CURLE_ABORTED_BY_CALLBACK")
-            ReportErrorTo(owner_, 5, error.empty() ? Translate("Error downloading Loaders.") : error, true);
+            ReportErrorTo(owner_, ERROR_LOADER, error.empty() ? Translate("Error downloading Loaders.") : error, true);
         return false;
     }
     const bool moved = server_to_server ? CLoaderServerTransfer(worker_, settings_, caps_,
@@ -151,7 +152,7 @@ bool CLoaderCheckTask::TransferRemote(const wxString& host, wxString* error)
     if (CLoaderRelay(worker_, settings_, caps_).Run(host, error)) return true;
     // The relay reports nothing itself: say why, unless it was cancelled.
     if (*error != "CURLE_ABORTED_BY_CALLBACK") {
-        ReportErrorTo(owner_, 5, error->empty() ? Translate("Error downloading Loaders.") : *error, true);
+        ReportErrorTo(owner_, ERROR_LOADER, error->empty() ? Translate("Error downloading Loaders.") : *error, true);
         if (error->empty()) *error = "DONE";
     }
     return false;
@@ -168,7 +169,7 @@ bool CLoaderCheckTask::TestLoaders()
         if (client.GetURL(url, answer, true) != 0) {
             log.Write("Error testing encoded script - " + StripCredentials(url) + "\n");
             // Shown untranslated, as the vendor's support expects it.
-            if (AskQuestion(worker_, 5, "An error occured running a test script on the server:\n" +
+            if (AskQuestion(worker_, ERROR_LOADER, "An error occured running a test script on the server:\n" +
                                             client.GetErrorText() + "\n", true) != ANSWER_OK)
                 return false;
             continue;
@@ -200,5 +201,5 @@ void CLoaderCheckTask::ReportHelperPage()
                          owner_.Description().package_name()) +
         Translate("A page has been uploaded to your server which helps install the Loader.\n") +
         Translate("Click OK to view this page in your web browser.\n");
-    ReportErrorTo(owner_, 5, text, false, 1);
+    ReportErrorTo(owner_, ERROR_LOADER, text, false, kExtraLoaderHelperPage);
 }

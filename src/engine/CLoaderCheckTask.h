@@ -6,7 +6,7 @@
 // this machine (CLoaderServerTransfer, CLoaderRelay; a local installation unpacks them,
 // CLoaderDownload) and tests them with the encoded file they bring. Loaders that arrive but do
 // not work end with the helper-page message (error 5, extra 1). Runs on the worker's thread.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>

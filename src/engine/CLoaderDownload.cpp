@@ -1,8 +1,9 @@
 #include "engine/CLoaderDownload.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/LoaderHosts.h"
 #include "engine/LocalDisk.h"
 #include "engine/TaskReports.h"
@@ -10,7 +11,7 @@
 #include "package/tar_archive.h"
 #include "platform/SafeFile.h"
 #include "platform/TempFiles.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 #include <wx/file.h>
@@ -43,7 +44,7 @@ wxString CLoaderDownload::Query(const server_capabilities& caps)
 
 bool CLoaderDownload::Download(const wxString& host, wxString* error)
 {
-    ReportStageTo(owner_, 130);
+    ReportStageTo(owner_, STAGE_LOADER_DOWNLOAD);
     const wxString base = LoaderHostBase(host) + "/loader-controller-3.php?cmd=";
     const wxString info_url = base + "info&" + Query(caps_);
     CCurlClient client;

@@ -4,7 +4,7 @@
 // temporary folder of its own (unique name, owner-only), which goes when this object goes.
 // The archive is downloaded code: an entry name that is absolute or holds ".." refuses the whole
 // archive, so nothing lands outside the package folder. Runs on the worker's thread.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>

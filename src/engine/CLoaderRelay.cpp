@@ -1,9 +1,10 @@
 #include "engine/CLoaderRelay.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CLoaderDownload.h"
+#include "engine/EngineCodes.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
@@ -55,7 +56,7 @@ bool CLoaderRelay::Run(const wxString& host, wxString* error)
     CLoaderDownload download(worker_, settings_, caps_);
     if (!download.Download(host, error)) return false;
 
-    ReportStageTo(owner_, 131);
+    ReportStageTo(owner_, STAGE_LOADER_UPLOAD);
     CTransferProgress& progress = owner_.LoaderProgress();
     progress.SetDownloadMode(false);
     const int64_t total = download.EntriesSize(error);

@@ -4,7 +4,7 @@
 // (CLoaderDownload) and uploads its entries one by one by FTP below the package folder, with
 // code-5 progress. Uploaded Loader files are recorded to stay after the tidy. Runs on the
 // worker's thread.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>

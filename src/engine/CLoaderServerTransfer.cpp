@@ -3,10 +3,11 @@
 #include "engine/CEngineListener.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/LoaderHosts.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 #include <curl/curl.h>
@@ -26,7 +27,7 @@ wxString CLoaderServerTransfer::TemporaryFile() const
 
 bool CLoaderServerTransfer::Run(const wxString& host, wxString* error)
 {
-    ReportStageTo(owner_, 129);
+    ReportStageTo(owner_, STAGE_LOADER_SERVER_TRANSFER);
     // Recorded before the script may create it, so that a failed transfer leaves nothing behind.
     owner_.CreatedFiles().Add(settings_, TemporaryFile(), true);
     // Bounded: an answer of OK to every question must not keep the worker here for ever.
@@ -63,7 +64,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::Attempt(const wxString& ho
     }
     if (answer.find("TAR ERROR") != std::string::npos) {
         owner_.Progress().alternative_loader = true;
-        ReportErrorTo(owner_, 5,
+        ReportErrorTo(owner_, ERROR_LOADER,
                       Translate("An unexpected error occured during extraction of the Loaders\non the remote server.\n") +
                           Translate("After closing this dialog an alternative method will be tried.\n"),
                       true);
@@ -82,7 +83,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::RequestFailed(const wxStri
     const wxString text = Translate("An error occured in calling the PHP setup script on the remote server:\n") +
                           StripCredentials(url) + "\n(" + client_.GetErrorText() + ").\n" +
                           Translate("Clicking Cancel will use an alternative method.\n");
-    if (AskQuestion(worker_, 5, text, true) == ANSWER_OK) return Outcome::Repeat;
+    if (AskQuestion(worker_, ERROR_LOADER, text, true) == ANSWER_OK) return Outcome::Repeat;
     *error = "DONE";
     return Outcome::Failed;
 }
@@ -106,7 +107,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::InstallerFailed(const std:
                   Translate("An alternative Loader transfer method will be tried.\n");
         log.Write("Server to server transfer error. PHP response:\n" + message + AnswerText(answer) + "\n");
     }
-    ReportErrorTo(owner_, 5, message, true);
+    ReportErrorTo(owner_, ERROR_LOADER, message, true);
     *error = message;
     return Outcome::Failed;
 }
@@ -116,7 +117,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::ScriptMissing(const wxStri
     owner_.Progress().alternative_loader = true;
     const wxString text = Translate("PHP setup script not found on the remote server.\n") + StripCredentials(url) +
                           "\n" + Translate("Clicking Cancel will use an alternative method.\n");
-    if (AskQuestion(worker_, 5, text, true) == ANSWER_OK) return Outcome::Repeat;
+    if (AskQuestion(worker_, ERROR_LOADER, text, true) == ANSWER_OK) return Outcome::Repeat;
     *error = "DONE";
     return Outcome::Failed;
 }
@@ -140,6 +141,6 @@ bool CLoaderServerTransfer::OnProgress(double, double, double, double, const wxS
     int64_t done = 0, total = 0;
     if (!LastMarker(client_.GetReceivedData(), &done, &total)) return false;
     if (CEngineListener* listener = owner_.Listener())
-        listener->ReportProgress(5, 0, done, 0, total, done, wxString(), 1, 1);
+        listener->ReportProgress(STAGE_LOADER_CHECK, 0, done, 0, total, done, wxString(), 1, 1);
     return false;
 }

@@ -5,7 +5,7 @@
 // Outcome markers of the answer decide what follows ("TAR ERROR", "INSTALLER-FAIL" with
 // "LOADERS NOT AVAILABLE" or "OPEN-URL-READ", "404 Not Found"); most failures set the progress
 // flag that makes the next attempt use the client relay. Runs on the worker's thread.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "ftp/CurlClient.h"
 #include "ftp/TransferListener.h"
 #include "state/install_settings.h"

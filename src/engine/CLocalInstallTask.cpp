@@ -1,10 +1,11 @@
 #include "engine/CLocalInstallTask.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CCleanupTask.h"
 #include "engine/CEngineListener.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
 #include "log/created_items.h"
 #include "package/package_description.h"
@@ -217,7 +218,7 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
         done_bytes_ += static_cast<int64_t>(got);
         if (!worker_.KeepGoing()) return Step::Stop;
         if (listener != nullptr)
-            listener->ReportProgress(2, file_done, done_bytes_, entry.size, total_bytes_, done_bytes_, shown,
+            listener->ReportProgress(STAGE_LOCAL_UNPACK, file_done, done_bytes_, entry.size, total_bytes_, done_bytes_, shown,
                                      file_index_, entry_count_);
     }
     // A short entry would leave a cut file marked complete: the archive is damaged.
@@ -235,5 +236,5 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
 void CLocalInstallTask::Fail(const wxString& text)
 {
     owner_.Log().Write(text.EndsWith("\n") ? text : text + "\n");
-    if (CEngineListener* listener = owner_.Listener()) listener->ReportError(2, text, false, false, -1);
+    if (CEngineListener* listener = owner_.Listener()) listener->ReportError(ERROR_LOCAL_INSTALL, text, false, false, kNoExtra);
 }

@@ -2,11 +2,12 @@
 
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 #include <wx/intl.h>
@@ -30,18 +31,18 @@ wxString CPostInstallTask::CurrentLanguage()
     return locale != nullptr ? locale->GetCanonicalName() : wxString();
 }
 
+bool CPostInstallTask::MarksStep(const package_description& description, const install_settings& settings)
+{
+    return description.post_install_script().empty() ||
+           (!description.post_install_interactive() && settings.http_enabled);
+}
+
 bool CPostInstallTask::Run(wxString& output)
 {
     output.clear();
     const package_description& description = owner_.Description();
-    if (description.post_install_script().empty()) {
-        // The step is marked on the controlling thread's settings by the page that saw the
-        // done report; the flag here is the same one, written while no one else changes it.
-        owner_.Settings().steps.post_install_script = true;
-        return true;
-    }
     const install_settings settings = owner_.TakeSettings();
-    if (description.post_install_interactive() || !settings.http_enabled) return true;
+    if (description.post_install_script().empty() || !MarksStep(description, settings)) return true;
 
     const wxString url = ScriptUrl(settings, description.post_install_script(), CurrentLanguage());
     owner_.Log().Write("Executing non-interactive post-install script at " + StripCredentials(url) + "\n");
@@ -49,10 +50,9 @@ bool CPostInstallTask::Run(wxString& output)
     std::string answer;
     if (client.GetURL(url, answer, true) != 0) {
         owner_.Log().Write("Unable to execute post-install script: " + client.GetErrorText() + "\n");
-        ReportErrorTo(owner_, 5, Translate("Unable to execute post-install script:\n") + client.GetErrorText(), false);
+        ReportErrorTo(owner_, ERROR_LOADER, Translate("Unable to execute post-install script:\n") + client.GetErrorText(), false);
         return false;
     }
-    owner_.Settings().steps.post_install_script = true;
     output = AnswerText(answer);
     return true;
 }

@@ -1,14 +1,15 @@
 #pragma once
 // Task 10 (and the end of task 9 when the package defers it): requests the package's
 // post-install script once over HTTP, with "?locale=" and the current language code when there
-// is one; its answer is the script's output. Packages without a script mark the step at once;
-// an interactive script, or a package without a web server, needs no request. Runs on the
-// worker's thread.
+// is one; its answer is the script's output. An interactive script, or a package without a web
+// server, needs no request. Runs on the worker's thread; it changes no live setting: whoever
+// handles its done report marks the step post_install_script when MarksStep says so.
 #include "state/install_settings.h"
 
 #include <wx/string.h>
 
 class CInstaller;
+class package_description;
 class CInstallerThread;
 
 class CPostInstallTask {
@@ -23,6 +24,9 @@ public:
     static wxString ScriptUrl(const install_settings& settings, const wxString& script, const wxString& language);
     // The language of the locale in use (such as de_DE); empty without one.
     static wxString CurrentLanguage();
+    // Whether a successful run completes the step post_install_script: the package has no script,
+    // or the script was requested (not interactive, and the web server is used).
+    static bool MarksStep(const package_description& description, const install_settings& settings);
 
 private:
     CInstaller& owner_;

@@ -2,12 +2,12 @@
 
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
-#include "engine/DefaultPermissions.h"
+#include "ftp/DefaultPermissions.h"
 #include "engine/LocalDisk.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 #include <wx/utils.h>
 
@@ -28,9 +28,9 @@ bool CServerCapabilitiesStep::Run()
 bool CServerCapabilitiesStep::RunSteps()
 {
     const package_description& description = owner_.Description();
-    if (!PlaceScript(16, description.encoded_test_script())) return false;
+    if (!PlaceScript(STAGE_CAPS_PLACE_ENCODED_SCRIPT, description.encoded_test_script())) return false;
     wxMilliSleep(100);
-    if (!PlaceScript(17, description.setup_script())) return false;
+    if (!PlaceScript(STAGE_CAPS_PLACE_SETUP_SCRIPT, description.setup_script())) return false;
     wxMilliSleep(100);
     if (!QueryLoaderVersion() || !QueryUname()) return false;
     QueryPermissionsAndMachine();
@@ -39,7 +39,7 @@ bool CServerCapabilitiesStep::RunSteps()
     return true;
 }
 
-bool CServerCapabilitiesStep::PlaceScript(int stage, const package_script& script)
+bool CServerCapabilitiesStep::PlaceScript(EngineStage stage, const package_script& script)
 {
     ReportStageTo(owner_, stage);
     const wxString path = settings_.work_dir + "/" + script.name;
@@ -63,12 +63,12 @@ bool CServerCapabilitiesStep::PlaceScript(int stage, const package_script& scrip
 
 bool CServerCapabilitiesStep::QueryLoaderVersion()
 {
-    ReportStageTo(owner_, 18);
+    ReportStageTo(owner_, STAGE_CAPS_ENCODED_SCRIPT_URL);
     const wxString url =
         settings_.WebUrl() + settings_.WorkDirPath(true) + "/" + owner_.Description().encoded_test_script().name;
     const wxString logged = StripCredentials(url);
     owner_.Log().Write("Encoded PHP script URL : " + logged + "\n");
-    ReportStageTo(owner_, 19);
+    ReportStageTo(owner_, STAGE_CAPS_LOADER_VERSION);
     std::string answer;
     if (client_.GetURL(url + "?cmd=version", answer, true) != 0) {
         owner_.Log().Write("Error testing server caps - " + logged + "\n");
@@ -85,7 +85,7 @@ bool CServerCapabilitiesStep::QueryLoaderVersion()
 
 bool CServerCapabilitiesStep::QueryUname()
 {
-    ReportStageTo(owner_, 20);
+    ReportStageTo(owner_, STAGE_CAPS_UNAME);
     std::string answer;
     const wxString url = CommandUrl("e");
     if (client_.GetURL(url, answer, true) != 0) {
@@ -104,7 +104,7 @@ void CServerCapabilitiesStep::QueryPermissionsAndMachine()
 {
     install_log& log = owner_.Log();
     wxString file, folder;
-    if (ParseTestMode(Ask(48, "testmode", " testmode\n"), &file, &folder)) {
+    if (ParseTestMode(Ask(STAGE_CAPS_TEST_MODE, "testmode", " testmode\n"), &file, &folder)) {
         caps_.file_permission = file;
         caps_.folder_permission = folder;
         SetDefaultPermissions(file, folder);
@@ -114,68 +114,68 @@ void CServerCapabilitiesStep::QueryPermissionsAndMachine()
     log.Write("Uploaded file permission: " + caps_.file_permission + "\n");
     log.Write("Uploaded folder permission: " + caps_.folder_permission + "\n");
 
-    const wxString e_m = AnswerText(Ask(21, "e-m", " uname-m\n"));
+    const wxString e_m = AnswerText(Ask(STAGE_CAPS_MACHINE, "e-m", " uname-m\n"));
     caps_.os_name = caps_.uname.BeforeFirst(' ').Left(10);
     caps_.machine = MachineOf(caps_.uname, e_m);
     log.Write("Server UNAME : " + caps_.uname + "\n");
     log.Write("Server UNAME -m : " + e_m + "\n");
 
-    caps_.extension_folder = AnswerText(Ask(22, "extensions-dir", " ext dir\n")).Left(255);
+    caps_.extension_folder = AnswerText(Ask(STAGE_CAPS_EXTENSION_FOLDER, "extensions-dir", " ext dir\n")).Left(255);
     log.Write(wxString::Format("PHP extensions folder: %s\n", caps_.extension_folder));
 }
 
 void CServerCapabilitiesStep::QuerySettings()
 {
-    caps_.can_write = AskBool(23, "can-write", " canwrite\n");
+    caps_.can_write = AskBool(STAGE_CAPS_CAN_WRITE, "can-write", " canwrite\n");
     if (caps_.chmod_works) {
         // The ping script is written to show whether an existing file can be appended to.
         client_.FTPSetPermission(settings_.FtpLoginDirUrl(), settings_.work_dir + "/" + settings_.ping_script_name,
                                  "666", false);
-        caps_.can_append = AskBool(24, "can-append", " can append\n");
+        caps_.can_append = AskBool(STAGE_CAPS_CAN_APPEND, "can-append", " can append\n");
     } else {
-        ReportStageTo(owner_, 24);
+        ReportStageTo(owner_, STAGE_CAPS_CAN_APPEND);
         caps_.can_append = false;
     }
-    const std::string bad = Ask(40, "get-bad-extensions", " bad extensions\n");
+    const std::string bad = Ask(STAGE_CAPS_BAD_EXTENSIONS, "get-bad-extensions", " bad extensions\n");
     caps_.debugger_extension = bad.find("dbg") != std::string::npos;
     caps_.ixed_extension = bad.find("ixed") != std::string::npos;
-    owner_.Log().Write(wxString::Format("Server caps id %i : %si\n", 40, AnswerText(bad)));
+    owner_.Log().Write(wxString::Format("Server caps id %i : %si\n", STAGE_CAPS_BAD_EXTENSIONS, AnswerText(bad)));
 
-    const std::string software = Ask(25, "server-software", " server soft\n");
+    const std::string software = Ask(STAGE_CAPS_SERVER_SOFTWARE, "server-software", " server soft\n");
     caps_.server_software = software.find("Apache") != std::string::npos ? "Apache"
                             : software.find("IIS") != std::string::npos  ? "IIS"
                                                                           : "Unknown";
-    owner_.Log().Write(wxString::Format("Server caps id %i : %s\n", 25, caps_.server_software));
+    owner_.Log().Write(wxString::Format("Server caps id %i : %s\n", STAGE_CAPS_SERVER_SOFTWARE, caps_.server_software));
 
     if (caps_.loaders_present)
-        caps_.loaders_loaded = AskBool(32, "loaders-loaded", " loaders loaded\n");
+        caps_.loaders_loaded = AskBool(STAGE_CAPS_LOADERS_LOADED, "loaders-loaded", " loaders loaded\n");
     else
-        ReportStageTo(owner_, 32);
-    caps_.thread_safe = AskBool(33, "thread-safe", " ts\n");
-    caps_.cgi = AskBool(34, "cgi", " CGI\n");
-    caps_.debug = AskBool(35, "debug", " debug\n");
-    caps_.dl = AskBool(41, "test-dl", " dl\n");
-    caps_.safe_mode = AskBool(36, "safe-mode", " safemode\n");
-    caps_.extension_folder_exists = AskBool(49, "extension-dir-exists", " extdir exists\n");
-    caps_.url_open = AskBool(50, "test-url-open", " url open\n");
+        ReportStageTo(owner_, STAGE_CAPS_LOADERS_LOADED);
+    caps_.thread_safe = AskBool(STAGE_CAPS_THREAD_SAFE, "thread-safe", " ts\n");
+    caps_.cgi = AskBool(STAGE_CAPS_CGI, "cgi", " CGI\n");
+    caps_.debug = AskBool(STAGE_CAPS_DEBUG, "debug", " debug\n");
+    caps_.dl = AskBool(STAGE_CAPS_DL, "test-dl", " dl\n");
+    caps_.safe_mode = AskBool(STAGE_CAPS_SAFE_MODE, "safe-mode", " safemode\n");
+    caps_.extension_folder_exists = AskBool(STAGE_CAPS_EXTENSION_FOLDER_EXISTS, "extension-dir-exists", " extdir exists\n");
+    caps_.url_open = AskBool(STAGE_CAPS_URL_OPEN, "test-url-open", " url open\n");
 }
 
 void CServerCapabilitiesStep::QueryPhp()
 {
     install_log& log = owner_.Log();
-    const std::string gzip = Ask(37, "test-gzip", " gzip\n");
+    const std::string gzip = Ask(STAGE_CAPS_GZIP, "test-gzip", " gzip\n");
     caps_.gzip = IsTrueAnswer(gzip);
     if (gzip.size() > 10) log.Write("Error testing GZip support : response: \n\n" + AnswerText(gzip) + "\n\n");
-    LogBool(37, caps_.gzip);
-    caps_.unzip = Ask(38, "test-unzip", " unzip\n").find("UNZIP SUPPORTED") != std::string::npos;
-    LogBool(38, caps_.unzip);
-    const std::string version = Ask(39, "php-version", " PHP version\n");
+    LogBool(STAGE_CAPS_GZIP, caps_.gzip);
+    caps_.unzip = Ask(STAGE_CAPS_UNZIP, "test-unzip", " unzip\n").find("UNZIP SUPPORTED") != std::string::npos;
+    LogBool(STAGE_CAPS_UNZIP, caps_.unzip);
+    const std::string version = Ask(STAGE_CAPS_PHP_VERSION, "php-version", " PHP version\n");
     caps_.php_version_text = AnswerText(version).Left(256);
     ParseVersion(version, &caps_.php_major, &caps_.php_minor, &caps_.php_patch);
     log.Write("Version of PHP installed on server : " + caps_.php_version_text + "\n");
 }
 
-std::string CServerCapabilitiesStep::Ask(int stage, const char* command, const char* failure_suffix)
+std::string CServerCapabilitiesStep::Ask(EngineStage stage, const char* command, const char* failure_suffix)
 {
     ReportStageTo(owner_, stage);
     std::string answer;
@@ -187,14 +187,14 @@ std::string CServerCapabilitiesStep::Ask(int stage, const char* command, const c
     return answer;
 }
 
-bool CServerCapabilitiesStep::AskBool(int stage, const char* command, const char* failure_suffix)
+bool CServerCapabilitiesStep::AskBool(EngineStage stage, const char* command, const char* failure_suffix)
 {
     const bool value = IsTrueAnswer(Ask(stage, command, failure_suffix));
     LogBool(stage, value);
     return value;
 }
 
-void CServerCapabilitiesStep::LogBool(int stage, bool value)
+void CServerCapabilitiesStep::LogBool(EngineStage stage, bool value)
 {
     owner_.Log().Write(wxString::Format("Server caps id %i : %i\n", stage, value ? 1 : 0));
 }

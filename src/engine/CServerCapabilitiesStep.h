@@ -5,7 +5,8 @@
 // is a stage (16-25, 32-41, 48-50; 23 in all) for the page's count. Nothing is shown: failures
 // are logged, an unreachable script ends the step early, and fields whose question was not
 // asked keep their values. Runs on the worker's thread.
-#include "engine/server_capabilities.h"
+#include "engine/EngineCodes.h"
+#include "ftp/server_capabilities.h"
 #include "ftp/CurlClient.h"
 #include "state/install_settings.h"
 
@@ -33,15 +34,15 @@ public:
 
 private:
     bool RunSteps();
-    bool PlaceScript(int stage, const package_script& script);
+    bool PlaceScript(EngineStage stage, const package_script& script);
     bool QueryLoaderVersion();
     bool QueryUname();
     void QuerySettings();
     void QueryPermissionsAndMachine();
     void QueryPhp();
-    std::string Ask(int stage, const char* command, const char* failure_suffix);
-    bool AskBool(int stage, const char* command, const char* failure_suffix);
-    void LogBool(int stage, bool value);
+    std::string Ask(EngineStage stage, const char* command, const char* failure_suffix);
+    bool AskBool(EngineStage stage, const char* command, const char* failure_suffix);
+    void LogBool(EngineStage stage, bool value);
     wxString CommandUrl(const char* command) const;
 
     CInstallerThread& worker_;

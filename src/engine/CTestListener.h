@@ -12,4 +12,8 @@ public:
     // response_code: FTP or HTTP reply code; result_code: libcurl result; text: what to show.
     virtual void OnTestFailed(int response_code, int result_code, const wxString& text) = 0;
     virtual void OnTestsPassed() = 0;
+    // The web address search of a remote server test found the install folder on the web. The
+    // worker changes no live setting: the receiver takes the address into the settings on the
+    // controlling thread (CInstallSequence does).
+    virtual void OnWebAddressFound(const wxString& /*address*/) {}
 };

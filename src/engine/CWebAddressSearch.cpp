@@ -3,8 +3,9 @@
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CTestListener.h"
+#include "engine/EngineCodes.h"
 #include "ftp/CurlClient.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 #include <curl/curl.h>
 
@@ -29,7 +30,7 @@ wxString CWebAddressSearch::DropFirstFolder(const wxString& path)
 
 bool CWebAddressSearch::Run(const install_settings& settings, wxString* web_address)
 {
-    if (listener_ != nullptr) listener_->OnTestStage(84);
+    if (listener_ != nullptr) listener_->OnTestStage(TEST_STAGE_WEB_ADDRESS_SEARCH);
     wxString host_url;
     if (!FindHost(SearchHost(settings.ftp_host), &host_url)) return Finish(false);
 
@@ -43,9 +44,7 @@ bool CWebAddressSearch::Run(const install_settings& settings, wxString* web_addr
     for (int tries = 0; tries < 64; ++tries) {
         if (Pings(probe)) {
             *web_address = host_url + path;
-            // The page that started the test waits for its result: nothing else touches the
-            // settings meanwhile.
-            worker_.Owner().Settings().http_url = *web_address;
+            if (listener_ != nullptr) listener_->OnWebAddressFound(*web_address);
             return Finish(true);
         }
         if (path.empty() || path == "/" || !worker_.KeepGoing()) break;

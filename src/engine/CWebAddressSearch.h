@@ -17,7 +17,7 @@ public:
     CWebAddressSearch(CInstallerThread& worker, CTestListener* listener);
 
     // True when the ping script answered; *web_address is then host URL + path ("/" at the end)
-    // and becomes the engine's web address. OnTestResult carries the same outcome.
+    // and goes to the listener (OnWebAddressFound); OnTestResult carries the same outcome.
     bool Run(const install_settings& settings, wxString* web_address);
 
     // The host to probe: an FTP host name holding "ftp" loses everything up to 4 characters after

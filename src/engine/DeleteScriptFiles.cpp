@@ -1,7 +1,7 @@
 #include "engine/DeleteScriptFiles.h"
 
 #include "ftp/CurlClient.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 bool DeleteScriptFiles(const install_settings& settings, const std::vector<created_path>& entries)
 {

@@ -36,7 +36,8 @@ bool CFTPRemoval::RemoveItems(const std::vector<created_item>& items, CEngineLis
         work.push_back(std::move(entry));
     }
     CPoolProgress progress(nullptr, listener);
-    CFTPThreadPool pool(false, false, owner.Capabilities(), nullptr, owner.Listener(), owner.Log(),
+    CPoolFailureReport failures(owner.Listener());
+    CFTPThreadPool pool(false, false, owner.Capabilities(), nullptr, &failures, owner.Log(),
                         owner.TakeSettings().package_folder_name);
     pool.SetItemListener(&progress);
     pool.SetTotals(owner.Sections().archive_size, owner.StoredFileCount());

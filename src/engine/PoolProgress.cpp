@@ -2,6 +2,7 @@
 
 #include "engine/CEngineListener.h"
 #include "engine/CTransferProgress.h"
+#include "engine/EngineCodes.h"
 
 CPoolProgress::CPoolProgress(CTransferProgress* transfer, CEngineListener* listener)
     : transfer_(transfer), listener_(listener)
@@ -24,10 +25,17 @@ void CPoolProgress::AddFinishedFile(int64_t size, bool sent)
 // The page counts removed items: "File done/all", the bar at done of all.
 void CPoolProgress::OnItemRemoved(int remaining, int file_count, const wxString& name, int done, int all)
 {
-    if (listener_ != nullptr) listener_->ReportProgress(3, 0, done, 0, all, 0, name, done, all);
+    if (listener_ != nullptr) listener_->ReportProgress(STAGE_REMOVE_FTP, 0, done, 0, all, 0, name, done, all);
 }
 
 void CPoolProgress::OnPermissionItem(const wxString& path, int done_before, int all)
 {
-    if (listener_ != nullptr) listener_->ReportProgress(160, 0, done_before, 0, all, 0, path, done_before, all);
+    if (listener_ != nullptr) listener_->ReportProgress(STAGE_PERMISSIONS, 0, done_before, 0, all, 0, path, done_before, all);
+}
+
+void CPoolFailureReport::OnPoolFailure(PoolFailure failure, const wxString& message)
+{
+    if (listener_ == nullptr) return;
+    listener_->ReportError(failure == POOL_FAILED_PERMISSIONS ? ERROR_PERMISSIONS : ERROR_TOO_MANY_CONNECTIONS, message,
+                           false, false, kNoExtra);
 }

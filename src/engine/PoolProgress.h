@@ -3,6 +3,7 @@
 // CTransferProgress's base offset and rate base on, and the items of the removal and permission
 // jobs become ReportProgress calls (code 3 and 160) to a listener. Called on the pool's threads,
 // one call at a time (the pool's locks).
+#include "ftp/PoolFailureListener.h"
 #include "ftp/PoolItemListener.h"
 #include "ftp/UploadTotals.h"
 
@@ -25,4 +26,15 @@ private:
     CEngineListener* listener_;
     int64_t done_ = 0;
     int64_t sent_ = 0;
+};
+
+// The pool's first failure as the engine's error report: ERROR_TOO_MANY_CONNECTIONS for a
+// transfer, ERROR_PERMISSIONS for the permission pass. listener may be null.
+class CPoolFailureReport : public CPoolFailureListener {
+public:
+    explicit CPoolFailureReport(CEngineListener* listener) : listener_(listener) {}
+    void OnPoolFailure(PoolFailure failure, const wxString& message) override;
+
+private:
+    CEngineListener* listener_;
 };

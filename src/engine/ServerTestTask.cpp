@@ -4,6 +4,7 @@
 #include "engine/CInstallerThread.h"
 #include "engine/CTestListener.h"
 #include "engine/CWebAddressSearch.h"
+#include "engine/EngineCodes.h"
 #include "ftp/ConnectionFallback.h"
 #include "ftp/FTPErrorMessage.h"
 #include "ftp/FTPSettings.h"
@@ -42,14 +43,14 @@ CServerTestTask::~CServerTestTask()
 void CServerTestTask::Run()
 {
     if (!worker_.KeepGoing()) return;
-    Stage(80);
+    Stage(TEST_STAGE_FTP_CAPABILITIES);
     wxString failure;
     if (!CapabilityTest(&failure)) {
         if (worker_.KeepGoing()) Failed(failure);
         return;
     }
     if (!worker_.KeepGoing()) return;
-    Stage(81);
+    Stage(TEST_STAGE_CREATE_FOLDER);
     wxString error_text, response;
     if (!CreateFolders(&error_text, &response)) {
         Log(error_text + "\n" + response + "\n");
@@ -59,10 +60,10 @@ void CServerTestTask::Run()
     if (!worker_.KeepGoing()) return;
     MakeModeTestFolder();
     if (!worker_.KeepGoing()) return;
-    Stage(82);
+    Stage(TEST_STAGE_PING_SCRIPT);
     if (!PlaceScript(owner_.Description().ping_script(), true)) return;
     if (!worker_.KeepGoing()) return;
-    Stage(83);
+    Stage(TEST_STAGE_UNTAR_SCRIPT);
     if (!PlaceScript(owner_.Description().untar_script(), true)) return;
     if (listener_ != nullptr) listener_->OnTestsPassed();
     if (!worker_.KeepGoing()) return;
@@ -86,7 +87,7 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
         }
     }
     if (!worker_.KeepGoing()) return false;
-    Stage(85);
+    Stage(TEST_STAGE_FOLDERS);
     MakeInstallDirectory();
     wxString error_text, response;
     if (!CreateFolders(&error_text, &response)) {
@@ -98,18 +99,18 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
     }
     caps_.can_make_folders = true;
     if (!worker_.KeepGoing()) return false;
-    Stage(86);
+    Stage(TEST_STAGE_UPLOAD);
     if (!TestUpload(failure)) return false;
-    Stage(89);
+    Stage(TEST_STAGE_OVERWRITE);
     caps_.can_upload = true;
     caps_.can_overwrite = PutScript(owner_.Description().ping_script(), true) == CURLE_OK;
     if (!caps_.can_overwrite) Log("FTP Test : overwrite FAILED\n");
     if (!worker_.KeepGoing()) return false;
-    Stage(87);
+    Stage(TEST_STAGE_DELETE);
     if (!TestDelete(failure)) return false;
     RemoveOldHtaccess();
     if (!worker_.KeepGoing()) return false;
-    Stage(88);
+    Stage(TEST_STAGE_REMOVE_FOLDER);
     caps_.can_remove_folders = RemoveTmpFolder();
     StoreCapabilities();
     if (!caps_.can_remove_folders) {

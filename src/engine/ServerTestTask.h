@@ -8,7 +8,7 @@
 // and the created-folder and created-file lists (work folder contents as temporary); each stage
 // and the outcome go to the test listener. A cancel ends the task without a report.
 // Runs on the worker's thread, on one client whose kept handle holds one control connection.
-#include "engine/server_capabilities.h"
+#include "ftp/server_capabilities.h"
 #include "ftp/CurlClient.h"
 #include "state/install_settings.h"
 

@@ -3,12 +3,15 @@
 // is an error report with needs-answer set, after which the worker waits for AnswerQuestion.
 // Called on the worker's thread. Without a listener nothing is shown and a question counts as
 // Cancel, so a worker never waits for an answer that nobody can give.
+#include "engine/EngineCodes.h"
+
 #include <wx/string.h>
 
 class CInstaller;
 class CInstallerThread;
 
-void ReportStageTo(CInstaller& owner, int code);
-void ReportErrorTo(CInstaller& owner, int code, const wxString& text, bool offer_report, int extra = -1);
+void ReportStageTo(CInstaller& owner, EngineStage code);
+void ReportErrorTo(CInstaller& owner, EngineError code, const wxString& text, bool offer_report,
+                   int extra = kNoExtra);
 // ANSWER_OK or ANSWER_CANCEL.
-int AskQuestion(CInstallerThread& worker, int code, const wxString& text, bool offer_report);
+int AskQuestion(CInstallerThread& worker, EngineError code, const wxString& text, bool offer_report);

@@ -2,6 +2,7 @@
 
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/EngineCodes.h"
 #include "engine/FTPRemoval.h"
 #include "engine/PoolJob.h"
 #include "engine/PoolProgress.h"
@@ -90,7 +91,7 @@ std::unique_ptr<archive> CUploadTask::OpenArchive()
     const wxString text = wxString::Format(Translate("Unable to open package.\nFile: %s\nPosition: %i\nSize: %i"),
                                            table.path, table.archive_offset, table.archive_size);
     owner_.Log().Write("Error uploading package : " + text + "\n");
-    ReportErrorTo(owner_, 0, text, false);
+    ReportErrorTo(owner_, ERROR_UPLOAD, text, false);
     return nullptr;
 }
 
@@ -100,8 +101,9 @@ bool CUploadTask::Upload()
     if (!worker_.KeepGoing()) return false;
     const package_description& description = owner_.Description();
     CPoolProgress progress(&owner_.UploadProgress(), nullptr);
+    CPoolFailureReport failures(owner_.Listener());
     CFTPThreadPool pool(description.use_server_perms(), description.one_pass_permissions(), owner_.Capabilities(),
-                        &owner_.UploadProgress(), owner_.Listener(), owner_.Log(), settings_.package_folder_name);
+                        &owner_.UploadProgress(), &failures, owner_.Log(), settings_.package_folder_name);
     pool.SetUploadTotals(&progress);
     {
         std::unique_ptr<archive> list = OpenArchive();
@@ -129,11 +131,12 @@ bool CUploadTask::Upload()
 bool CUploadTask::SetPermissions()
 {
     owner_.Log().Write("Setting package permissions\n");
-    ReportStageTo(owner_, 160);
+    ReportStageTo(owner_, STAGE_PERMISSIONS);
     const package_description& description = owner_.Description();
     CPoolProgress progress(nullptr, owner_.Listener());
+    CPoolFailureReport failures(owner_.Listener());
     CFTPThreadPool pool(description.use_server_perms(), description.one_pass_permissions(), owner_.Capabilities(),
-                        nullptr, owner_.Listener(), owner_.Log(), settings_.package_folder_name);
+                        nullptr, &failures, owner_.Log(), settings_.package_folder_name);
     pool.SetItemListener(&progress);
     pool.SetTotals(owner_.Sections().archive_size, owner_.StoredFileCount());
     return CPoolJob::Run(worker_, pool, [&] {
@@ -144,5 +147,5 @@ bool CUploadTask::SetPermissions()
 void CUploadTask::Fail(const wxString& text)
 {
     owner_.Log().Write("Error uploading package : " + text + "\n");
-    ReportErrorTo(owner_, 0, text, false);
+    ReportErrorTo(owner_, ERROR_UPLOAD, text, false);
 }

@@ -2,7 +2,7 @@
 
 #include "ftp/CurlClient.h"
 #include "ftp/FTPSettings.h"
-#include "log/LogSink.h"
+#include "platform/LogSink.h"
 
 namespace {
 // Attempts 3 and 4 give a slow server or firewall this long to accept the connection.

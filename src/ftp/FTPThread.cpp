@@ -1,10 +1,10 @@
 #include "ftp/FTPThread.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "ftp/ArchiveFileSource.h"
 #include "ftp/FTPThreadPool.h"
 #include "ftp/URLPath.h"
-#include "engine/DefaultPermissions.h"
+#include "ftp/DefaultPermissions.h"
 #include "translation/Translate.h"
 
 #include <curl/curl.h>
@@ -104,7 +104,7 @@ wxThread::ExitCode CFTPThread::Entry()
 {
     if (!client_.OpenHandle()) {
         pool_.LogLine("Error in CFTPThread::Entry: unable to create a connection handle\n");
-        pool_.ReportFailure(mode_ == CFTPThreadPool::ModeUpload || mode_ == CFTPThreadPool::ModeRemove ? 240 : 241,
+        pool_.ReportFailure(mode_ == CFTPThreadPool::ModeUpload || mode_ == CFTPThreadPool::ModeRemove ? POOL_FAILED_TRANSFER : POOL_FAILED_PERMISSIONS,
                             CURLE_FAILED_INIT, wxString());
         return nullptr;
     }
@@ -286,13 +286,13 @@ void CFTPThread::Fail(const wxString& operation, const wxString& path, int resul
                                             "installation folder:\n%s"),
                                   path);
     }
-    pool_.ReportFailure(240, result, detail);
+    pool_.ReportFailure(POOL_FAILED_TRANSFER, result, detail);
 }
 
 void CFTPThread::FailArchive(const wxString& path)
 {
     pool_.LogLine("Error in CFTPThread::Entry: the package archive ends before " + path + "\n");
-    pool_.ReportFailure(240, CURLE_READ_ERROR, Translate("Unable to read the package archive.") + "\n" + path);
+    pool_.ReportFailure(POOL_FAILED_TRANSFER, CURLE_READ_ERROR, Translate("Unable to read the package archive.") + "\n" + path);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -364,6 +364,6 @@ bool CFTPThread::SetPermission(const FTPWorkItem& item)
     if (result == CURLE_OK) return true;
     pool_.LogLine("Error in CFTPThread::ChangePermissions " + item.path + "\n" + client_.GetErrorText() + "\n" +
                   "Last response from FTP server: " + LastLine(client_) + "\n");
-    pool_.ReportFailure(241, result, LastLine(client_));
+    pool_.ReportFailure(POOL_FAILED_PERMISSIONS, result, LastLine(client_));
     return false;
 }

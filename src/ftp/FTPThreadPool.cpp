@@ -1,7 +1,6 @@
 #include "ftp/FTPThreadPool.h"
 
-#include "engine/ArchiveEntryPath.h"
-#include "engine/CEngineListener.h"
+#include "package/ArchiveEntryPath.h"
 #include "ftp/FTPThread.h"
 #include "ftp/PoolItemListener.h"
 #include "ftp/TransferListener.h"
@@ -27,13 +26,13 @@ bool IsCustomMark(const archive_entry& entry)
 }  // namespace
 
 CFTPThreadPool::CFTPThreadPool(bool custom_only, bool one_pass, const server_capabilities& caps,
-                               CTransferListener* transfer, CEngineListener* engine, install_log& log,
+                               CTransferListener* transfer, CPoolFailureListener* failures, install_log& log,
                                const wxString& base_folder)
     : custom_only_(custom_only),
       one_pass_(one_pass),
       caps_(caps),
       transfer_(transfer),
-      engine_(engine),
+      failures_(failures),
       log_(log),
       base_folder_(base_folder)
 {
@@ -121,7 +120,7 @@ bool CFTPThreadPool::StartThreads(int count, int mode, bool delete_first)
     }
     if (threads_.empty()) {
         LogLine("Error in CFTPThreadPool: unable to start a connection thread\n");
-        ReportFailure(mode == ModeUpload ? 240 : 241, CURLE_FAILED_INIT, wxString());
+        ReportFailure(mode == ModeUpload ? POOL_FAILED_TRANSFER : POOL_FAILED_PERMISSIONS, CURLE_FAILED_INIT, wxString());
         return false;
     }
     for (auto& thread : threads_) thread->Run();
@@ -440,7 +439,7 @@ void CFTPThreadPool::LogLine(const wxString& text)
     log_.Write(text);
 }
 
-void CFTPThreadPool::ReportFailure(int code, int result, const wxString& detail)
+void CFTPThreadPool::ReportFailure(PoolFailure failure, int result, const wxString& detail)
 {
     std::lock_guard<std::mutex> lock(error_mutex_);
     if (error_reported_) return;
@@ -453,8 +452,8 @@ void CFTPThreadPool::ReportFailure(int code, int result, const wxString& detail)
         message = Translate("The FTP connection timed out.");
     // Every other connection stops at its next check point until the handler resumes and cancels.
     Pause();
-    if (engine_ != nullptr) {
-        engine_->ReportError(code, message, false, false, -1);
+    if (failures_ != nullptr) {
+        failures_->OnPoolFailure(failure, message);
     } else {
         AbortFromThread();  // nobody would ever cancel: end the job here
     }

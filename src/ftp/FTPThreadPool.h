@@ -18,11 +18,12 @@
 //
 // Threads: the engine's worker constructs the pool, builds the list and calls a Run* operation,
 // which blocks until the job is finished or cancelled. Cancel, Pause, Resume and SetTransferRate
-// come from the controlling thread while a run blocks. Errors reach the engine listener as
-// ReportError 240 (upload) or 241 (permissions), only the first of a pool; the report pauses the
-// pool, and whoever handles it resumes and cancels it. Log lines go to the run's log.
-#include "engine/server_capabilities.h"
+// come from the controlling thread while a run blocks. Errors reach the failure listener
+// (transfer or permissions), only the first of a pool; the report pauses the pool, and whoever
+// handles it resumes and cancels it. Log lines go to the run's log.
+#include "ftp/server_capabilities.h"
 #include "ftp/FTPWorkItem.h"
+#include "ftp/PoolFailureListener.h"
 #include "package/archive_entry.h"
 #include "state/install_settings.h"
 
@@ -42,7 +43,6 @@
 class archive;
 class entry_reader;
 class install_log;
-class CEngineListener;
 class CFTPThread;
 class CPoolItemListener;
 class CTransferListener;
@@ -56,7 +56,7 @@ public:
     // folder); one_pass: the permission job runs all items in one wave. base_folder is the package
     // folder on the server, which replaces the archive's top folder. Listeners may be null.
     CFTPThreadPool(bool custom_only, bool one_pass, const server_capabilities& caps, CTransferListener* transfer,
-                   CEngineListener* engine, install_log& log, const wxString& base_folder);
+                   CPoolFailureListener* failures, install_log& log, const wxString& base_folder);
     ~CFTPThreadPool();
     CFTPThreadPool(const CFTPThreadPool&) = delete;
     CFTPThreadPool& operator=(const CFTPThreadPool&) = delete;
@@ -144,8 +144,8 @@ private:
     const install_settings& Settings() const { return settings_; }
     int FileCount() const { return file_count_; }
     void LogLine(const wxString& text);
-    // The first error of the pool: logged by the caller, reported here (code 240 or 241).
-    void ReportFailure(int code, int result, const wxString& detail);
+    // The first error of the pool: logged by the caller, reported here (transfer or permissions).
+    void ReportFailure(PoolFailure failure, int result, const wxString& detail);
     void ItemRemoved(const FTPWorkItem& item);
     void PermissionItemDone(const FTPWorkItem& item);
     // Stop flag set and every thread woken.
@@ -166,7 +166,7 @@ private:
     const bool one_pass_;
     const server_capabilities caps_;
     CTransferListener* transfer_;
-    CEngineListener* engine_;
+    CPoolFailureListener* failures_;
     install_log& log_;
     const wxString base_folder_;
     CUploadTotals* totals_ = nullptr;

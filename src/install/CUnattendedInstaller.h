@@ -1,65 +1,51 @@
 #pragma once
-// tarnwick-install's run of one fresh installation: the checks the pages make before the
-// progress page (the install location, the local server test), then the chain of tasks exactly
-// as the progress page runs it (unpack or upload, Loader check, post-install script, tidy, with
-// the same retry rules: halving the connections on error 240, giving up otherwise), and at the
-// end the installation record that the done page saves. Reports come from the workers through
-// the engine event (CEngineEventPoster) and are handled here on the main thread; questions are
-// answered from --yes. Configuration files are left as the package ships them, and a
-// post-install script that the package runs only after the configuration is not run here (both
-// belong to the configuration tool). Main thread only.
+// tarnwick-install's console front end over the installation sequence (CInstallSequence): it
+// runs one fresh installation with the checks the pages make before the progress page (the
+// install location, the web server test) and saves the installation record at the end. It
+// prints the task lines and a progress bar and answers every question from --yes: Yes to the
+// Yes/No questions, OK (try again) to the Loader step's questions three times at most, No to
+// Retry. Configuration files are left as the package ships them, and a post-install script that
+// the package runs only after the configuration is not run here (both belong to the
+// configuration tool). Main thread only; the workers' reports reach it as queued engine events.
 #include "ConsoleProgress.h"
 #include "engine/CEngineEvent.h"
 #include "engine/CEngineEventPoster.h"
-#include "engine/CTestListener.h"
+#include "engine/CInstallSequence.h"
+#include "engine/CSequenceFrontEnd.h"
 
 #include <wx/event.h>
 
 class CInstaller;
 
-class CUnattendedInstaller : public wxEvtHandler, private CTestListener {
+class CUnattendedInstaller : public wxEvtHandler, private CSequenceFrontEnd {
 public:
     CUnattendedInstaller(CInstaller& installer, bool yes, ConsoleProgress& progress);
 
-    // Runs the installation; the process's exit status: 0 done, 1 failed (message on stderr),
-    // 3 not supported yet.
+    // Runs the installation; the process's exit status: 0 done, 1 failed (message on stderr).
     int Run();
 
 private:
-    // CTestListener, on the worker's thread: only posts.
-    void OnTestStage(int code) override {}
-    void OnTestResult(bool found) override;
-    void OnTestFailed(int response_code, int result_code, const wxString& text) override;
-    void OnTestsPassed() override {}
+    void OnEngineEvent(CEngineEvent& event);
 
-    bool PrepareLocalFolder();
-    // ProcessPendingEvents handles one queued event per call.
-    bool HasQueuedReports();
-    void OnReport(CEngineEvent& event);
-    void OnQuestion(CEngineEvent& event);
-    void OnStage(int code);
-    void OnDone(const CEngineEvent& event);
-    void OnError(const CEngineEvent& event);
-    void OnLoaderError(const wxString& text, int extra);
-    void StartFirstTask();
-    void CheckWebServer();
-    void StartNext(bool started);
-    void GiveUp(const wxString& text, bool tidy);
-    void RemoveTemporaryFiles();
-    void Finish();
-    bool Ask(const wxString& question);
-    bool AnswerWorker(const wxString& question);
+    // CSequenceFrontEnd
+    void ShowStep(SequenceStep step, const wxString& task_line) override;
+    void ShowStage(int code, const wxString& task_line) override;
+    void ShowProgress(const CEngineEvent& report) override;
+    void Ask(const SequenceQuestion& question) override;
+    void ShowNotice(SequenceNoticeKind kind, const wxString& text) override;
+    void Finished(SequenceOutcome outcome) override;
+
+    void ShowLine(const wxString& line);
+    int AnswerYesNo(const wxString& question);
+    int AnswerWorker(const wxString& question);
     void Fail(const wxString& text);
 
     CInstaller& installer_;
     bool yes_;
     ConsoleProgress& progress_;
     CEngineEventPoster poster_;
-    enum class Phase { Location, WebServer, Tasks };
-    Phase phase_ = Phase::Location;
-    bool finished_ = false;
-    bool failed_ = false;
-    int exit_code_ = 0;
+    CInstallSequence sequence_;
+    wxString last_line_;
     int retries_ = 0;
-    wxString given_web_address_;
+    int exit_code_ = 1;
 };

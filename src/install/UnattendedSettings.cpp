@@ -2,7 +2,7 @@
 
 #include "platform/PathChecks.h"
 #include "state/PrefillFile.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 #include <wx/filename.h>

@@ -9,7 +9,7 @@
 // whole (one write of stamp and message under the log's lock, then a flush), so messages of
 // different threads never mix within a line. OpenLog, WriteHeader and Close belong to the
 // engine's start-up and end on the main thread.
-#include "log/LogSink.h"
+#include "platform/LogSink.h"
 #include "log/created_items.h"
 
 #include <wx/string.h>

@@ -1,7 +1,7 @@
 #include "package/ExtractLocalisedFiles.h"
 
 #include "package/tar_archive.h"
-#include "log/LogSink.h"
+#include "platform/LogSink.h"
 #include "platform/SafeFile.h"
 
 #include <wx/filename.h>

@@ -3,7 +3,7 @@
 #include "package/DescriptionLoadSteps.h"
 #include "package/item_file.h"
 #include "platform/TextBytes.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 const char* const package_description::kBuiltInHelpEndpoint = "https://help.tarnwick.com/installer/";
 

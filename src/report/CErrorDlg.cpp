@@ -1,7 +1,7 @@
 #include "report/CErrorDlg.h"
 
 #include "report/DriverIcon.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

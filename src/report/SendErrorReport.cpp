@@ -2,7 +2,7 @@
 
 #include "report/CContactDetailsDlg.h"
 #include "report/UploadErrorReport.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <wx/filename.h>
 #include <wx/msgdlg.h>

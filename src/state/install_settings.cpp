@@ -1,6 +1,6 @@
 #include "state/install_settings.h"
 
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 namespace {
 

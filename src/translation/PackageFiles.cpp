@@ -1,6 +1,6 @@
 #include "translation/PackageFiles.h"
 
-#include "log/LogSink.h"
+#include "platform/LogSink.h"
 #include "package/item_file.h"
 #include "platform/PathChecks.h"
 #include "platform/PluginLibrary.h"

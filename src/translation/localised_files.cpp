@@ -1,6 +1,6 @@
 #include "translation/localised_files.h"
 
-#include "log/LogSink.h"
+#include "platform/LogSink.h"
 #include "platform/DesktopOpener.h"
 #include "platform/PathChecks.h"
 #include "platform/SafeFile.h"

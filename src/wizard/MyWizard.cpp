@@ -6,11 +6,15 @@
 #include "platform/DesktopOpener.h"
 #include "report/CErrorDlg.h"
 #include "report/SendErrorReport.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 #include "translation/localised_files.h"
+<<<<<<< HEAD
 #include "wizard/GuiText.h"
 #include "wizard/HelpPage.h"
+=======
+#include "gui/GuiText.h"
+>>>>>>> issue-11
 #include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_Done.h"
 #include "wizard/WizardPage_FTP_Account.h"

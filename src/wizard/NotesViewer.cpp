@@ -6,7 +6,7 @@
 #include "platform/PathChecks.h"
 #include "platform/TempFiles.h"
 #include "platform/TextBytes.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/localised_files.h"
 
 #include <wx/file.h>

@@ -3,7 +3,7 @@
 #include "engine/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
 

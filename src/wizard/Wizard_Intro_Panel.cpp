@@ -1,6 +1,6 @@
 #include "wizard/Wizard_Intro_Panel.h"
 
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <wx/sizer.h>
 #include <wx/statbmp.h>

@@ -1,6 +1,6 @@
 #include "wizard/Wizard_Panel.h"
 
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/WizardPictures.h"
 #include "wizard/Wizard_Intro_Panel.h"
 

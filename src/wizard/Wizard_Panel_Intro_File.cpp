@@ -1,7 +1,7 @@
 #include "wizard/Wizard_Panel_Intro_File.h"
 
 #include "package/package_description.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/NotesViewer.h"
 

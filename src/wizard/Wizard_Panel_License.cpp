@@ -1,6 +1,6 @@
 #include "wizard/Wizard_Panel_License.h"
 
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 
 #include <wx/button.h>

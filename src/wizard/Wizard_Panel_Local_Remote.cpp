@@ -1,6 +1,6 @@
 #include "wizard/Wizard_Panel_Local_Remote.h"
 
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 
 #include <wx/radiobut.h>

@@ -3,13 +3,17 @@
 #include "EngineFixture.h"
 #include "EnginePackage.h"
 
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 #include "engine/CEngineEvent.h"
 #include "engine/CEngineEventPoster.h"
+#include "engine/EngineCodes.h"
 
 #include <wx/event.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 
 using namespace enginetest;
 
@@ -62,16 +66,21 @@ TEST(CEngineEventPoster, QueuesEveryReportAsEngineEvent)
 {
     EventSink sink;
     CEngineEventPoster poster(&sink);
-    poster.ReportStage(2);
-    poster.ReportProgress(2, 10, 20, 30, 40, 50, "x.php", 3, 9);
-    poster.ReportDone(6, "done text");
-    poster.ReportError(5, "error text", true, true, 1);
+    poster.ReportStage(STAGE_LOCAL_UNPACK);
+    poster.ReportProgress(STAGE_LOCAL_UNPACK, 10, 20, 30, 40, 50, "x.php", 3, 9);
+    poster.ReportDone(DONE_TIDY, "done text");
+    poster.ReportError(ERROR_LOADER, "error text", true, true, kExtraLoaderHelperPage);
+    poster.OnTestFailed(550, 9, "refused");
+    poster.OnWebAddressFound("http://found/");
     EXPECT_TRUE(sink.events.empty());  // queued, not handled on the caller's thread
+    EXPECT_EQ(poster.Posted(), 6u);
+    EXPECT_TRUE(poster.WaitForPostAfter(5, 0));
+    EXPECT_FALSE(poster.WaitForPostAfter(6, 0));
     sink.ProcessQueued();
-    ASSERT_EQ(sink.events.size(), 4u);
+    ASSERT_EQ(sink.events.size(), 6u);
     for (const CEngineEvent& e : sink.events) EXPECT_EQ(e.GetEventType(), 12000);
     EXPECT_EQ(sink.events[0].GetId(), 5003);
-    EXPECT_EQ(sink.events[0].code, 2);
+    EXPECT_EQ(sink.events[0].code, STAGE_LOCAL_UNPACK);
     const CEngineEvent& progress = sink.events[1];
     EXPECT_EQ(progress.GetId(), 5000);
     EXPECT_EQ(progress.item_done + progress.overall_done + progress.item_total + progress.overall_total +
@@ -85,7 +94,14 @@ TEST(CEngineEventPoster, QueuesEveryReportAsEngineEvent)
     const CEngineEvent& error = sink.events[3];
     EXPECT_EQ(error.GetId(), 5001);
     EXPECT_TRUE(error.offer_report && error.needs_answer);
-    EXPECT_EQ(error.extra, 1);
+    EXPECT_EQ(error.extra, kExtraLoaderHelperPage);
+    const CEngineEvent& failed = sink.events[4];
+    EXPECT_EQ(failed.GetId(), ENGINE_EVENT_TEST_FAILED);
+    EXPECT_EQ(failed.code, 550);
+    EXPECT_EQ(failed.extra, 9);
+    EXPECT_EQ(failed.text, "refused");
+    EXPECT_EQ(sink.events[5].GetId(), ENGINE_EVENT_WEB_ADDRESS_FOUND);
+    EXPECT_EQ(sink.events[5].text, "http://found/");
 }
 
 class EngineCoreTest : public EngineTest {
@@ -119,13 +135,13 @@ TEST_F(EngineCoreTest, UploadedPackageReportsDoneAtOnce)
     ASSERT_TRUE(RunTask([&] { return installer_->StartUpload(); }));
     const std::vector<Report> reports = listener_.Reports();
     ASSERT_EQ(reports.size(), 4u);
-    EXPECT_EQ(reports[0].kind, 's');
+    EXPECT_EQ(reports[0].kind, ReportKind::Stage);
     EXPECT_EQ(reports[0].code, 2);
-    EXPECT_EQ(reports[1].kind, 'd');
+    EXPECT_EQ(reports[1].kind, ReportKind::Done);
     EXPECT_EQ(reports[1].code, 2);
-    EXPECT_EQ(reports[2].kind, 's');
+    EXPECT_EQ(reports[2].kind, ReportKind::Stage);
     EXPECT_EQ(reports[2].code, 1);
-    EXPECT_EQ(reports[3].kind, 'd');
+    EXPECT_EQ(reports[3].kind, ReportKind::Done);
     EXPECT_EQ(reports[3].code, 1);
     EXPECT_FALSE(std::filesystem::exists(InSandbox("target/app")));
 }
@@ -150,7 +166,7 @@ TEST_F(EngineCoreTest, PauseResumeCancelStress)
     // Whatever was interrupted, a last run completes the installation.
     listener_.Clear();
     ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-    EXPECT_TRUE(listener_.Has('d', 2));
+    EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
     EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 40u);
 }
 
@@ -161,11 +177,46 @@ TEST_F(EngineCoreTest, CancelWakesWorkerWaitingForAnswer)
     listener_.answer_questions = false;
     UseLocalFolder(InSandbox("second"));
     ASSERT_TRUE(installer_->StartLocalInstall());
-    ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has('q', 0); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has(ReportKind::Question, 0); }, std::chrono::seconds(20)));
     installer_->CancelCurrent();
     EXPECT_EQ(installer_->RunningWorkers(), 0u);
-    EXPECT_FALSE(listener_.Has('d', 2));
+    EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
     EXPECT_EQ(ReadTree(InSandbox("first/app")).count("f100"), 1u);  // a cancel answers No
+}
+
+// The progress page pauses while a Loader question is open: the pause must return, and the answer
+// and the cancel that follow must still reach the worker.
+TEST_F(EngineCoreTest, PauseDuringQuestionLeavesAnswerAndCancelWorking)
+{
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "answer, then cancel" : "cancel");
+        const std::string round = answer ? "answered/" : "cancelled/";
+        listener_.answer_questions = true;
+        ASSERT_TRUE(InstallLocal(InSandbox(round + "first")));
+        listener_.Clear();
+        listener_.answer_questions = false;
+        UseLocalFolder(InSandbox(round + "second"));
+        ASSERT_TRUE(installer_->StartLocalInstall());
+        ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has(ReportKind::Question, 0); }, std::chrono::seconds(20)));
+
+        auto paused = std::async(std::launch::async, [&] { installer_->PauseCurrent(); });
+        if (paused.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            std::fprintf(stderr, "PauseCurrent did not return while a question was open\n");
+            std::_Exit(1);  // the waiting thread can never be joined
+        }
+        if (answer) {
+            // Yes: the worker deletes the first installation's files and installs once resumed.
+            installer_->AnswerQuestion(ANSWER_OK);
+            installer_->ResumeCurrent();
+            EXPECT_TRUE(installer_->WaitUntilIdle(60000));
+            EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
+        } else {
+            installer_->CancelCurrent();
+            EXPECT_EQ(installer_->RunningWorkers(), 0u);
+            EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
+        }
+        EXPECT_EQ(std::filesystem::exists(InSandbox(round + "first/app/f100")), !answer);
+    }
 }
 
 TEST_F(EngineCoreTest, DestroyingTheEngineEndsItsWorkers)

@@ -4,56 +4,6 @@
 
 namespace enginetest {
 
-void RecordingListener::ReportProgress(int code, int64_t, int64_t overall_done, int64_t, int64_t, int64_t,
-                                       const wxString& name, int index, int)
-{
-    if (on_progress) on_progress(index);
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Only the last progress report of a code is kept: enough for the checks, and cheap.
-    if (!reports_.empty() && reports_.back().kind == 'p' && reports_.back().code == code) reports_.pop_back();
-    reports_.push_back({'p', code, name, index, overall_done});
-}
-
-void RecordingListener::AskYesNo(const wxString& caption, const wxString& text)
-{
-    Add({'q', 0, text});
-    if (answer_questions) installer->AnswerQuestion(answer_yes ? ANSWER_OK : ANSWER_CANCEL);
-}
-
-std::vector<Report> RecordingListener::Reports() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return reports_;
-}
-
-void RecordingListener::Clear()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_.clear();
-}
-
-bool RecordingListener::Has(char kind, int code) const
-{
-    for (const Report& report : Reports()) {
-        if (report.kind == kind && report.code == code) return true;
-    }
-    return false;
-}
-
-wxString RecordingListener::TextOf(char kind, int code) const
-{
-    for (const Report& report : Reports()) {
-        if (report.kind == kind && report.code == code) return report.text;
-    }
-    return wxString();
-}
-
-void RecordingListener::Add(Report report)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_.push_back(std::move(report));
-}
-
 void EngineTest::Open(const std::string& package_path)
 {
     installer_.reset();
@@ -88,7 +38,7 @@ bool EngineTest::InstallLocal(const std::string& target)
     UseLocalFolder(target);
     CInstaller& installer = *installer_;
     return RunTask([&] { return installer.StartServerTest(&listener_); }) &&
-           RunTask([&] { return installer.StartLocalInstall(); }) && listener_.Has('d', 2);
+           RunTask([&] { return installer.StartLocalInstall(); }) && listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL);
 }
 
 }  // namespace enginetest

@@ -50,6 +50,7 @@ std::string Description(const PackageSpec& contents)
         items.push_back(ScriptItem(1004, "ping.php", "<?php echo 'pong';", heap));
         items.push_back(ScriptItem(1013, "untar.php", "<?php // untar", heap));
     }
+    if (contents.post_install_after_config) items.push_back(I32(1091) + std::string(1, '\x01') + std::string(1, '\x01'));
     std::string index = std::string(1, '\0') + I32(static_cast<int32_t>(items.size()));
     for (const std::string& item : items) index += item;
     return heap + index + I32(static_cast<int32_t>(heap.size()));

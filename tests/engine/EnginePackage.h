@@ -17,6 +17,8 @@ struct PackageSpec {
     std::map<std::string, std::string> files;
     bool zip = false;
     bool scripts = true;
+    // The package runs its post-install script only after the configuration.
+    bool post_install_after_config = false;
     // Prebuilt archive bytes used instead of files (hostile archives).
     std::string archive_bytes;
 };

@@ -68,11 +68,11 @@ TEST_P(LocalUnpackTest, FilesAreByteIdenticalToTheArchive)
 {
     const auto& [zip, folder] = GetParam();
     Open(BuildPackage(InSandbox("pkg"), SmallApp(zip, folder)));
-    ASSERT_TRUE(InstallLocal(InSandbox("target"))) << listener_.TextOf('e', 2);
+    ASSERT_TRUE(InstallLocal(InSandbox("target"))) << listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
     const std::string root = folder.empty() ? InSandbox("target") : InSandbox("target/" + folder);
     EXPECT_EQ(Installed(root), Reference(InSandbox("pkg"), zip));
     // Progress reached the archive's total.
-    EXPECT_EQ(listener_.Reports().back().kind, 'd');
+    EXPECT_EQ(listener_.Reports().back().kind, ReportKind::Done);
     int64_t total = 0;
     for (const auto& [name, content] : SmallApp(zip, folder).files) total += static_cast<int64_t>(content.size());
     EXPECT_EQ(installer_->ArchiveTotal(), total);
@@ -96,8 +96,7 @@ TEST_F(LocalInstallTest, ServerTestMakesFoldersAndScripts)
     Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
     UseLocalFolder(InSandbox("target"));
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
-    EXPECT_EQ(listener_.TextOf('t', 0), "passed");
-    EXPECT_TRUE(listener_.Has('t', 0) && !listener_.Has('t', -1));
+    EXPECT_TRUE(listener_.Has(ReportKind::TestsPassed) && !listener_.Has(ReportKind::TestFailed));
     const wxString work = installer_->TakeSettings().work_dir;
     EXPECT_EQ(ReadFile(InSandbox("target/" + work.ToStdString() + "/ping.php")), "<?php echo 'pong';");
     EXPECT_TRUE(fs::exists(InSandbox("target/" + work.ToStdString() + "/untar.php")));
@@ -109,7 +108,7 @@ TEST_F(LocalInstallTest, ServerTestMakesFoldersAndScripts)
     WriteFile(InSandbox("blocked"), "a file, not a folder");
     installer_->Settings().local_dir = wxString::FromUTF8(InSandbox("blocked")) + "/";
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
-    EXPECT_TRUE(listener_.TextOf('t', -1).StartsWith("The following error occured while trying to create the package folder:\n"));
+    EXPECT_TRUE(listener_.TextOf(ReportKind::TestFailed).StartsWith("The following error occured while trying to create the package folder:\n"));
 }
 
 TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
@@ -117,12 +116,12 @@ TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
     OpenNumbered(8, 3 * 8192 + 100);
     UseLocalFolder(InSandbox("target"));
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
-    listener_.on_progress = [this](int index) {
-        if (index == 4) installer_->CancelCurrent(false);
+    listener_.on_report = [this](const Report& report) {
+        if (report.kind == ReportKind::Progress && report.index == 4) installer_->CancelCurrent(false);
     };
     ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-    EXPECT_FALSE(listener_.Has('d', 2));
-    EXPECT_FALSE(listener_.Has('e', 2));
+    EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
+    EXPECT_FALSE(listener_.Has(ReportKind::Error, ERROR_LOCAL_INSTALL));
     const std::string app = InSandbox("target/app/");
     // Cancelled during its first block's report: the check after the second block stops it.
     EXPECT_EQ(fs::file_size(app + "f14"), 2 * 8192u);
@@ -130,10 +129,10 @@ TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
 
     // Mark the completed files: a rerun must not write them again.
     for (int i = 10; i < 14; ++i) WriteFile(app + "f" + std::to_string(i), "kept");
-    listener_.on_progress = nullptr;
+    listener_.on_report = nullptr;
     listener_.Clear();
     ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-    ASSERT_TRUE(listener_.Has('d', 2)) << listener_.TextOf('e', 2);
+    ASSERT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL)) << listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
     for (int i = 10; i < 14; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), "kept");
     for (int i = 14; i < 18; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), RandomBytes(3 * 8192 + 100, 100 + i - 10));
 }
@@ -147,11 +146,11 @@ TEST_F(LocalInstallTest, ChangedLocalFolderAsksAndDeletesOnlyOldItemsOnYes)
         // A folder of the user's inside the old target, and one file of the user's in it.
         WriteFile((fs::create_directories(InSandbox(round + "old/app/lib")), InSandbox(round + "old/app/lib/mine.txt")), "mine");
         ASSERT_TRUE(InstallLocal(InSandbox(round + "old")));
-        EXPECT_FALSE(listener_.Has('q', 0));
+        EXPECT_FALSE(listener_.Has(ReportKind::Question, 0));
         listener_.Clear();
         listener_.answer_yes = yes;
         ASSERT_TRUE(InstallLocal(InSandbox(round + "new")));
-        EXPECT_EQ(listener_.TextOf('q', 0), "Settings changed.\nDelete installation files created with previous settings?");
+        EXPECT_EQ(listener_.TextOf(ReportKind::Question, 0), "Settings changed.\nDelete installation files created with previous settings?");
         const auto old_tree = Installed(InSandbox(round + "old/app"));
         if (yes) {
             const std::map<std::string, std::string> left = {{"lib/", ""}, {"lib/mine.txt", "mine"}};
@@ -163,7 +162,7 @@ TEST_F(LocalInstallTest, ChangedLocalFolderAsksAndDeletesOnlyOldItemsOnYes)
         // The old items are forgotten either way: no question the next time.
         listener_.Clear();
         ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-        EXPECT_FALSE(listener_.Has('q', 0));
+        EXPECT_FALSE(listener_.Has(ReportKind::Question, 0));
     }
 }
 
@@ -182,7 +181,7 @@ TEST_F(LocalInstallTest, RemovalDeletesExactlyWhatWasCreated)
     }));
     EXPECT_TRUE(called);
     EXPECT_TRUE(result);
-    EXPECT_TRUE(listener_.Has('s', 4));
+    EXPECT_TRUE(listener_.Has(ReportKind::Stage, STAGE_REMOVE_LOCAL));
     const std::map<std::string, std::string> left = {{"user.txt", "user"}};
     EXPECT_EQ(ReadTree(InSandbox("target/app")), left);
 
@@ -210,8 +209,8 @@ TEST_F(LocalInstallTest, TidyRemovesWorkFolderAndScriptsOnly)
     const std::string work = InSandbox("target/" + installer_->TakeSettings().work_dir.ToStdString());
     ASSERT_TRUE(fs::exists(work + "/tmp"));
     ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
-    EXPECT_TRUE(listener_.Has('d', 6));
-    EXPECT_FALSE(listener_.Has('e', 6));
+    EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_TIDY));
+    EXPECT_FALSE(listener_.Has(ReportKind::Error, ERROR_TIDY));
     EXPECT_FALSE(fs::exists(work));
     EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 9u);
     EXPECT_FALSE(installer_->Progress().work_folders_created);
@@ -226,8 +225,8 @@ TEST_F(LocalInstallTest, TidyThatCannotDeleteReportsErrorSixAndStillDone)
     WriteFile(work + "/tmp/left-by-someone", "x");  // the tmp folder cannot go
     listener_.Clear();
     ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
-    EXPECT_TRUE(listener_.TextOf('e', 6).Contains("'" + work_dir + "'"));
-    EXPECT_TRUE(listener_.Has('d', 6));
+    EXPECT_TRUE(listener_.TextOf(ReportKind::Error, ERROR_TIDY).Contains("'" + work_dir + "'"));
+    EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_TIDY));
     EXPECT_FALSE(fs::exists(work + "/ping.php"));
     EXPECT_FALSE(fs::exists(work + "/untar.php"));
 }
@@ -241,7 +240,7 @@ TEST_P(HostileArchiveTest, WritesNothingAndReportsErrorTwo)
     Open(BuildPackage(InSandbox("pkg"), contents));
     fs::create_directories(InSandbox("jail/target"));
     ASSERT_FALSE(InstallLocal(InSandbox("jail/target")));
-    EXPECT_TRUE(listener_.TextOf('e', 2).Contains("outside the installation folder")) << listener_.TextOf('e', 2);
+    EXPECT_TRUE(listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL).Contains("outside the installation folder")) << listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
     EXPECT_TRUE(Installed(InSandbox("jail/target/app")).empty());
     EXPECT_EQ(ReadTree(InSandbox("jail")).count("evil.txt"), 0u);
     EXPECT_FALSE(fs::exists("/tmp/evil-tarnwick.txt"));
@@ -258,7 +257,7 @@ TEST_F(LocalInstallTest, PackageFolderNameThatClimbsOutIsRefused)
     UseLocalFolder(InSandbox("jail/target"));
     installer_->Settings().package_folder_name = "..";
     ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-    EXPECT_TRUE(listener_.Has('e', 2));
+    EXPECT_TRUE(listener_.Has(ReportKind::Error, ERROR_LOCAL_INSTALL));
     EXPECT_EQ(ReadTree(InSandbox("jail")).size(), 1u);  // target/ alone
 }
 
@@ -268,5 +267,5 @@ TEST_F(LocalInstallTest, UnreadableArchiveReportsErrorTwo)
     installer_->SetArchiveKind(ArchiveUnknown);
     UseLocalFolder(InSandbox("target"));
     ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-    EXPECT_EQ(listener_.TextOf('e', 2), "Unable to read the package archive.");
+    EXPECT_EQ(listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL), "Unable to read the package archive.");
 }

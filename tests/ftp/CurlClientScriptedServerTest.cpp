@@ -10,7 +10,7 @@
 #include "ftp/CurlClient.h"
 #include "ftp/FTPSettings.h"
 #include "ftp/ParseListing.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/support.h"
 #include "FtpTestHelpers.h"

@@ -10,7 +10,7 @@
 #include "ftp/ParseListing.h"
 #include "ftp/TransferListener.h"
 #include "ftp/UploadSource.h"
-#include "log/LogSink.h"
+#include "platform/LogSink.h"
 
 class CollectingLog : public LogSink {
 public:

@@ -2,7 +2,7 @@
 // clicked from inside the loop, then the results and stored values are checked.
 #include "GuiTestSupport.h"
 
-#include "ftp/ui/CHTTPAuthDlg.h"
+#include "gui/CHTTPAuthDlg.h"
 #include "report/CContactDetailsDlg.h"
 #include "wizard/Wizard_Intro_Panel.h"
 

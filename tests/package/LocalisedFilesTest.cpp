@@ -2,7 +2,7 @@
 #include "package/ExtractLocalisedFiles.h"
 #include "package/section_table.h"
 #include "package/tar_archive.h"
-#include "log/LogSink.h"
+#include "platform/LogSink.h"
 #include "support/support.h"
 
 #include "PackageBytes.h"

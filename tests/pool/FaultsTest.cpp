@@ -44,7 +44,7 @@ TEST_F(FaultsTest, RefusedExtraConnectionsReportOnceAndFewerConnectionsComplete)
     EXPECT_FALSE(Upload(*NewPool(), account_, 5));
     const auto errors = recorder_.Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].code, 240);
+    EXPECT_EQ(errors[0].code, POOL_FAILED_TRANSFER);
     EXPECT_FALSE(errors[0].text.empty());
 
     EXPECT_TRUE(Upload(*NewPool(), account_, 2));
@@ -60,7 +60,7 @@ TEST_F(FaultsTest, DroppedControlConnectionDuringStorIsSentAgainWholeByTheRerun)
     MakePackage(tree);
     EXPECT_FALSE(Upload(*NewPool(), account_, 1));
     ASSERT_EQ(recorder_.Errors().size(), 1u);
-    EXPECT_EQ(recorder_.Errors()[0].code, 240);
+    EXPECT_EQ(recorder_.Errors()[0].code, POOL_FAILED_TRANSFER);
 
     const int stored_before = ftp_.Count("STOR");
     EXPECT_TRUE(Upload(*NewPool(), account_, 3));

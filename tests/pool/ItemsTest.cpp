@@ -3,7 +3,7 @@
 // custom-only flag, and the install folder that is always set.
 #include "PoolTestSupport.h"
 
-#include "engine/DefaultPermissions.h"
+#include "ftp/DefaultPermissions.h"
 #include "support/ScriptedFtpServer.h"
 
 #include <sys/stat.h>
@@ -136,7 +136,7 @@ TEST_F(ItemsTest, RefusedChmodIsReportedOnceAs241)
     pool->RunItems(2, items, CFTPThreadPool::ModeAllPermissions);
     answer.join();
     ASSERT_EQ(recorder_.Errors().size(), 1u);
-    EXPECT_EQ(recorder_.Errors()[0].code, 241);
+    EXPECT_EQ(recorder_.Errors()[0].code, POOL_FAILED_PERMISSIONS);
     EXPECT_TRUE(recorder_.Errors()[0].text.Contains("550")) << recorder_.Errors()[0].text;
 }
 

@@ -13,10 +13,10 @@ using testsupport::WriteFile;
 
 namespace pooltest {
 
-void Recorder::ReportError(int code, const wxString& text, bool, bool, int)
+void Recorder::OnPoolFailure(PoolFailure failure, const wxString& text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    errors_.push_back({code, text});
+    errors_.push_back({failure, text});
 }
 
 bool Recorder::OnProgress(double, double, double, double, const wxString&, int, int)

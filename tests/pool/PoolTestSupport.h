@@ -2,7 +2,7 @@
 // Pool tests: a package tree packed by the system's tar, the pool's listeners recording what
 // they receive, and a runner that handles the pool's error report the way the progress page does
 // (resume, then cancel from another thread).
-#include "engine/CEngineListener.h"
+#include "ftp/PoolFailureListener.h"
 #include "ftp/FTPThreadPool.h"
 #include "ftp/PoolItemListener.h"
 #include "ftp/TransferListener.h"
@@ -22,17 +22,14 @@
 namespace pooltest {
 
 struct PoolError {
-    int code;
+    PoolFailure code;
     wxString text;
 };
 
-// Engine listener, transfer listener, totals and item listener in one.
-class Recorder : public CEngineListener, public CTransferListener, public CUploadTotals, public CPoolItemListener {
+// Failure listener, transfer listener, totals and item listener in one.
+class Recorder : public CPoolFailureListener, public CTransferListener, public CUploadTotals, public CPoolItemListener {
 public:
-    void ReportStage(int) override {}
-    void ReportProgress(int, int64_t, int64_t, int64_t, int64_t, int64_t, const wxString&, int, int) override {}
-    void ReportDone(int, const wxString&) override {}
-    void ReportError(int code, const wxString& text, bool, bool, int) override;
+    void OnPoolFailure(PoolFailure failure, const wxString& text) override;
     bool OnProgress(double, double, double, double uploaded, const wxString& path, int item, int count) override;
     void OnTransferDone(int) override {}
     void OnTransferStage(int) override {}

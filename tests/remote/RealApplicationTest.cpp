@@ -30,10 +30,10 @@ TEST_F(RealApplicationTest, SeveralThousandFilesArriveByteForByte)
     PackAndOpen(app);
     UseAccount(ftp.User(), ftp.Password(), ftp.Port(), "pub/");
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
-    ASSERT_TRUE(recorder_.Has('o', 0)) << recorder_.TextOf('f', 0);
+    ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
     ASSERT_TRUE(UploadLikeTheProgressPage()) << Log(*installer_);
     ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
-    EXPECT_FALSE(recorder_.Has('e', 6)) << recorder_.TextOf('e', 6);
+    EXPECT_FALSE(recorder_.Has(ReportKind::Error, ERROR_TIDY)) << recorder_.TextOf(ReportKind::Error, ERROR_TIDY);
 
     const auto expected = ReadTree(app + "/" + top);
     ASSERT_GT(expected.size(), 2000u);

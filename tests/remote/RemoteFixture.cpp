@@ -1,10 +1,11 @@
 #include "RemoteFixture.h"
 
+#include "engine/CBatchSequence.h"
+#include "engine/EngineCodes.h"
+
 #include <wx/utils.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
@@ -12,46 +13,6 @@ using testsupport::RunCommand;
 using testsupport::WriteFile;
 
 namespace remotetest {
-
-void Recorder::ReportProgress(int code, int64_t, int64_t, int64_t, int64_t, int64_t, const wxString&, int, int)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++progress_;
-}
-
-void Recorder::AskYesNo(const wxString&, const wxString& text)
-{
-    Add({'q', 0, text});
-    installer->AnswerQuestion(answer_yes ? ANSWER_OK : ANSWER_CANCEL);
-}
-
-std::vector<Report> Recorder::Reports() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return reports_;
-}
-
-bool Recorder::Has(char kind, int code) const { return Count(kind, code) > 0; }
-
-int Recorder::Count(char kind, int code) const
-{
-    int count = 0;
-    for (const Report& report : Reports()) count += report.kind == kind && report.code == code ? 1 : 0;
-    return count;
-}
-
-wxString Recorder::TextOf(char kind, int code) const
-{
-    for (const Report& report : Reports())
-        if (report.kind == kind && report.code == code) return report.text;
-    return wxString();
-}
-
-void Recorder::Add(Report report)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_.push_back(std::move(report));
-}
 
 void RemoteTest::TearDown()
 {
@@ -105,6 +66,7 @@ void RemoteTest::PackAndOpen(const std::string& application_folder, const std::m
     installer_ = std::make_unique<CInstaller>(description_, table_, driver + "/tarnwick-install", package, "1", "0", "");
     ASSERT_TRUE(installer_->PackageLoaded());
     recorder_.installer = installer_.get();
+    recorder_.answer_yes = true;
     installer_->SetListener(&recorder_);
     installer_->SetQuestionListener(&recorder_);
 }
@@ -127,24 +89,16 @@ bool RemoteTest::RunTask(const std::function<bool()>& start, int timeout_ms)
 
 bool RemoteTest::UploadLikeTheProgressPage()
 {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const int errors = recorder_.Count('e', 240);
-        if (!installer_->StartUpload()) return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (installer_->RunningWorkers() > 0 && recorder_.Count('e', 240) == errors &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (recorder_.Count('e', 240) == errors) {
-            installer_->WaitUntilIdle(10000);
-            return recorder_.Has('d', 1);
-        }
-        installer_->ResumeCurrent();
-        installer_->CancelCurrent();
-        const int connections = installer_->Connections();
-        if (connections < 2) return false;
-        installer_->SetConnections(connections / 2);
-    }
-    return false;
+    CBatchSequence run(*installer_);
+    run.answer_yes = recorder_.answer_yes;
+    run.on_report = [this](const CEngineEvent& event) { recorder_.Record(event); };
+    SequenceOptions options;
+    options.transfer_only = true;
+    const SequenceOutcome outcome = run.Run(options);
+    // The sequence has handed the reports back: the recorder hears the next tasks directly.
+    installer_->SetListener(&recorder_);
+    installer_->SetQuestionListener(&recorder_);
+    return outcome == OUTCOME_INSTALLED && recorder_.Has(ReportKind::Done, DONE_UPLOAD);
 }
 
 std::map<std::string, std::string> RemoteTest::ExpectedTree() const

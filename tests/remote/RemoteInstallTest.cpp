@@ -45,8 +45,11 @@ TEST_F(RemoteInstallTest, ServerTestUploadAndTidyLeaveExactlyTheApplication)
     BuildAndOpen(Application());
     UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/inst/");
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
-    ASSERT_TRUE(recorder_.Has('o', 0)) << recorder_.TextOf('f', 0);
-    for (int stage : {80, 85, 86, 89, 87, 88, 81, 82, 83, 84}) EXPECT_TRUE(recorder_.Has('t', stage)) << stage;
+    ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
+    for (int stage : {TEST_STAGE_FTP_CAPABILITIES, TEST_STAGE_FOLDERS, TEST_STAGE_UPLOAD, TEST_STAGE_OVERWRITE,
+                      TEST_STAGE_DELETE, TEST_STAGE_REMOVE_FOLDER, TEST_STAGE_CREATE_FOLDER, TEST_STAGE_PING_SCRIPT,
+                      TEST_STAGE_UNTAR_SCRIPT, TEST_STAGE_WEB_ADDRESS_SEARCH})
+        EXPECT_TRUE(recorder_.Has(ReportKind::TestStage, stage)) << stage;
     const server_capabilities caps = installer_->Capabilities();
     EXPECT_TRUE(caps.can_make_folders && caps.can_upload && caps.can_overwrite && caps.can_delete_files &&
                 caps.can_remove_folders);
@@ -58,10 +61,10 @@ TEST_F(RemoteInstallTest, ServerTestUploadAndTidyLeaveExactlyTheApplication)
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
 
     ASSERT_TRUE(UploadLikeTheProgressPage());
-    EXPECT_FALSE(recorder_.Has('s', 160));  // no CHMOD, no permission pass
+    EXPECT_FALSE(recorder_.Has(ReportKind::Stage, STAGE_PERMISSIONS));  // no CHMOD, no permission pass
     ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
-    EXPECT_TRUE(recorder_.Has('d', 6));
-    EXPECT_FALSE(recorder_.Has('e', 6)) << recorder_.TextOf('e', 6);
+    EXPECT_TRUE(recorder_.Has(ReportKind::Done, DONE_TIDY));
+    EXPECT_FALSE(recorder_.Has(ReportKind::Error, ERROR_TIDY)) << recorder_.TextOf(ReportKind::Error, ERROR_TIDY);
     EXPECT_EQ(ReadTree(ftp_.AccountFolder() + "/inst/pkg"), ExpectedTree());
 
     const std::string log = Log(*installer_);
@@ -79,15 +82,15 @@ TEST_F(RemoteInstallTest, CancelDuringTheUploadEndsTheTaskWithoutDoneAndARetryCo
     BuildAndOpen(files);
     UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/");
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
-    ASSERT_TRUE(recorder_.Has('o', 0));
+    ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0));
     ASSERT_TRUE(installer_->StartUpload());
-    ASSERT_TRUE(testsupport::WaitFor([&] { return recorder_.progress_reports() > 5; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return recorder_.ProgressCount() > 5; }, std::chrono::seconds(30)));
     const auto before = std::chrono::steady_clock::now();
     installer_->CancelCurrent();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
     EXPECT_EQ(installer_->RunningWorkers(), 0u);
-    EXPECT_FALSE(recorder_.Has('d', 1));
-    EXPECT_FALSE(recorder_.Has('e', 240));
+    EXPECT_FALSE(recorder_.Has(ReportKind::Done, DONE_UPLOAD));
+    EXPECT_FALSE(recorder_.Has(ReportKind::Error, ERROR_TOO_MANY_CONNECTIONS));
 
     ASSERT_TRUE(UploadLikeTheProgressPage());
     ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
@@ -105,7 +108,7 @@ TEST_F(RemoteInstallTest, RemovalOfThePartialInstallationDeletesEverythingRecord
         return installer_->StartRemovePrevious(&recorder_, [&](bool ok) { result = ok; });
     }));
     EXPECT_TRUE(result);
-    EXPECT_TRUE(recorder_.Has('s', 3));
+    EXPECT_TRUE(recorder_.Has(ReportKind::Stage, STAGE_REMOVE_FTP));
     EXPECT_FALSE(std::filesystem::exists(Package())) << "left: " << ReadTree(Package()).size();
     EXPECT_TRUE(installer_->Log().ItemsOf(kRemoteItem).empty());
 }

@@ -37,7 +37,7 @@ protected:
     void InstallAndTidy()
     {
         ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
-        ASSERT_TRUE(recorder_.Has('o', 0)) << recorder_.TextOf('f', 0);
+        ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
         ASSERT_TRUE(UploadLikeTheProgressPage());
         ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
         EXPECT_EQ(ReadTree(ftp_.RootFolder() + "/pkg"), ExpectedTree());
@@ -77,7 +77,7 @@ TEST_F(ScriptedServerTest, ChmodFormThatWorksIsFoundAndThePermissionPassSetsTheM
         EXPECT_TRUE(caps.chmod_works);
         EXPECT_EQ(caps.chmod_quoting, quoted);
         EXPECT_EQ(IsChmodPathQuoting(), quoted);
-        EXPECT_TRUE(recorder_.Has('s', 160));
+        EXPECT_TRUE(recorder_.Has(ReportKind::Stage, STAGE_PERMISSIONS));
         EXPECT_EQ(ModeOf("lib/secret.php"), 0600);
         EXPECT_EQ(ModeOf("data"), 0777);
         const std::string log = Log(*installer_);
@@ -95,7 +95,7 @@ TEST_F(ScriptedServerTest, RefusedExtraConnectionsHalveTheConnectionsAndTheInsta
 {
     Start({"max-cons=2"});
     InstallAndTidy();
-    EXPECT_GE(recorder_.Count('e', 240), 1);
+    EXPECT_GE(recorder_.Count(ReportKind::Error, ERROR_TOO_MANY_CONNECTIONS), 1);
     EXPECT_LE(installer_->Connections(), 2);
 }
 
@@ -108,7 +108,7 @@ TEST_F(ScriptedServerTest, ServerThatCannotOverwriteGetsEachFileDeletedBeforeIts
     testsupport::WriteFile(ftp_.RootFolder() + "/pkg/index.php", "old index");
     testsupport::WriteFile(ftp_.RootFolder() + "/pkg/lib/f3.php", "old f3");
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
-    ASSERT_EQ(recorder_.TextOf('f', 0), "CAPS:CLASH");
+    ASSERT_EQ(recorder_.TextOf(ReportKind::TestFailed, 0), "CAPS:CLASH");
 
     installer_->Progress().clash_accepted = true;
     InstallAndTidy();

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "state/engine_settings.h"
 #include "support/support.h"
 

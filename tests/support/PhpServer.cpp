@@ -1,6 +1,6 @@
 #include "support/PhpServer.h"
 
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 namespace testsupport {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "support/support.h"
 
 namespace testsupport {

@@ -1,6 +1,6 @@
 #pragma once
 // Collects the log lines a test provokes.
-#include "log/LogSink.h"
+#include "platform/LogSink.h"
 
 #include <string>
 #include <vector>

@@ -30,10 +30,10 @@ protected:
         recorder_.Clear();
         return Run(start);
     }
-    bool Read() { return RunTask([&] { return installer_->StartReadConfig(); }) && recorder_.Count('d', 9) == 1; }
+    bool Read() { return RunTask([&] { return installer_->StartReadConfig(); }) && recorder_.Count(ReportKind::Done, DONE_READ_CONFIG) == 1; }
     bool Save(const std::vector<wxString>& values)
     {
-        return RunTask([&] { return installer_->StartSaveConfig(values); }) && recorder_.Count('d', 10) == 1;
+        return RunTask([&] { return installer_->StartSaveConfig(values); }) && recorder_.Count(ReportKind::Done, DONE_SAVE_CONFIG) == 1;
     }
 };
 
@@ -58,8 +58,8 @@ TEST_F(ConfigFiles, SecondOfThreeFailingOverFtp)
     fs::remove(PackageFolder() + "/config/b.php");
     fs::create_directories(PackageFolder() + "/config/b.php");  // a folder where the file should go
     EXPECT_FALSE(Save({"A", "B", "C"}));
-    EXPECT_EQ(1, recorder_.Count('e', 10));
-    EXPECT_TRUE(recorder_.First('e', 10).text.StartsWith("There was an error saving the configuration files:\n"));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Error, ERROR_SAVE_CONFIG));
+    EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_SAVE_CONFIG).text.StartsWith("There was an error saving the configuration files:\n"));
     EXPECT_EQ("A", ReadFile(PackageFolder() + "/config/a.php"));
     EXPECT_EQ("C", ReadFile(PackageFolder() + "/config/c.php"));
 }
@@ -70,16 +70,16 @@ TEST_F(ConfigFiles, RefusedFtpLoginAndMissingPackageFolder)
     WriteConfigs(PackageFolder());
     installer_->Settings().ftp_user = "nosuchuser";  // the daemon takes anonymous logins only
     EXPECT_FALSE(Read());
-    EXPECT_EQ(1, recorder_.Count('e', 243));
-    EXPECT_EQ("", recorder_.First('e', 243).text);
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Error, ERROR_PASSWORD_ON_READ));
+    EXPECT_EQ("", recorder_.First(ReportKind::Error, ERROR_PASSWORD_ON_READ).text);
     EXPECT_FALSE(Save({"A", "B", "C"}));
-    EXPECT_EQ(1, recorder_.Count('e', 242));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Error, ERROR_PASSWORD_ON_SAVE));
 
     installer_->Settings().ftp_user = wxString::FromUTF8(ftp_.User());
     fs::remove_all(PackageFolder());
     EXPECT_FALSE(Read());
-    EXPECT_TRUE(recorder_.First('e', 9).text.StartsWith("The package folder 'webapp'\ncould not be found"))
-        << recorder_.First('e', 9).text;
+    EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_READ_CONFIG).text.StartsWith("The package folder 'webapp'\ncould not be found"))
+        << recorder_.First(ReportKind::Error, ERROR_READ_CONFIG).text;
 }
 
 TEST_F(ConfigFiles, ReadAndSaveLocally)
@@ -96,7 +96,7 @@ TEST_F(ConfigFiles, ReadAndSaveLocally)
 
     fs::remove(InSandbox("local/webapp/config/c.php"));
     EXPECT_FALSE(Read());
-    EXPECT_TRUE(recorder_.First('e', 9).text.StartsWith("Configuration file not found at:\n"));
+    EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_READ_CONFIG).text.StartsWith("Configuration file not found at:\n"));
 }
 
 TEST_F(ConfigFiles, PostInstallScriptRunsOnceOverHttp)
@@ -105,16 +105,16 @@ TEST_F(ConfigFiles, PostInstallScriptRunsOnceOverHttp)
     fs::create_directories(PackageFolder() + "/install");
     fs::copy_file(InSandbox("pkg/app/webapp/install/post.php"), PackageFolder() + "/install/post.php");
     ASSERT_TRUE(RunTask([&] { return installer_->StartPostInstall(); }));
-    ASSERT_EQ(1, recorder_.Count('d', 11)) << LogText();
+    ASSERT_EQ(1, recorder_.Count(ReportKind::Done, DONE_POST_INSTALL)) << LogText();
     // No locale is set up in the tests: nothing is appended.
-    EXPECT_EQ("post-install ran, locale=none", recorder_.First('d', 11).text);
+    EXPECT_EQ("post-install ran, locale=none", recorder_.First(ReportKind::Done, DONE_POST_INSTALL).text);
     EXPECT_TRUE(installer_->Settings().steps.post_install_script);
     EXPECT_NE(std::string::npos, LogText().find("Executing non-interactive post-install script at " + web_.Url() +
                                                 "webapp/install/post.php\n"));
 
     installer_->Settings().http_url = "http://127.0.0.1:1/";
     ASSERT_TRUE(RunTask([&] { return installer_->StartPostInstall(); }));
-    EXPECT_TRUE(recorder_.First('e', 5).text.StartsWith("Unable to execute post-install script:\n"));
+    EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_LOADER).text.StartsWith("Unable to execute post-install script:\n"));
 }
 
 TEST_F(ConfigFiles, SavingRunsTheDeferredPostInstallScript)
@@ -126,7 +126,7 @@ TEST_F(ConfigFiles, SavingRunsTheDeferredPostInstallScript)
     fs::create_directories(PackageFolder() + "/install");
     fs::copy_file(InSandbox("pkg/app/webapp/install/post.php"), PackageFolder() + "/install/post.php");
     ASSERT_TRUE(Save({"1", "2", "3"}));
-    EXPECT_EQ("post-install ran, locale=none", recorder_.First('d', 10).text);
+    EXPECT_EQ("post-install ran, locale=none", recorder_.First(ReportKind::Done, DONE_SAVE_CONFIG).text);
 }
 
 }  // namespace

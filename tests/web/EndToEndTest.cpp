@@ -35,19 +35,19 @@ TEST_F(EndToEnd, RemoteInstallationLeavesOnlyTheApplicationAndTheLoaders)
         const char* name;
         std::function<bool()> start;
         int done;
-    } steps[] = {{"HTTP test", [&] { return installer_->StartHttpTest(&recorder_); }, 7},
-                 {"upload", [&] { return installer_->StartUpload(); }, 1},
-                 {"Loader check", [&] { return installer_->StartLoaderCheck(); }, 5},
-                 {"post-install", [&] { return installer_->StartPostInstall(); }, 11},
-                 {"tidy", [&] { return installer_->StartTidy(); }, 6}};
+    } steps[] = {{"HTTP test", [&] { return installer_->StartHttpTest(&recorder_); }, DONE_HTTP_TEST},
+                 {"upload", [&] { return installer_->StartUpload(); }, DONE_UPLOAD},
+                 {"Loader check", [&] { return installer_->StartLoaderCheck(); }, DONE_LOADER_CHECK},
+                 {"post-install", [&] { return installer_->StartPostInstall(); }, DONE_POST_INSTALL},
+                 {"tidy", [&] { return installer_->StartTidy(); }, DONE_TIDY}};
     for (const auto& step : steps) {
         recorder_.Clear();
         ASSERT_TRUE(Run(step.start)) << step.name;
-        ASSERT_EQ(1, recorder_.Count('d', step.done)) << step.name << "\n" << LogText();
+        ASSERT_EQ(1, recorder_.Count(ReportKind::Done, step.done)) << step.name << "\n" << LogText();
         // What the progress page does with the done reports.
-        if (step.done == 1) installer_->Settings().steps.package_uploaded = true;
-        if (step.done == 11) {
-            EXPECT_EQ("post-install ran, locale=none", recorder_.First('d', 11).text);
+        if (step.done == DONE_UPLOAD) installer_->Settings().steps.package_uploaded = true;
+        if (step.done == DONE_POST_INSTALL) {
+            EXPECT_EQ("post-install ran, locale=none", recorder_.First(ReportKind::Done, DONE_POST_INSTALL).text);
         }
     }
     const std::set<std::string> expected = {"webapp/",

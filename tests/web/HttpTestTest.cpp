@@ -4,7 +4,7 @@
 
 #include "engine/CInstallerThread.h"
 #include "engine/CWebAddressSearch.h"
-#include "engine/DefaultPermissions.h"
+#include "ftp/DefaultPermissions.h"
 #include "support/ChildProcess.h"
 
 #include <filesystem>
@@ -85,22 +85,22 @@ TEST_F(HttpTest, PingFailuresChooseTheirMessage)
     for (const auto& c : cases) {
         ForceAnswers("{\"ping-status\": " + std::to_string(c.status) + "}");
         RunHttpTest();
-        EXPECT_TRUE(recorder_.First('e', 7).text.StartsWith(c.start)) << c.status << ": " << recorder_.First('e', 7).text;
-        EXPECT_EQ(0, recorder_.Count('d', 7));
+        EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text.StartsWith(c.start)) << c.status << ": " << recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text;
+        EXPECT_EQ(0, recorder_.Count(ReportKind::Done, DONE_HTTP_TEST));
     }
     installer_->Settings().http_url = "http://127.0.0.1:1/";
     RunHttpTest();
-    EXPECT_TRUE(recorder_.First('e', 7).text.StartsWith("Unable to connect to the host '127.0.0.1:1'\n"));
+    EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text.StartsWith("Unable to connect to the host '127.0.0.1:1'\n"));
 }
 
 TEST_F(HttpTest, CapabilitiesFromTheScriptsAnswers)
 {
     Open();
     server_capabilities caps = RunHttpTest();
-    EXPECT_EQ(1, recorder_.Count('d', 7));
-    EXPECT_EQ(1, recorder_.Count('t', 1));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Done, DONE_HTTP_TEST));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::TestResult, 1));
     int stages = 0;
-    for (const Report& report : recorder_.Reports()) stages += report.kind == 's';
+    for (const Report& report : recorder_.Reports()) stages += report.kind == ReportKind::Stage ? 1 : 0;
     EXPECT_EQ(23, stages);
     EXPECT_TRUE(fs::exists(WorkFolder() + "/setup.php"));
     EXPECT_TRUE(fs::exists(WorkFolder() + "/encoded-test.php"));
@@ -147,8 +147,8 @@ TEST_F(HttpTest, MissingSetupScriptStopsBeforeTestmode)
     Open();
     ForceAnswers(R"J({"e": "<html><h1>404 Not Found</h1></html>", "version": "2.5"})J");
     const server_capabilities caps = RunHttpTest();
-    EXPECT_EQ(1, recorder_.Count('d', 7));  // the step's early end is only logged
-    EXPECT_EQ(0, recorder_.Count('s', 48));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Done, DONE_HTTP_TEST));  // the step's early end is only logged
+    EXPECT_EQ(0, recorder_.Count(ReportKind::Stage, 48));
     EXPECT_TRUE(caps.loaders_present);
     EXPECT_EQ(5, caps.loader_minor);
     EXPECT_EQ("644", caps.file_permission);
@@ -176,8 +176,10 @@ TEST_F(HttpTest, WebAddressSearchFindsTheShortenedPath)
     wxString found;
     EXPECT_TRUE(Search(settings, &found));
     EXPECT_EQ(wxString::FromUTF8("http://" + address + "/B/"), found);
-    EXPECT_EQ(found, installer_->Settings().http_url);
-    EXPECT_EQ(1, recorder_.Count('t', 84));
+    // The worker reports the address and leaves the live settings alone.
+    EXPECT_EQ(found, recorder_.TextOf(ReportKind::WebAddress));
+    EXPECT_EQ("http://", installer_->Settings().http_url);
+    EXPECT_EQ(1, recorder_.Count(ReportKind::TestStage, TEST_STAGE_WEB_ADDRESS_SEARCH));
     const std::string log = ReadFile(InSandbox("site.log"));
     EXPECT_NE(std::string::npos, log.find("/A/B/webapp/krw-work-dir-1/ping.php"));
     EXPECT_NE(std::string::npos, log.find(" //B/webapp/krw-work-dir-1/ping.php"));
@@ -185,7 +187,7 @@ TEST_F(HttpTest, WebAddressSearchFindsTheShortenedPath)
     // Nowhere to be found: two probes, then the search gives up.
     settings.ftp_dir = "/A/C/";
     EXPECT_FALSE(Search(settings, &found));
-    EXPECT_EQ(1, recorder_.Count('t', 0));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::TestResult, 0));
 }
 
 }  // namespace

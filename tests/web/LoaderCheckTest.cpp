@@ -41,7 +41,7 @@ protected:
     {
         recorder_.Clear();
         EXPECT_TRUE(Run([&] { return installer_->StartLoaderCheck(); }));
-        return recorder_.Count('d', 5) == 1;
+        return recorder_.Count(ReportKind::Done, DONE_LOADER_CHECK) == 1;
     }
     std::string LoaderFile(const std::string& name) const { return PackageFolder() + "/quorvex/" + name; }
 };
@@ -51,7 +51,7 @@ TEST_F(LoaderCheck, RulesThatNeedNoTransfer)
     OpenServer();
     SetLoaderVersion(2, 4);
     EXPECT_TRUE(RunCheck());
-    EXPECT_EQ(0, recorder_.Count('s', 5));
+    EXPECT_EQ(0, recorder_.Count(ReportKind::Stage, STAGE_LOADER_CHECK));
     EXPECT_NE(std::string::npos, LogText().find("Suitable Loaders already installed\n"));
     EXPECT_FALSE(fs::exists(PackageFolder() + "/quorvex"));
 
@@ -74,10 +74,10 @@ TEST_F(LoaderCheck, Version23IsReplacedServerToServerWithProgress)
     OpenServer();
     SetLoaderVersion(2, 3);
     EXPECT_TRUE(RunCheck()) << LogText();
-    EXPECT_EQ(1, recorder_.Count('s', 129));
-    EXPECT_EQ(0, recorder_.Count('s', 130));
-    const Report progress = recorder_.First('p', 5);
-    ASSERT_EQ('p', progress.kind);
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Stage, STAGE_LOADER_SERVER_TRANSFER));
+    EXPECT_EQ(0, recorder_.Count(ReportKind::Stage, STAGE_LOADER_DOWNLOAD));
+    const Report progress = recorder_.First(ReportKind::Progress, STAGE_LOADER_CHECK);
+    ASSERT_EQ(ReportKind::Progress, progress.kind);
     EXPECT_GT(progress.total, 0);
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex-encoded-file.php")));
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
@@ -100,7 +100,7 @@ TEST_F(LoaderCheck, CancelledServerToServerTransferLeavesItsFileForTheSetupScrip
     recorder_.Clear();
     ASSERT_TRUE(installer_->StartLoaderCheck());
     ASSERT_TRUE(
-        testsupport::WaitFor([&] { return recorder_.First('p', 5).kind == 'p'; }, std::chrono::seconds(20)));
+        testsupport::WaitFor([&] { return recorder_.First(ReportKind::Progress, STAGE_LOADER_CHECK).kind == ReportKind::Progress; }, std::chrono::seconds(20)));
     installer_->CancelCurrent();
     ASSERT_TRUE(installer_->WaitUntilIdle(30000));
     const std::vector<created_path> made = installer_->ScriptCreated().Entries();
@@ -125,12 +125,12 @@ TEST_F(LoaderCheck, TarErrorThenClientRelayOnTheNextAttempt)
     OpenServer();
     ForceAnswers(R"J({"transfer-loader": "TAR ERROR: damaged archive"})J");
     EXPECT_FALSE(RunCheck());
-    EXPECT_TRUE(recorder_.First('e', 5).text.StartsWith("An unexpected error occured during extraction"));
+    EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_LOADER).text.StartsWith("An unexpected error occured during extraction"));
     EXPECT_TRUE(installer_->Progress().alternative_loader);
 
     EXPECT_TRUE(RunCheck()) << LogText();
-    EXPECT_EQ(1, recorder_.Count('s', 130));
-    EXPECT_EQ(1, recorder_.Count('s', 131));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Stage, STAGE_LOADER_DOWNLOAD));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Stage, STAGE_LOADER_UPLOAD));
     EXPECT_FALSE(installer_->Progress().alternative_loader);
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
     EXPECT_TRUE(installer_->CreatedFiles().Contains("webapp/quorvex/quorvex_loader_lin_8.2.so"));
@@ -142,7 +142,7 @@ TEST_F(LoaderCheck, OpenUrlReadShowsNothingAndTheRelayFollows)
     OpenServer();
     ForceAnswers(R"J({"transfer-loader": "INSTALLER-FAIL OPEN-URL-READ"})J");
     EXPECT_FALSE(RunCheck());
-    EXPECT_EQ("SKIP", recorder_.First('e', 5).text);
+    EXPECT_EQ("SKIP", recorder_.First(ReportKind::Error, ERROR_LOADER).text);
     EXPECT_TRUE(installer_->Progress().alternative_loader);
     EXPECT_TRUE(RunCheck()) << LogText();
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex-encoded-file.php")));
@@ -154,7 +154,7 @@ TEST_F(LoaderCheck, InfoAnswerMustBe300Characters)
     for (int length : {299, 301}) {
         ForceVendorAnswers("{\"info\": \"100:" + std::string(length - 4, 'x') + "\"}");
         EXPECT_FALSE(RunCheck());
-        EXPECT_TRUE(recorder_.First('e', 5).text.StartsWith("Error downloading Loaders from:\n")) << length;
+        EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_LOADER).text.StartsWith("Error downloading Loaders from:\n")) << length;
         EXPECT_FALSE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
     }
 }
@@ -163,12 +163,12 @@ TEST_F(LoaderCheck, NoHostAnswersAndCancelEnds)
 {
     OpenServer();
     ForceVendorAnswers(R"J({"test": "DOWN"})J");
-    recorder_.answer = ANSWER_CANCEL;
+    recorder_.error_answer = ANSWER_CANCEL;
     EXPECT_FALSE(RunCheck());
     EXPECT_TRUE(
-        recorder_.First('q', 5).text.StartsWith("An Quorvex Loader is required to complete installation.\n"));
-    EXPECT_EQ(2, recorder_.Count('s', 128));
-    EXPECT_EQ(0, recorder_.Count('s', 15));
+        recorder_.First(ReportKind::Question, ERROR_LOADER).text.StartsWith("An Quorvex Loader is required to complete installation.\n"));
+    EXPECT_EQ(2, recorder_.Count(ReportKind::Stage, STAGE_LOADER_HOST_TEST));
+    EXPECT_EQ(0, recorder_.Count(ReportKind::Stage, STAGE_LOADER_TRANSFER));
 }
 
 TEST_F(LoaderCheck, LoadersThatDoNotWorkLeaveTheHelperPage)
@@ -176,7 +176,7 @@ TEST_F(LoaderCheck, LoadersThatDoNotWorkLeaveTheHelperPage)
     OpenServer();
     ForceVendorAnswers(R"J({"encoded-answer": "Loader failed to start"})J");
     EXPECT_FALSE(RunCheck());
-    const Report message = recorder_.First('e', 5);
+    const Report message = recorder_.First(ReportKind::Error, ERROR_LOADER);
     EXPECT_TRUE(message.text.StartsWith("Application files have now been uploaded and installed.\n"));
     EXPECT_TRUE(message.text.Contains("needed by Web App in order to run"));
     EXPECT_EQ(1, message.extra);
@@ -192,7 +192,7 @@ TEST_F(LoaderCheck, LocalInstallationUnpacksTheLoadersWithoutTest)
     settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
     fs::create_directories(InSandbox("local/webapp"));
     EXPECT_TRUE(RunCheck()) << LogText();
-    EXPECT_EQ(1, recorder_.Count('s', 130));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Stage, STAGE_LOADER_DOWNLOAD));
     EXPECT_TRUE(fs::exists(InSandbox("local/webapp/quorvex/quorvex_loader_lin_8.2.so")));
     EXPECT_EQ(std::string::npos, LogText().find("Encoded PHP script URL"));
 }
@@ -206,7 +206,7 @@ TEST_F(LoaderCheck, RelayRefusesArchiveEntriesOutsideThePackageFolder)
     EXPECT_FALSE(fs::exists(ftp_.AccountFolder() + "/../evil.php"));
     EXPECT_FALSE(fs::exists(ftp_.AccountFolder() + "/evil.php"));
     EXPECT_FALSE(fs::exists(LoaderFile("ok.so")));
-    EXPECT_EQ(1, recorder_.Count('e', 5));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Error, ERROR_LOADER));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // folder php -S serves.
 #include "WebFixture.h"
 
-#include "engine/DefaultPermissions.h"
+#include "ftp/DefaultPermissions.h"
 #include "support/ScriptedFtpServer.h"
 
 #include <algorithm>
@@ -98,12 +98,12 @@ TEST_F(PermissionDefaults, PermissionPassSkipsWhatTheServerMakesByDefault)
                   std::string("{\"testmode\": \"") + c.testmode + "\"}");
         recorder_.Clear();
         ASSERT_TRUE(Run([&] { return installer_->StartHttpTest(&recorder_); }));
-        ASSERT_EQ(1, recorder_.Count('d', 7)) << LogText();
+        ASSERT_EQ(1, recorder_.Count(ReportKind::Done, DONE_HTTP_TEST)) << LogText();
         EXPECT_EQ(c.file, DefaultFilePermission());
         EXPECT_EQ(c.folder, DefaultFolderPermission());
         const size_t before = chmod_ftp_.Commands().size();
         ASSERT_TRUE(Run([&] { return installer_->StartUpload(); }));
-        ASSERT_EQ(1, recorder_.Count('d', 1)) << LogText();
+        ASSERT_EQ(1, recorder_.Count(ReportKind::Done, DONE_UPLOAD)) << LogText();
         EXPECT_EQ(c.chmods, ChmodsSince(before)) << LogText();
     }
 }

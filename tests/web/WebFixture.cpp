@@ -11,51 +11,6 @@ using testsupport::WriteFile;
 
 namespace webtest {
 
-void Recorder::ReportProgress(int code, int64_t, int64_t overall_done, int64_t, int64_t overall_total, int64_t,
-                              const wxString&, int, int)
-{
-    Add({'p', code, wxString(), 0, overall_done, overall_total});
-}
-
-void Recorder::ReportError(int code, const wxString& text, bool, bool needs_answer, int extra)
-{
-    Add({needs_answer ? 'q' : 'e', code, text, extra});
-    if (needs_answer && installer != nullptr) installer->AnswerQuestion(answer);
-}
-
-std::vector<Report> Recorder::Reports() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return reports_;
-}
-
-void Recorder::Clear()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_.clear();
-}
-
-int Recorder::Count(char kind, int code) const
-{
-    int count = 0;
-    for (const Report& report : Reports()) count += report.kind == kind && report.code == code;
-    return count;
-}
-
-Report Recorder::First(char kind, int code) const
-{
-    for (const Report& report : Reports()) {
-        if (report.kind == kind && report.code == code) return report;
-    }
-    return Report{0};
-}
-
-void Recorder::Add(Report report)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_.push_back(std::move(report));
-}
-
 namespace {
 
 // The script is copied next to the manifest, which names its files relative to itself.

@@ -10,6 +10,7 @@
 #include "package/section_table.h"
 #include "support/FtpDaemon.h"
 #include "support/PhpServer.h"
+#include "support/ReportRecorder.h"
 #include "support/support.h"
 
 #include <functional>
@@ -21,46 +22,9 @@
 
 namespace webtest {
 
-struct Report {
-    Report(char kind_ = 0, int code_ = 0, const wxString& text_ = wxString(), int extra_ = 0, int64_t done_ = 0,
-           int64_t total_ = 0)
-        : kind(kind_), code(code_), text(text_), extra(extra_), done(done_), total(total_)
-    {
-    }
-    char kind;  // 's' stage, 'p' progress, 'd' done, 'e' error, 'q' question, 't' test result
-    int code;
-    wxString text;
-    int extra;
-    int64_t done;
-    int64_t total;
-};
-
-class Recorder : public CEngineListener, public CTestListener {
-public:
-    void ReportStage(int code) override { Add({'s', code}); }
-    void ReportProgress(int code, int64_t, int64_t overall_done, int64_t, int64_t overall_total, int64_t,
-                        const wxString&, int, int) override;
-    void ReportDone(int code, const wxString& text) override { Add({'d', code, text}); }
-    void ReportError(int code, const wxString& text, bool, bool needs_answer, int extra) override;
-    void OnTestStage(int code) override { Add({'t', code}); }
-    void OnTestResult(bool found) override { Add({'t', found ? 1 : 0, "result"}); }
-    void OnTestFailed(int, int, const wxString& text) override { Add({'t', -1, text}); }
-    void OnTestsPassed() override {}
-
-    std::vector<Report> Reports() const;
-    void Clear();
-    int Count(char kind, int code) const;
-    // The first report of this kind and code; kind 0 when none.
-    Report First(char kind, int code) const;
-
-    CInstaller* installer = nullptr;
-    int answer = ANSWER_OK;  // given to every question
-
-private:
-    void Add(Report report);
-    mutable std::mutex mutex_;
-    std::vector<Report> reports_;
-};
+using Report = testsupport::EngineReport;
+using testsupport::ReportKind;
+using Recorder = testsupport::ReportRecorder;
 
 struct PackageOptions {
     bool encoded_files = true;

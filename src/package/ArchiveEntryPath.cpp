@@ -1,4 +1,4 @@
-#include "engine/ArchiveEntryPath.h"
+#include "package/ArchiveEntryPath.h"
 
 #include <wx/tokenzr.h>
 

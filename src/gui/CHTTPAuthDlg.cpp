@@ -1,8 +1,8 @@
-#include "ftp/ui/CHTTPAuthDlg.h"
+#include "gui/CHTTPAuthDlg.h"
 
 #include "engine/CInstaller.h"
 #include "package/package_description.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <wx/button.h>
 #include <wx/settings.h>

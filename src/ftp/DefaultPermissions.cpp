@@ -1,4 +1,4 @@
-#include "engine/DefaultPermissions.h"
+#include "ftp/DefaultPermissions.h"
 
 #include <mutex>
 

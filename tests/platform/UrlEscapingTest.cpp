@@ -1,4 +1,4 @@
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 
 #include "platform/TextBytes.h"
 

@@ -1,0 +1,26 @@
+cmake_policy(SET CMP0057 NEW)
+# Fails when a core folder includes a header of a folder that is not below it in the layer
+# order, or a header of a GUI folder. Run as a script before the core libraries are built:
+#   cmake -DSOURCE_DIR=<src> -P LayerCheck.cmake
+# The order, lowest first; each folder may include its own headers and those of earlier folders.
+set(layers platform package state log translation ftp engine)
+set(allowed "")
+set(failures "")
+foreach(layer IN LISTS layers)
+  list(APPEND allowed ${layer})
+  file(GLOB files ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[A-Za-z0-9_/]+/[^/\"]+\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([A-Za-z0-9_/]+)/[^/\"]+\".*" "\\1" folder "${line}")
+      if(NOT folder IN_LIST allowed)
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+        list(APPEND failures "src/${shown}: the ${layer} layer may not include ${folder}/ (allowed: ${allowed})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "Includes against the layering (platform, package, state, log, translation, ftp, engine):\n${text}")
+endif()

@@ -1,0 +1,330 @@
+// The installation sequence without any server or worker: an installer whose task starts only
+// record their names, a front end that records what it is told and answers from a script, and
+// reports fed by hand. Each row of the table gives the reports (and answers) in order and what
+// the sequence must have done after each one.
+#include "EngineFixture.h"
+#include "EnginePackage.h"
+
+#include "engine/CEngineEvent.h"
+#include "engine/CEngineEventPoster.h"
+#include "engine/CInstallSequence.h"
+#include "engine/CSequenceFrontEnd.h"
+#include "engine/EngineCodes.h"
+
+#include <wx/event.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace enginetest;
+
+namespace {
+
+// Every call of the sequence, engine and front end alike, as one line each.
+using Calls = std::vector<std::string>;
+
+class ScriptedInstaller : public CInstaller {
+public:
+    using CInstaller::CInstaller;
+
+    bool StartUpload() override { return Call("upload"); }
+    bool StartLocalInstall() override { return Call("unpack"); }
+    bool StartServerTest(CTestListener*) override { return Call("server-test"); }
+    bool StartHttpTest(CTestListener*) override { return Call("http-test"); }
+    bool StartLoaderCheck() override { return Call("loader"); }
+    bool StartPostInstall() override { return Call("post-install"); }
+    bool StartTidy() override { return Call("tidy"); }
+    void PauseCurrent() override { Call("pause"); }
+    void ResumeCurrent() override { Call("resume"); }
+    void CancelCurrent(bool) override { Call("cancel"); }
+    void AnswerQuestion(int value) override { Call("answer " + std::to_string(value)); }
+    void ReportTransferRate(int) override {}
+    bool WaitUntilIdle(int) override { return true; }
+
+    Calls* calls = nullptr;
+
+private:
+    bool Call(const std::string& name)
+    {
+        calls->push_back(name);
+        return true;
+    }
+};
+
+class ScriptedFrontEnd : public CSequenceFrontEnd {
+public:
+    void ShowStep(SequenceStep, const wxString&) override {}
+    void ShowStage(int code, const wxString& line) override
+    {
+        if (!line.empty()) stage_lines.push_back(std::to_string(code) + " " + line.ToStdString());
+    }
+    void ShowProgress(const CEngineEvent&) override {}
+    void Ask(const SequenceQuestion& question) override
+    {
+        static const char* const kinds[] = {"retry",   "report", "message", "output",
+                                            "yes-no", "create-folder", "clash"};
+        calls->push_back(std::string("ask ") + kinds[question.kind]);
+        last_question = question;
+    }
+    void ShowNotice(SequenceNoticeKind kind, const wxString& text) override
+    {
+        static const char* const kinds[] = {"error", "web-address", "no-web-server", "helper", "connections", "login"};
+        calls->push_back(std::string("notice ") + kinds[kind] + (text.empty() ? "" : ": " + text.ToStdString()));
+    }
+    void Finished(SequenceOutcome outcome) override
+    {
+        static const char* const outcomes[] = {"installed", "failed", "cancelled"};
+        calls->push_back(std::string("finished ") + outcomes[outcome]);
+    }
+
+    Calls* calls = nullptr;
+    std::vector<std::string> stage_lines;
+    SequenceQuestion last_question;
+};
+
+CEngineEvent Report(int id, int code, const wxString& text = wxString())
+{
+    CEngineEvent event(EVT_ENGINE_REPORT, id);
+    event.code = code;
+    event.text = text;
+    return event;
+}
+
+// One input of a row: a report, an answer to the open question, or a cancel; and the calls the
+// sequence makes in response.
+struct Input {
+    std::function<void(CInstallSequence&)> act;
+    Calls expected;
+};
+
+Input Done(int code, Calls expected, const wxString& text = wxString())
+{
+    return {[=](CInstallSequence& s) { s.HandleEvent(Report(ENGINE_EVENT_DONE, code, text)); }, std::move(expected)};
+}
+
+Input Error(int code, const wxString& text, Calls expected, bool needs_answer = false, int extra = kNoExtra)
+{
+    return {[=](CInstallSequence& s) {
+                CEngineEvent event = Report(ENGINE_EVENT_ERROR, code, text);
+                event.needs_answer = needs_answer;
+                event.extra = extra;
+                s.HandleEvent(event);
+            },
+            std::move(expected)};
+}
+
+Input TestReport(int id, const wxString& text, Calls expected)
+{
+    return {[=](CInstallSequence& s) { s.HandleEvent(Report(id, 0, text)); }, std::move(expected)};
+}
+
+Input WorkerQuestion(Calls expected)
+{
+    return {[](CInstallSequence& s) {
+                CEngineEvent event(EVT_ENGINE_QUESTION, wxID_ANY);
+                event.text = "Settings changed.";
+                s.HandleEvent(event);
+            },
+            std::move(expected)};
+}
+
+Input Answer(int answer, Calls expected)
+{
+    return {[=](CInstallSequence& s) { s.Answer(answer); }, std::move(expected)};
+}
+
+Input Cancel(Calls expected)
+{
+    return {[](CInstallSequence& s) { s.Cancel(); }, std::move(expected)};
+}
+
+const int Yes = ANSWER_OK;
+const int No = ANSWER_CANCEL;
+
+struct Row {
+    const char* name;
+    bool remote = true;
+    bool after_config = false;    // the package runs its script after the configuration
+    bool alternative = false;     // the alternative Loader transfer is chosen while the task runs
+    bool check_location = false;  // tarnwick-install's checks before the tasks
+    Calls first;                  // the calls of Start
+    std::vector<Input> inputs;
+    int connections_after = 5;
+};
+
+class InstallSequenceTest : public EngineTest {
+protected:
+    std::unique_ptr<ScriptedInstaller> Make(bool after_config)
+    {
+        description_ = package_description();
+        PackageSpec contents;
+        contents.files["app/index.php"] = "<?php";
+        contents.post_install_after_config = after_config;
+        const std::string package = BuildPackage(InSandbox(after_config ? "late" : "pkg"), contents);
+        EXPECT_TRUE(ReadSectionTable(package, table_));
+        std::filesystem::create_directories(InSandbox("home/driver"));
+        auto installer = std::make_unique<ScriptedInstaller>(description_, table_, InSandbox("home/driver/x"),
+                                                             package, "1", "0", "");
+        installer->calls = &calls_;
+        return installer;
+    }
+
+    Calls calls_;
+    wxEvtHandler queue_;
+    ScriptedFrontEnd front_;
+};
+
+TEST_F(InstallSequenceTest, FollowsEveryReportAsTheProgressPageDoes)
+{
+    const wxString helper_text = "A page has been uploaded to your server";
+    const std::vector<Row> rows = {
+        {"remote chain", true, false, false, false, {"upload"},
+         {Done(DONE_UPLOAD, {"loader"}), Done(DONE_LOADER_CHECK, {"post-install"}),
+          Done(DONE_POST_INSTALL, {"tidy"}), Done(DONE_TIDY, {"finished installed"})}},
+        {"local chain", false, false, false, false, {"unpack"},
+         {Done(DONE_LOCAL_INSTALL, {"loader"}), Done(DONE_LOADER_CHECK, {"post-install"}),
+          Done(DONE_POST_INSTALL, {"tidy"}), Done(DONE_TIDY, {"finished installed"})}},
+        {"post-install deferred to the configuration", true, true, false, false, {"upload"},
+         {Done(DONE_UPLOAD, {"loader"}), Done(DONE_LOADER_CHECK, {"tidy"}), Done(DONE_TIDY, {"finished installed"})}},
+        {"script output shown before the tidy", true, false, false, false, {"upload"},
+         {Done(DONE_POST_INSTALL, {"ask output"}, "OK"), Answer(Yes, {"tidy"})}},
+        {"upload error: Yes retries, No gives up with the tidy", true, false, false, false, {"upload"},
+         {Error(ERROR_UPLOAD, "lost", {"ask retry"}), Answer(Yes, {"upload"}), Error(ERROR_UPLOAD, "lost", {"ask retry"}),
+          Answer(No, {"notice error: lost", "tidy"}), Done(DONE_TIDY, {"finished failed"})}},
+        {"unpack error: Yes retries, No gives up with the tidy", false, false, false, false, {"unpack"},
+         {Error(ERROR_LOCAL_INSTALL, "full", {"ask retry"}), Answer(Yes, {"unpack"}),
+          Error(ERROR_LOCAL_INSTALL, "full", {"ask retry"}), Answer(No, {"notice error: full", "tidy"}),
+          Done(DONE_TIDY, {"finished failed"})}},
+        {"240 halves the connections down to one, then asks", true, false, false, false, {"upload"},
+         {Error(ERROR_TOO_MANY_CONNECTIONS, "refused", {"resume", "cancel", "notice connections: 2", "upload"}),
+          Error(ERROR_TOO_MANY_CONNECTIONS, "refused", {"resume", "cancel", "notice connections: 1", "upload"}),
+          Error(ERROR_TOO_MANY_CONNECTIONS, "refused", {"resume", "cancel", "ask retry"}), Answer(Yes, {"upload"}),
+          Error(ERROR_TOO_MANY_CONNECTIONS, "refused", {"resume", "cancel", "ask retry"}),
+          Answer(No, {"notice error: refused", "finished failed"})},
+         1},
+        {"241 asks; Yes runs the upload again, No ends without the tidy", true, false, false, false, {"upload"},
+         {Error(ERROR_PERMISSIONS, "550", {"resume", "cancel", "ask retry"}), Answer(Yes, {"upload"}),
+          Error(ERROR_PERMISSIONS, "550", {"resume", "cancel", "ask retry"}),
+          Answer(No,
+                 {"notice error: An error was encountered while setting permissions on the FTP server.\nThe server "
+                  "returned the following response:\n\n550",
+                  "finished failed"})}},
+        {"Loader question: OK lets the worker go on, Cancel gives up", true, false, false, false, {"upload"},
+         {Done(DONE_UPLOAD, {"loader"}), Error(ERROR_LOADER, "try again?", {"ask report"}, true),
+          Answer(Yes, {"answer 0"}), Error(ERROR_LOADER, "try again?", {"ask report"}, true),
+          Answer(No, {"answer 2", "notice error: try again?", "tidy"}), Done(DONE_TIDY, {"finished failed"})}},
+        {"Loader failure after the alternative transfer was chosen runs the check again", true, false, true, false,
+         {"upload"},
+         {Done(DONE_UPLOAD, {"loader"}), Error(ERROR_LOADER, "no host", {"ask report"}),
+          Answer(Yes, {"notice error: no host", "loader"}), Done(DONE_LOADER_CHECK, {"post-install"})}},
+        {"silent Loader failure gives up without a message", true, false, false, false, {"upload"},
+         {Error(ERROR_LOADER, kSilentErrorText, {"tidy"})}},
+        {"Loader helper page is named", true, false, false, false, {"upload"},
+         {Error(ERROR_LOADER, helper_text, {"ask report"}, false, kExtraLoaderHelperPage),
+          Answer(Yes, {"notice helper: http://pkg.test/app/quorvex/quorvex-loader-helper.php",
+                       "notice error: " + helper_text.ToStdString(), "tidy"})}},
+        {"other errors only show; reports meanwhile wait for the OK", true, false, false, false, {"upload"},
+         {Error(ERROR_TIDY, "cannot delete", {"ask message"}), Done(DONE_TIDY, {}),
+          Answer(Yes, {"finished installed"})}},
+        {"a worker's question is answered through the installer", false, false, false, false, {"unpack"},
+         {WorkerQuestion({"ask yes-no"}), Answer(No, {"answer 2"})}},
+        {"cancel while uploading", true, false, false, false, {"upload"}, {Cancel({"cancel", "finished cancelled"})}},
+        {"cancel in the Loader check", true, false, false, false, {"upload"},
+         {Done(DONE_UPLOAD, {"loader"}), Cancel({"cancel", "finished cancelled"})}},
+        {"cancel in the post-install script", true, false, false, false, {"upload"},
+         {Done(DONE_LOADER_CHECK, {"post-install"}), Cancel({"cancel", "finished cancelled"})}},
+        {"cancel in the tidy", true, false, false, false, {"upload"},
+         {Done(DONE_POST_INSTALL, {"tidy"}), Cancel({"cancel", "finished cancelled"}), Done(DONE_TIDY, {})}},
+        {"server test clash: Yes tests again, then the upload", true, false, false, true, {"server-test"},
+         {TestReport(ENGINE_EVENT_TEST_FAILED, "CAPS:CLASH", {"ask clash"}), Answer(Yes, {"server-test"}),
+          TestReport(ENGINE_EVENT_TEST_RESULT, "", {"upload"})}},
+        {"server test failure gives up", true, false, false, true, {"server-test"},
+         {TestReport(ENGINE_EVENT_TEST_FAILED, "CAPS:550 denied", {"notice error: CAPS:550 denied", "tidy"})}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        calls_.clear();
+        std::unique_ptr<ScriptedInstaller> installer = Make(row.after_config);
+        installer->Settings().remote = row.remote;
+        installer->Settings().local_dir = InSandbox("");
+        installer->Settings().http_url = "http://pkg.test/";
+        installer->Settings().http_enabled = false;
+        front_.calls = &calls_;
+        CEngineEventPoster poster(&queue_);
+        CInstallSequence sequence(*installer, front_);
+        SequenceOptions options;
+        options.check_location = row.check_location;
+        options.test_web_server = row.check_location;
+        sequence.Start(poster, options);
+        EXPECT_EQ(calls_, row.first);
+        if (row.alternative) installer->Progress().alternative_loader = true;
+        for (size_t i = 0; i < row.inputs.size(); ++i) {
+            SCOPED_TRACE("input " + std::to_string(i));
+            calls_.clear();
+            row.inputs[i].act(sequence);
+            EXPECT_EQ(calls_, row.inputs[i].expected);
+        }
+        EXPECT_EQ(installer->Connections(), row.connections_after);
+    }
+}
+
+TEST_F(InstallSequenceTest, StepFlagsAndTheLoaderAttemptCount)
+{
+    std::unique_ptr<ScriptedInstaller> installer = Make(false);
+    installer->Settings().remote = true;
+    front_.calls = &calls_;
+    CEngineEventPoster poster(&queue_);
+    CInstallSequence sequence(*installer, front_);
+    sequence.Start(poster, SequenceOptions());
+    EXPECT_EQ(installer->Listener(), &poster);
+
+    sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_UPLOAD));
+    EXPECT_TRUE(installer->Settings().steps.package_uploaded);
+    for (int code : {STAGE_LOADER_CHECK, STAGE_LOADER_TRANSFER, STAGE_LOADER_TRANSFER, STAGE_LOADER_TRANSFER})
+        sequence.HandleEvent(Report(ENGINE_EVENT_STAGE, code));
+    const std::vector<std::string> lines = {"5 Installing Quorvex Loaders", "15 Installing Quorvex Loaders",
+                                            "15 Installing Quorvex Loaders (attempt 2)",
+                                            "15 Installing Quorvex Loaders (attempt 3)"};
+    EXPECT_EQ(front_.stage_lines, lines);
+    EXPECT_EQ(sequence.CurrentStage(), STAGE_LOADER_TRANSFER);
+    sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_LOADER_CHECK));
+    EXPECT_TRUE(installer->Settings().steps.product_verified);
+    sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_POST_INSTALL));
+    EXPECT_TRUE(installer->Settings().steps.post_install_script);
+    sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_TIDY));
+    EXPECT_TRUE(sequence.IsFinished());
+    EXPECT_FALSE(sequence.Failed());
+    // Finished: the poster is no longer the installer's listener, and late reports change nothing.
+    EXPECT_EQ(installer->Listener(), nullptr);
+    calls_.clear();
+    sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_UPLOAD));
+    EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(InstallSequenceTest, MissingLocalFolderIsCreatedOnlyOnYes)
+{
+    for (const int answer : {No, Yes}) {
+        SCOPED_TRACE(answer == Yes ? "Yes" : "No");
+        calls_.clear();
+        std::unique_ptr<ScriptedInstaller> installer = Make(false);
+        const std::string folder = InSandbox(answer == Yes ? "made/here" : "not/made");
+        installer->Settings().remote = false;
+        installer->Settings().local_dir = folder;
+        front_.calls = &calls_;
+        CEngineEventPoster poster(&queue_);
+        CInstallSequence sequence(*installer, front_);
+        SequenceOptions options;
+        options.check_location = true;
+        sequence.Start(poster, options);
+        EXPECT_EQ(calls_, Calls{"ask create-folder"});
+        calls_.clear();
+        sequence.Answer(answer);
+        if (answer == Yes) EXPECT_EQ(calls_, Calls{"server-test"});
+        else EXPECT_EQ(calls_, (Calls{"notice error: " + folder + " does not exist.\n", "finished failed"}));
+        EXPECT_EQ(std::filesystem::is_directory(folder), answer == Yes);
+    }
+}
+
+}  // namespace
