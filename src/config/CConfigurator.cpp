@@ -11,9 +11,9 @@
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
 #include "report/DriverIcon.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "state/install_records.h"
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/HelpPage.h"
 
 #include <wx/button.h>

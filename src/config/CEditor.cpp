@@ -1,6 +1,6 @@
 #include "config/CEditor.h"
 
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -1,6 +1,6 @@
 #include "config/ConfigFileState.h"
 
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <openssl/evp.h>
 

@@ -3,7 +3,7 @@
 #include "engine/CInstaller.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "translation/localised_files.h"
 
 void OpenHelpPage(CInstaller& installer, const package_description& description, int page)

@@ -10,7 +10,7 @@
 #include "translation/Translate.h"
 #include "translation/localised_files.h"
 <<<<<<< HEAD
-#include "wizard/GuiText.h"
+#include "gui/GuiText.h"
 #include "wizard/HelpPage.h"
 =======
 #include "gui/GuiText.h"
