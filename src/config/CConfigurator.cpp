@@ -7,7 +7,7 @@
 #include "engine/CInstaller.h"
 #include "engine/CPostInstallTask.h"
 #include "ftp/FTPSettings.h"
-#include "ftp/ui/CHTTPAuthDlg.h"
+#include "gui/CHTTPAuthDlg.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
 #include "report/DriverIcon.h"

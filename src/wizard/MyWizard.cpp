@@ -9,12 +9,8 @@
 #include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 #include "translation/localised_files.h"
-<<<<<<< HEAD
 #include "gui/GuiText.h"
 #include "wizard/HelpPage.h"
-=======
-#include "gui/GuiText.h"
->>>>>>> issue-11
 #include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_Done.h"
 #include "wizard/WizardPage_FTP_Account.h"
