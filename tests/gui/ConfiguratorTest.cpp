@@ -10,7 +10,7 @@
 #include "config/CEditor.h"
 #include "config/EditorText.h"
 #include "engine/CInstaller.h"
-#include "ftp/ui/CHTTPAuthDlg.h"
+#include "gui/CHTTPAuthDlg.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "state/install_records.h"
