@@ -13,8 +13,16 @@
 
 namespace {
 
-std::mutex g_tlsMutex;
-FtpTlsSettings g_tls;
+// Never destroyed: a detached worker may still set up a connection while the process exits.
+struct SharedTls {
+    std::mutex mutex;
+    FtpTlsSettings settings;
+};
+SharedTls& Shared()
+{
+    static SharedTls* shared = new SharedTls;
+    return *shared;
+}
 std::atomic<bool> g_tlsNamed{false};  // the protocol and cipher are in the log
 
 wxString NameText(X509_NAME* name)
@@ -57,16 +65,18 @@ wxString Fingerprint(X509* certificate)
 
 FtpTlsSettings SetFtpTls(const FtpTlsSettings& settings)
 {
-    std::lock_guard<std::mutex> lock(g_tlsMutex);
-    FtpTlsSettings previous = g_tls;
-    g_tls = settings;
+    SharedTls& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    FtpTlsSettings previous = shared.settings;
+    shared.settings = settings;
     return previous;
 }
 
 FtpTlsSettings GetFtpTls()
 {
-    std::lock_guard<std::mutex> lock(g_tlsMutex);
-    return g_tls;
+    SharedTls& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    return shared.settings;
 }
 
 wxString TlsCertificate::Describe() const
