@@ -146,4 +146,22 @@ TEST_F(InstallProgramTlsTest, ServerThatDemandsTlsAndServerWithoutIt)
     EXPECT_NE(required.err.find("does not offer encryption"), std::string::npos) << required.err;
 }
 
+TEST_F(InstallProgramTlsTest, TlsSettingsAreChecked)
+{
+    StartServer(&certificates_.trusted);
+    struct Case {
+        std::string settings;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{Case{"ftp-tls sometimes\n", "ftp-tls must be try, required or off"},
+                          Case{"ftp-tls-fingerprint AB:CD\n", "ftp-tls-fingerprint must be a SHA-256 fingerprint"},
+                          Case{"ftp-tls off\nftp-tls-fingerprint " + certificates_.trusted.fingerprint + "\n",
+                               "needs ftp-tls try or required"}}) {
+        const testsupport::InstallRun run = Install(c.settings);
+        EXPECT_EQ(run.status, 1) << c.settings;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.settings << run.err;
+    }
+    EXPECT_EQ(ftp_.Connections(), 0);
+}
+
 }  // namespace
