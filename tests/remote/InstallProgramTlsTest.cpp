@@ -4,6 +4,7 @@
 // out of the output, the logs and the record.
 #include "RemoteFixture.h"
 
+#include "engine/CBatchSequence.h"
 #include "support/FtpDaemon.h"
 #include "support/InstallProgram.h"
 #include "support/TestCertificates.h"
@@ -22,7 +23,6 @@ protected:
         std::string error;
         ASSERT_TRUE(certificates_.Make(InSandbox("certificates"), &error)) << error;
         BuildAndOpen({{"index.php", "<?php echo 1;"}, {"lib/a.php", std::string(3000, 'a')}, {"lib/b.php", "b"}});
-        installer_.reset();  // the program opens the package itself
     }
     void TearDown() override
     {
@@ -38,6 +38,7 @@ protected:
     }
     testsupport::InstallRun Install(const std::string& extra_settings)
     {
+        installer_.reset();  // the program opens the package itself
         const std::string settings = "ftp-host " + ftp_.Host() + "\nftp-port " + std::to_string(ftp_.Port()) +
                                      "\nftp-user " + ftp_.User() + "\nftp-dir " + ftp_.LoginFolder() + "\n" +
                                      extra_settings;
@@ -117,6 +118,40 @@ TEST_F(InstallProgramTlsTest, SelfSignedCertificateIsRefusedUntilPinnedAndAChang
     EXPECT_NE(changed.err.find(certificates_.otherSelfSigned.fingerprint), std::string::npos) << changed.err;
     EXPECT_EQ(Count("USER anonymous"), 0);
     ExpectNoPassword(changed);
+}
+
+// The question a front end gets for a certificate that does not verify: No stays (nothing is
+// sent), Yes pins that certificate and the installation goes on over TLS.
+TEST_F(InstallProgramTlsTest, AcceptingTheCertificatePinsItAndTheUploadGoesOn)
+{
+    StartServer(&certificates_.selfSigned);
+    UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), ftp_.LoginFolder() + "/");
+    SequenceOptions options;  // the whole installation, from the server test on
+    options.check_location = true;
+    for (const bool trust : {false, true}) {
+        SCOPED_TRACE(trust ? "Yes" : "No");
+        wxString question;
+        CBatchSequence run(*installer_);
+        run.trust_certificate = trust;
+        run.on_report = [&](const CEngineEvent& event) {
+            if (event.GetId() == ENGINE_EVENT_UNTRUSTED_CERTIFICATE) question = event.text;
+        };
+        const SequenceOutcome outcome = run.Run(options);
+        EXPECT_NE(question.find(wxString(certificates_.selfSigned.fingerprint)), wxString::npos) << question;
+        EXPECT_NE(question.find("CN=127.0.0.1"), wxString::npos) << question;
+        if (!trust) {
+            EXPECT_EQ(outcome, OUTCOME_FAILED) << Log(*installer_);
+            EXPECT_TRUE(installer_->Settings().ftp_tls_fingerprint.empty());
+            EXPECT_EQ(Count("USER anonymous"), 0);
+            continue;
+        }
+        ASSERT_EQ(outcome, OUTCOME_INSTALLED) << run.LastError();
+        EXPECT_EQ(installer_->Settings().ftp_tls_fingerprint, wxString(certificates_.selfSigned.fingerprint));
+        EXPECT_EQ(installer_->Settings().ftp_tls, FTP_TLS_REQUIRED);
+        EXPECT_EQ(ReadTree(Installed()), ExpectedTree());
+        EXPECT_EQ(Count("AUTH TLS"), ftp_.Connections());
+    }
+    EXPECT_EQ(Log(*installer_).find(ftp_.Password()), std::string::npos);
 }
 
 TEST_F(InstallProgramTlsTest, ServerThatDemandsTlsAndServerWithoutIt)
