@@ -9,6 +9,8 @@
 #   - {en,de}-dialog-*.png: every dialog (error, contact details, login details);
 #   - 7-configuration-tool-{en,de}.png, 8-configuration-editor-{en,de}.png: the configuration
 #     tool over a local installation of the sample, and its editor.
+#   - {7-web-server,8-review,9-progress,10-done}-{en,de}.png: the web server, review,
+#     progress and done pages over the sample package.
 #
 # The sample is packed anew with two pictures (made here with ImageMagick) so that the intro
 # page shows the package's side picture with its name and version drawn on it, and the page
@@ -126,4 +128,11 @@ for picture in ConfigurationToolScreenshot.ToolEnglish:7-configuration-tool-en \
   TARNWICK_SCREENSHOT_DIR="$out" TARNWICK_SCREENSHOT_CATALOGS="$work/catalogs" \
     "$build_dir/tests/test_gui" --gtest_filter="${picture%%:*}" >/dev/null
   echo "screenshots: $out/${picture#*:}.png"
+done
+
+# The web server, review, progress and done pages in English and German, drawn by the GUI test
+# program over the sample package.
+TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='PageScreenshots.*' >/dev/null
+for page in 7-web-server 8-review 9-progress 10-done; do
+  for language in en de; do echo "screenshots: $out/$page-$language.png"; done
 done

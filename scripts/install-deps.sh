@@ -30,8 +30,16 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+
+# Daemons that come with a package (vsftpd) must not start: the tests run their own on loopback,
+# and a service the user already runs is none of this script's business. Debian's maintainer
+# scripts ask policy-rc.d before they start anything; 101 means "not allowed". A policy the
+# machine has already is left as it is; ours goes when the script ends, however it ends.
+policy=${TARNWICK_POLICY_RC_D:-/usr/sbin/policy-rc.d}
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\n# Written by install-deps.sh for the time of its apt-get run.\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+  $SUDO chmod 755 "$policy"
+  trap '$SUDO rm -f "$policy"' EXIT
+fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-# vsftpd's package starts a system-wide daemon; the tests run their own on loopback.
-if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now vsftpd >/dev/null 2>&1 || true; fi
-$SUDO pkill -x vsftpd >/dev/null 2>&1 || true

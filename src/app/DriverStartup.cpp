@@ -136,7 +136,8 @@ int DriverStartup::RunInstaller(const std::vector<wxString>& args, std::unique_p
         MyWizard wizard(nullptr, &installer, &description, driver_path, executable, &configure_afterwards,
                         locale.get(), MyWizard::ID_WIZARD, wxDefaultPosition);
         ReleaseStubSemaphore();
-        finished = wizard.Run();
+        // Finish after a failed installation still ends the wizard: the run has not installed.
+        finished = wizard.Run() && !wizard.InstallationFailed();
     }
     installer.Log().Write("Wizard exited.\n");
     if (configure_afterwards && configuration_tool_) configuration_tool_(installer, description);

@@ -24,7 +24,8 @@ public:
 
     // Runs the whole sequence with args[0] = the driver program's path. locale receives the
     // locale the run uses; the caller keeps it alive (the application object owns it).
-    // Returns the program's exit status: 0 when the wizard ended with Finish, else 1.
+    // Returns the program's exit status: 0 when the wizard ended with Finish after an installation
+    // (or a configuration) that did not fail, else 1 (cancelled, failed, or start-up refused).
     int Run(const std::vector<wxString>& args, std::unique_ptr<wxLocale>& locale);
 
     // Shows the configuration tool when the wizard ends with the request to configure

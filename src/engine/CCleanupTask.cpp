@@ -7,6 +7,8 @@
 #include "engine/FTPRemoval.h"
 #include "engine/DeleteScriptFiles.h"
 #include "engine/LocalDisk.h"
+#include "engine/WorkFolderRecord.h"
+#include "engine/created_paths.h"
 #include "translation/Translate.h"
 #include "engine/progress_flags.h"
 #include "log/install_log.h"
@@ -43,11 +45,16 @@ bool CCleanupTask::Tidy()
         return true;
     }
     context_.Log().Write("Can't delete temp files.\n");
+    // What is still recorded is what is still there: name it, so the user knows what to delete.
+    wxString left;
+    for (const created_paths* list : {&context_.CreatedFiles(), &context_.CreatedFolders()})
+        for (const created_path& entry : list->Entries())
+            if (entry.temporary) left += entry.path + "\n";
     const wxString text =
         wxString::Format(Translate("It was not possible to delete some temporary files or folders\nin the "
                                    "server's working folder '%s'.\n\n"),
                          settings_.work_dir) +
-        Translate("You may need to delete these items manually.\n");
+        left + (left.empty() ? "" : "\n") + Translate("You may need to delete these items manually.\n");
     if (CEngineListener* listener = context_.Listener()) listener->ReportError(ERROR_TIDY, text, false, false, kNoExtra);
     return false;
 }
@@ -134,6 +141,7 @@ bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
             int reply = 0;
             if (CFTPRemoval(worker_).RemoveEntry(*it, folders, &reply)) {
                 list.Remove(*it);
+                if (folders) ForgetWorkFolder(*it);
             } else {
                 context_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", it->path, reply));
                 ok = false;
@@ -142,11 +150,19 @@ bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
         }
         if (DeleteLocal(localdisk::FolderWithSlash(it->settings.local_dir) + it->path, folders)) {
             list.Remove(*it);
+            if (folders) ForgetWorkFolder(*it);
         } else {
             ok = false;
         }
     }
     return ok;
+}
+
+// The installation record keeps a work folder until it is gone (see CWorkFolderRecord).
+void CCleanupTask::ForgetWorkFolder(const created_path& folder)
+{
+    if (folder.temporary && !folder.path.empty() && folder.path == folder.settings.work_dir)
+        CWorkFolderRecord(context_.Description(), folder.settings).Remove(folder.path);
 }
 
 bool CCleanupTask::DeleteScriptCreatedFiles()

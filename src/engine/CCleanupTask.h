@@ -15,6 +15,7 @@ class CInstaller;
 class CTaskContext;
 class CInstallerThread;
 class created_paths;
+struct created_path;
 
 class CCleanupTask {
 public:
@@ -38,6 +39,7 @@ public:
 private:
     bool DeleteCreated(created_paths& list, bool all, bool folders);
     void ForgetLocalItemsExcept(const std::vector<created_item>& failed);
+    void ForgetWorkFolder(const created_path& folder);
 
     CInstallerThread& worker_;
     CTaskContext& context_;

@@ -45,7 +45,7 @@ public:
     void HandleEvent(const CEngineEvent& event);
     void Answer(int answer);
     void Cancel();
-    void RunUntilFinished(wxEvtHandler& handler);
+    void RunUntilFinished(wxEvtHandler& handler, const std::function<bool()>& stop_requested);
 
     bool IsFinished() const { return phase_ == Phase::Finished; }
     bool Failed() const { return failed_; }
@@ -258,9 +258,10 @@ void CInstallSequence::Impl::Cancel()
     End(OUTCOME_CANCELLED);
 }
 
-void CInstallSequence::Impl::RunUntilFinished(wxEvtHandler& handler)
+void CInstallSequence::Impl::RunUntilFinished(wxEvtHandler& handler, const std::function<bool()>& stop_requested)
 {
     while (phase_ != Phase::Idle && phase_ != Phase::Finished) {
+        if (stop_requested && stop_requested()) return;
         const uint64_t seen = handled_;
         if (reports_->Posted() > seen) {
             handler.ProcessPendingEvents();
@@ -659,4 +660,7 @@ void CInstallSequence::Cancel() { impl_->Cancel(); }
 bool CInstallSequence::IsFinished() const { return impl_->IsFinished(); }
 bool CInstallSequence::Failed() const { return impl_->Failed(); }
 int CInstallSequence::CurrentStage() const { return impl_->CurrentStage(); }
-void CInstallSequence::RunUntilFinished(wxEvtHandler& handler) { impl_->RunUntilFinished(handler); }
+void CInstallSequence::RunUntilFinished(wxEvtHandler& handler, const std::function<bool()>& stop_requested)
+{
+    impl_->RunUntilFinished(handler, stop_requested);
+}

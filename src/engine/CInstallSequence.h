@@ -40,6 +40,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 
 class CEngineEvent;
@@ -91,8 +92,9 @@ public:
 
     // For a front end without an event loop of its own (the console): handles the queued events
     // of handler, waiting for the next one without polling, until Finished. handler is the
-    // target of the poster given to Start.
-    void RunUntilFinished(wxEvtHandler& handler);
+    // target of the poster given to Start. Returns early, the sequence still running, once
+    // stop_requested (asked at least once a second) says so.
+    void RunUntilFinished(wxEvtHandler& handler, const std::function<bool()>& stop_requested = {});
 
     class Impl;
 

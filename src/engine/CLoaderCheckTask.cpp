@@ -86,10 +86,18 @@ bool CLoaderCheckTask::HostAnswers(const wxString& host)
 {
     ReportStageTo(context_, STAGE_LOADER_HOST_TEST);
     const wxString url = LoaderHostBase(host) + "/loader-controller-3.php?cmd=test";
-    context_.Log().Write("Testing loader controller script at URL: " + StripCredentials(url) + "\n");
+    install_log& log = context_.Log();
+    log.Write("Testing loader controller script at URL: " + StripCredentials(url) + "\n");
+    if (LoaderHostIsPlain(host))
+        log.Write("The download host is reached over plain http, as its setting names it.\n");
     CCurlClient client;
+    client.SetCertificateAuthorities(LoaderHosts::FromEnvironment().ca_file);
     std::string answer;
-    return client.GetURL(url, answer, true) == 0 && answer == "OK";
+    if (client.GetURL(url, answer, true) != 0) {
+        log.Write("The download host did not answer: " + client.GetErrorText() + "\n");
+        return false;
+    }
+    return answer == "OK";
 }
 
 bool CLoaderCheckTask::ChooseHost(wxString* host)

@@ -50,6 +50,7 @@ bool CLoaderDownload::Download(const wxString& host, wxString* error)
     const wxString base = LoaderHostBase(host) + "/loader-controller-3.php?cmd=";
     const wxString info_url = base + "info&" + Query(caps_);
     CCurlClient client;
+    client.SetCertificateAuthorities(LoaderHosts::FromEnvironment().ca_file);
     std::string info;
     const int info_result = client.GetURL(info_url, info, true);
     if (info_result != CURLE_OK || info.size() != 300) {
@@ -84,6 +85,16 @@ bool CLoaderDownload::Download(const wxString& host, wxString* error)
     if (result != CURLE_OK) {
         *error = Translate("Error downloading Loaders from:\n") + StripCredentials(dl_url) + "\n" +
                  client.GetErrorText() + "\n";
+        return false;
+    }
+    // A short or padded archive is not the one the host described: nothing of it is installed.
+    if (static_cast<long long>(data.size()) != size) {
+        context_.Log().Write(wxString::Format("Loader archive of %llu bytes refused: the host announced %lld.\n",
+                                            static_cast<unsigned long long>(data.size()), size));
+        *error = wxString::Format(Translate("The Loader archive from %s has %llu bytes, but the download host "
+                                            "announced %lld bytes.\nIt was not installed.\n"),
+                                  StripCredentials(LoaderHostBase(host)),
+                                  static_cast<unsigned long long>(data.size()), size);
         return false;
     }
     return SaveArchive(data, error);

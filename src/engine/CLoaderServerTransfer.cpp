@@ -52,7 +52,7 @@ bool CLoaderServerTransfer::Run(const wxString& host, wxString* error)
 
 CLoaderServerTransfer::Outcome CLoaderServerTransfer::Attempt(const wxString& host, wxString* error)
 {
-    const wxString url = settings_.SetupScriptUrl() + "?cmd=transfer-loader&domain=" + EncodeQueryValue(host) +
+    const wxString url = settings_.SetupScriptUrl() + "?cmd=transfer-loader&domain=" + LoaderHostDomain(host) +
                          "&work-dir=" + settings_.WorkDirPath(true) + "&attempt=0&package-folder=" +
                          EncodeQueryValue(settings_.package_folder_name);
     std::string answer;

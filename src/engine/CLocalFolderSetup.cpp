@@ -3,12 +3,16 @@
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskContext.h"
 #include "engine/CTestListener.h"
+#include "engine/WorkFolderRecord.h"
 #include "package/package_description.h"
 #include "platform/PathChecks.h"
 #include "translation/Translate.h"
 #include "engine/created_paths.h"
 #include "engine/progress_flags.h"
 #include "log/install_log.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
 
 CLocalFolderSetup::CLocalFolderSetup(CInstallerThread& worker)
     : worker_(worker),
@@ -39,8 +43,23 @@ void CLocalFolderSetup::Run()
     }
 }
 
+// Work folders that earlier runs of this installation left go first; this run's is recorded
+// before it is made (see CWorkFolderRecord).
+void CLocalFolderSetup::RemoveStaleWorkFolders()
+{
+    CWorkFolderRecord(context_.Description(), settings_)
+        .ReplaceStale(settings_.work_dir, context_.CreatedFolders(), true, [&](const wxString& path) {
+            const wxString full = base_ + path;
+            wxLogNull quiet;
+            if (!wxFileName::DirExists(full) || wxFileName::Rmdir(full, wxPATH_RMDIR_RECURSIVE)) return true;
+            context_.Log().Write("Unable to remove the work folder an unfinished run left: " + path + "\n");
+            return false;
+        });
+}
+
 bool CLocalFolderSetup::MakeFolders()
 {
+    RemoveStaleWorkFolders();
     const wxString temp_failure =
         Translate("The following error occured while trying to create a temporary directory:\n");
     if (!settings_.package_folder_name.empty() &&

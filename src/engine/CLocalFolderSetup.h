@@ -22,6 +22,7 @@ public:
     void Run();
 
 private:
+    void RemoveStaleWorkFolders();
     bool MakeFolders();
     bool MakeFolder(const wxString& relative, bool temporary, const wxString& failure_text);
     bool WriteScript(const package_script& script, const wxString& failure_text, const wxString& log_text);

@@ -44,6 +44,11 @@ bool CServerCapabilitiesStep::RunSteps()
 bool CServerCapabilitiesStep::PlaceScript(EngineStage stage, const package_script& script)
 {
     ReportStageTo(context_, stage);
+    if (script.name.empty()) {
+        context_.Log().Write(wxString("The package has no ") + (stage == STAGE_CAPS_PLACE_ENCODED_SCRIPT ? "encoded test" : "setup") +
+                           " script: the server's capabilities are not asked.\n");
+        return false;
+    }
     const wxString path = settings_.work_dir + "/" + script.name;
     bool placed;
     if (settings_.remote) {

@@ -6,10 +6,14 @@
 #include "engine/PoolProgress.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPThreadPool.h"
+#include "ftp/ServerText.h"
+#include "ftp/URLPath.h"
 #include "package/section_table.h"
 #include "log/install_log.h"
 
 #include <curl/curl.h>
+
+#include <wx/arrstr.h>
 
 #include <algorithm>
 
@@ -78,5 +82,68 @@ bool CFTPRemoval::RemoveEntry(const created_path& entry, bool folder, int* reply
     const wxString base = entry.settings.FtpLoginDirUrl();
     const int result = folder ? client.FTPRmDir(base, entry.path, false) : client.FTPDelete(base, entry.path, false);
     *reply = client.GetResponseCode();
-    return result == CURLE_OK;
+    if (result == CURLE_OK) return true;
+    CCurlClient probe;
+    if (!IsGone(probe, base, entry.path, 0)) return false;
+    worker_.Context().Log().Write("Already gone : " + entry.path + "\n");
+    return true;
+}
+
+bool CFTPRemoval::RemoveTree(const install_settings& account, const wxString& path, bool* existed)
+{
+    *existed = false;
+    if (path.empty()) return true;
+    CCurlClient client;
+    client.OpenHandle();
+    const bool gone = RemoveTreeOn(client, account.FtpLoginDirUrl(), path, 0, existed);
+    client.CloseHandle();
+    return gone;
+}
+
+// What will not go as a file is taken for a folder and emptied first; the depth is bounded, as a
+// server may show a folder inside itself.
+bool CFTPRemoval::RemoveTreeOn(CCurlClient& client, const wxString& base, const wxString& path, int depth,
+                               bool* existed)
+{
+    std::string listing;
+    const int listed = client.GetNameList(base + URLPath(path) + "/", listing, true);
+    if (listed != CURLE_OK) {
+        CCurlClient probe;
+        return IsGone(probe, base, path, 0);
+    }
+    *existed = true;
+    for (const wxString& line : wxSplit(ServerText(listing), '\n')) {
+        wxString name = line;
+        name.Trim().Trim(false);
+        while (name.EndsWith("/")) name.RemoveLast();
+        name = name.AfterLast('/');
+        if (name.empty() || name == "." || name == "..") continue;
+        const wxString child = path + "/" + name;
+        if (client.FTPDelete(base, child, true) != CURLE_OK && depth < 8)
+            RemoveTreeOn(client, base, child, depth + 1, existed);
+    }
+    if (client.FTPRmDir(base, path, true) == CURLE_OK) return true;
+    CCurlClient probe;
+    return IsGone(probe, base, path, 0);
+}
+
+// Gone when the listing of its folder lacks it, or when that folder is gone itself; never taken
+// for gone when a listing cannot be had (a lost connection proves nothing).
+bool CFTPRemoval::IsGone(CCurlClient& client, const wxString& base, wxString path, int depth)
+{
+    while (path.EndsWith("/")) path.RemoveLast();
+    if (path.empty() || depth > 32) return false;
+    const wxString parent = path.Contains("/") ? path.BeforeLast('/') : wxString();
+    const wxString name = path.AfterLast('/');
+    std::string listing;
+    const int result = client.GetNameList(base + (parent.empty() ? wxString() : URLPath(parent) + "/"), listing, false);
+    if (result == CURLE_REMOTE_ACCESS_DENIED) return IsGone(client, base, parent, depth + 1);
+    if (result != CURLE_OK) return false;
+    for (const wxString& line : wxSplit(ServerText(listing), '\n')) {
+        wxString listed = line;
+        listed.Trim().Trim(false);
+        while (listed.EndsWith("/")) listed.RemoveLast();
+        if (listed.AfterLast('/') == name) return false;
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CCurlClient;
 class CEngineListener;
 class CInstallerThread;
 
@@ -20,10 +21,17 @@ public:
     // null). False when the run was cancelled.
     bool RemoveItems(const std::vector<created_item>& items, CEngineListener* listener);
     // FTPDelete (a file) or FTPRmDir (a folder) of entry.path on the entry's account; on failure
-    // *reply gets the server's reply code.
+    // *reply gets the server's reply code. An entry that the server does not hold (its folder's
+    // listing lacks it) counts as removed: whoever removed it, it is no longer there.
     bool RemoveEntry(const created_path& entry, bool folder, int* reply);
 
+    // Removes the folder path on account with everything in it (a work folder of a run that was
+    // cut off). True when it is gone afterwards; *existed tells whether it was there at all.
+    bool RemoveTree(const install_settings& account, const wxString& path, bool* existed);
+
 private:
+    bool RemoveTreeOn(CCurlClient& client, const wxString& base, const wxString& path, int depth, bool* existed);
+    bool IsGone(CCurlClient& client, const wxString& base, wxString path, int depth);
     void ForgetRemoved(const std::vector<created_item>& items, const std::vector<wxString>& removed);
 
     CInstallerThread& worker_;

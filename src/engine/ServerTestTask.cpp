@@ -5,6 +5,8 @@
 #include "engine/CTestListener.h"
 #include "engine/CWebAddressSearch.h"
 #include "engine/EngineCodes.h"
+#include "engine/FTPRemoval.h"
+#include "engine/WorkFolderRecord.h"
 #include "ftp/ConnectionFallback.h"
 #include "ftp/FTPErrorMessage.h"
 #include "ftp/FTPSettings.h"
@@ -15,6 +17,7 @@
 #include "engine/created_paths.h"
 #include "engine/progress_flags.h"
 #include "log/install_log.h"
+#include "translation/Translate.h"
 
 #include <curl/curl.h>
 
@@ -24,6 +27,13 @@ wxString Trimmed(wxString text)
 {
     text.Trim();
     return text;
+}
+
+// The server's reply when there was one; otherwise (the connection failed) the transport's error.
+wxString Cause(const wxString& reply, const wxString& transport_error)
+{
+    const wxString text = Trimmed(reply);
+    return text.empty() ? transport_error : text;
 }
 
 }  // namespace
@@ -64,14 +74,33 @@ void CServerTestTask::Run()
     MakeModeTestFolder();
     if (!worker_.KeepGoing()) return;
     Stage(TEST_STAGE_PING_SCRIPT);
-    if (!PlaceScript(context_.Description().ping_script(), true)) return;
+    if (!PlaceScript(context_.Description().ping_script(), "ping")) return;
     if (!worker_.KeepGoing()) return;
     Stage(TEST_STAGE_UNTAR_SCRIPT);
-    if (!PlaceScript(context_.Description().untar_script(), true)) return;
+    if (!PlaceScript(context_.Description().untar_script(), "untar")) return;
     if (listener_ != nullptr) listener_->OnTestsPassed();
     if (!worker_.KeepGoing()) return;
     wxString web_address;
     CWebAddressSearch(worker_, listener_).Run(settings_, &web_address);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Work folders of earlier runs
+
+// Before anything is made: the work folders that earlier runs of this installation left (cut
+// off before their tidy) go, with their helper scripts; then this run's work folder is recorded,
+// so that it goes the same way if this run is cut off in turn. One that cannot go now (the server
+// refuses) stays recorded for the next run.
+void CServerTestTask::RemoveStaleWorkFolders()
+{
+    CWorkFolderRecord(context_.Description(), settings_)
+        .ReplaceStale(settings_.work_dir, context_.CreatedFolders(), !IsActiveMode(), [&](const wxString& path) {
+            bool existed = false;
+            const bool gone = CFTPRemoval(worker_).RemoveTree(settings_, path, &existed);
+            if (!gone) Log("Unable to remove the work folder an unfinished run left: " + path + "\n");
+            else if (existed) Log("Removed the work folder an unfinished run left: " + path + "\n");
+            return gone;
+        });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -81,6 +110,7 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
 {
     if (!context_.Progress().clash_accepted) {
         if (!Connect(failure)) return false;
+        RemoveStaleWorkFolders();
         context_.SetTargetInUse(false);
         if (FindClash()) {
             context_.SetTargetInUse(true);
@@ -88,6 +118,8 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
             *failure = "CAPS:CLASH";
             return false;
         }
+    } else {
+        RemoveStaleWorkFolders();
     }
     if (!worker_.KeepGoing()) return false;
     Stage(TEST_STAGE_FOLDERS);
@@ -97,7 +129,7 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
         caps_.can_make_folders = false;
         StoreCapabilities();
         Log("FTP Test : mkdir FAILED. Curl Error: " + Trimmed(response) + "\n");
-        *failure = "CAPS:" + Trimmed(response);
+        *failure = "CAPS:" + Cause(response, error_text);
         return false;
     }
     caps_.can_make_folders = true;
@@ -118,7 +150,7 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
     StoreCapabilities();
     if (!caps_.can_remove_folders) {
         Log("FTP Test : remove dir FAILED\n");
-        *failure = "CAPS:" + Trimmed(client_.GetLastFTPResponse());
+        *failure = "CAPS:" + Cause(client_.GetLastFTPResponse(), client_.GetErrorText());
         return false;
     }
     return true;
@@ -155,8 +187,8 @@ bool CServerTestTask::ListBaseFolder(std::string* listing)
     return CConnectionFallback::ForTestListing().Run(client_, probe, context_.Log()) == CURLE_OK;
 }
 
-// Each level of the FTP folder from the server's root; levels that exist answer with an error,
-// which is only logged.
+// Each level of the FTP folder from the server's root that is not there yet; a failure is only
+// logged (the folder step that follows tells whether the folder is usable).
 void CServerTestTask::MakeInstallDirectory()
 {
     wxString path = settings_.ftp_dir;
@@ -164,7 +196,7 @@ void CServerTestTask::MakeInstallDirectory()
     Log("Creating install directory " + settings_.FtpDirUrl() + "\n");
     for (size_t at = path.find('/'); at != wxString::npos; at = path.find('/', at + 1)) {
         const wxString prefix = path.substr(0, at);
-        if (prefix.empty()) continue;
+        if (prefix.empty() || client_.FTPChDir(RootURL(), URLPath(prefix), true) == CURLE_OK) continue;
         if (client_.FTPMkDir(RootURL(), prefix, true) != CURLE_OK)
             Log("Directory creation failed : " + prefix + "\n" + Trimmed(client_.GetLastFTPResponse()) + "\n");
     }
@@ -226,6 +258,13 @@ void CServerTestTask::TestChmod()
 bool CServerTestTask::TestUpload(wxString* failure)
 {
     const package_script script = context_.Description().ping_script();
+    // The upload test and the web address search both need the ping script.
+    const wxString problem = ScriptProblem(script, "ping");
+    if (!problem.empty()) {
+        Log("FTP Test : " + problem + "\n");
+        *failure = "CAPS:" + problem;
+        return false;
+    }
     const auto probe = [&](CCurlClient&) { return PutScript(script, false); };
     if (CConnectionFallback::ForConnectionTest().Run(client_, probe, context_.Log()) == CURLE_OK) {
         if (!context_.CreatedFiles().Contains(ScriptPath(script))) context_.CreatedFiles().Add(settings_, ScriptPath(script), true);
@@ -245,7 +284,7 @@ bool CServerTestTask::TestDelete(wxString* failure)
         caps_.can_delete_files = false;
         StoreCapabilities();
         Log("FTP Test : remove file FAILED\n");
-        *failure = "CAPS:" + Trimmed(client_.GetLastFTPResponse());
+        *failure = "CAPS:" + Cause(client_.GetLastFTPResponse(), client_.GetErrorText());
         return false;
     }
     caps_.can_delete_files = true;
@@ -309,9 +348,30 @@ int CServerTestTask::PutScript(const package_script& script, bool with_retry)
                            with_retry, true);
 }
 
-bool CServerTestTask::PlaceScript(const package_script& script, bool with_retry)
+wxString CServerTestTask::ScriptProblem(const package_script& script, const char* role)
 {
-    if (PutScript(script, with_retry) != CURLE_OK) {
+    if (script.name.empty())
+        return wxString::Format(Translate("The package has no %s script, which this step needs."), role);
+    if (!platform::IsPlainName(script.name))
+        return wxString::Format(Translate("The package's %s script is named \"%s\", which is not a plain file name."),
+                                role, script.name);
+    return wxString();
+}
+
+bool CServerTestTask::PlaceScript(const package_script& script, const char* role)
+{
+    const wxString problem = ScriptProblem(script, role);
+    if (!problem.empty() && script.name.empty() && wxString(role) == "untar") {
+        // The engine itself never asks the untar script anything: a package may do without it.
+        Log("The package has no untar script; none is placed.\n");
+        return true;
+    }
+    if (!problem.empty()) {
+        Log(problem + "\n");
+        Failed(problem);
+        return false;
+    }
+    if (PutScript(script, true) != CURLE_OK) {
         Log(client_.GetErrorText() + "\n");
         Failed(client_.GetErrorText());
         return false;

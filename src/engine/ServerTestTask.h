@@ -28,6 +28,7 @@ public:
 
     // The whole capability test (step 1 of the task); on failure *failure holds the text for
     // OnTestFailed ("CAPS:" + reason once the connection stood).
+    void RemoveStaleWorkFolders();
     bool CapabilityTest(wxString* failure);
     // The package, work and tmp folders and the CHMOD test; on failure the two texts to log.
     bool CreateFolders(wxString* error_text, wxString* response);
@@ -45,8 +46,11 @@ private:
     bool TestDelete(wxString* failure);
     void RemoveOldHtaccess();
     void MakeModeTestFolder();
-    bool PlaceScript(const package_script& script, bool with_retry);
+    bool PlaceScript(const package_script& script, const char* role);
     int PutScript(const package_script& script, bool with_retry);
+    // Why the package's script cannot be placed ("" when it can): it has none, or its name is no
+    // plain file name. role names the script in the message ("ping", "untar").
+    static wxString ScriptProblem(const package_script& script, const char* role);
     void StoreCapabilities();
     void Stage(int code);
     void Log(const wxString& text);

@@ -106,7 +106,16 @@ void CCurlClient::SetProgressInfo(int item, int count, const wxString& path)
 
 wxString CCurlClient::GetErrorText() const
 {
-    return wxString::FromUTF8(curl_easy_strerror(static_cast<CURLcode>(lastResult_)));
+    if (lastResult_ == CURLE_OK) {
+        // "No error" would hide why the caller is unhappy; an HTTP error status does not.
+        if (!isFTP_ && replyCode_ >= 400) return wxString::Format("HTTP status %d", replyCode_);
+        return wxString();
+    }
+    wxString text = wxString::FromUTF8(curl_easy_strerror(static_cast<CURLcode>(lastResult_)));
+    wxString detail = ServerText(std::string(errorDetail_));
+    detail.Trim();
+    if (!detail.empty() && detail != text) text += " (" + detail + ")";
+    return text;
 }
 
 wxString CCurlClient::GetLastFTPResponse() const { return ServerText(capture_.LastLine()); }
@@ -131,6 +140,11 @@ int CCurlClient::GetURLWithProgress(const wxString& url, CTransferListener* list
 int CCurlClient::GetURLTimeout(const wxString& url, std::string& received, long limitSeconds, bool keepHandle)
 {
     return Fetch(url, received, keepHandle, false, limitSeconds);
+}
+
+int CCurlClient::GetNameList(const wxString& folderUrl, std::string& received, bool keepHandle)
+{
+    return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, 30, true);
 }
 
 int CCurlClient::FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle)
@@ -202,6 +216,8 @@ int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::strin
     // A client object may post twice: the answer is this post's alone.
     received_.clear();
     isFTP_ = false;
+    errorDetail_[0] = '\0';
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorDetail_);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     // UPLOAD 0 makes the request a GET again, so it must come before the form.
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
@@ -219,11 +235,12 @@ int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::strin
 // Shapes of a transfer
 
 int CCurlClient::Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry,
-                       long limitSeconds)
+                       long limitSeconds, bool namesOnly)
 {
     received_.clear();
     const int result = Transfer(url, Kind::Fetch, keepHandle, withRetry, [&](CURL* handle) {
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+        if (namesOnly) curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
         if (limitSeconds != -1) curl_easy_setopt(handle, CURLOPT_TIMEOUT, limitSeconds);
         if (listener_) SetProgressOptions(handle);
     });
@@ -235,6 +252,7 @@ int CCurlClient::RunCommands(const wxString& folderUrl, const wxArrayString& com
                              bool withRetry)
 {
     CommandList list;
+    errorDetail_[0] = '\0';
     for (const wxString& command : commands) {
         const std::string line = platform::BytesFromText(command);
         if (!IsSingleLine(line)) return Finish(CURLE_BAD_FUNCTION_ARGUMENT);
@@ -283,6 +301,10 @@ int CCurlClient::Transfer(const wxString& url, Kind kind, bool keepHandle, bool 
 void CCurlClient::SetCommonOptions(CURL* handle, Kind kind)
 {
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile_.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, platform::BytesFromText(caFile_).c_str());
+    errorDetail_[0] = '\0';
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorDetail_);
     // One CWD with the whole folder; libcurl then skips it when the connection is already there.
     curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     // A folder URL with no body: log in, change folder, run the commands, list nothing.

@@ -53,6 +53,10 @@ public:
     // As GetURL with an overall time limit in seconds; -1 sets none. No retry.
     int GetURLTimeout(const wxString& url, std::string& received, long limitSeconds, bool keepHandle);
 
+    // The names in an FTP folder (NLST of folderUrl, one per line, as the server gives them),
+    // within 30 seconds. received is replaced only on success. No retry.
+    int GetNameList(const wxString& folderUrl, std::string& received, bool keepHandle);
+
     // Logs in and changes into baseUrl + path + "/" (no second "/"); lists nothing. No retry.
     int FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle);
     // "MKD path/" in folderUrl's folder. Retry.
@@ -80,7 +84,9 @@ public:
     // HTTP POST of form on a handle of its own; received is replaced only on success. No retry.
     int PostForm(const wxString& url, const CCurlForm& form, std::string& received);
 
-    // curl_easy_strerror of the last result.
+    // curl_easy_strerror of the last result, followed by libcurl's particulars in brackets when
+    // it gave any ("Couldn't connect to server (Failed to connect to ... Connection refused)").
+    // After a transfer that succeeded: the HTTP status when it was an error, else "".
     wxString GetErrorText() const;
     int GetResponseCode() const { return replyCode_; }
     int GetLastResult() const { return lastResult_; }
@@ -93,6 +99,9 @@ public:
     long GetConnectTimeout() const { return connectTimeout_; }
     void SetResponseTimeout(long seconds) { responseTimeout_ = seconds; }
     long GetResponseTimeout() const { return responseTimeout_; }
+    // A file of certificate authorities that https peers must be signed by, instead of the
+    // system's ("" for the system's). Peers are always verified.
+    void SetCertificateAuthorities(const wxString& file) { caFile_ = file; }
     // Passed unchanged to the listener (the upload pool: the file's number, its list's size, its path).
     void SetProgressInfo(int item, int count, const wxString& path);
 
@@ -100,7 +109,8 @@ private:
     class HandleLease;
     enum class Kind { Fetch, FolderCommand, Upload };
 
-    int Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry, long limitSeconds);
+    int Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry, long limitSeconds,
+              bool namesOnly = false);
     int RunCommands(const wxString& folderUrl, const wxArrayString& commands, bool keepHandle, bool withRetry);
     int Upload(const wxString& fileUrl, std::int64_t size, bool withRetry, bool keepHandle);
     // Runs one operation: handle, common options, the caller's options, URL, receiving, perform.
@@ -134,6 +144,8 @@ private:
     int progressItem_ = 0;
     int progressCount_ = 0;
     wxString progressPath_;
+    wxString caFile_;
+    char errorDetail_[CURL_ERROR_SIZE] = {};  // libcurl's own words on the last failure
     int lastResult_ = 0;
     int replyCode_ = 0;
     bool isFTP_ = false;          // the running operation talks to an FTP server

@@ -3,9 +3,11 @@
 #include "engine/CInstaller.h"
 #include "platform/UrlEscaping.h"
 #include "state/install_settings.h"
+#include "translation/Translate.h"
 
 #include <wx/filename.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -38,6 +40,20 @@ wxString InstalledAddress(const install_settings& settings)
 
 }  // namespace
 
+namespace {
+
+// Set by SIGINT or SIGTERM: the run stops its task, tidies and exits.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int signal_number)
+{
+    g_interrupted = 1;
+    // A second one ends the program at once.
+    std::signal(signal_number, SIG_DFL);
+}
+
+}  // namespace
+
 CUnattendedInstaller::CUnattendedInstaller(CInstaller& installer, bool yes, ConsoleProgress& progress)
     : installer_(installer), yes_(yes), progress_(progress), poster_(this), sequence_(installer, *this)
 {
@@ -51,9 +67,28 @@ int CUnattendedInstaller::Run()
     options.check_location = true;
     options.test_web_server = true;
     options.save_record = true;
+    g_interrupted = 0;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
     sequence_.Start(poster_, options);
-    sequence_.RunUntilFinished(*this);
+    sequence_.RunUntilFinished(*this, [] { return g_interrupted != 0; });
+    if (!sequence_.IsFinished()) Interrupt();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     return exit_code_;
+}
+
+// Stopped from outside: the running task ends, and the helper scripts and work folders go before
+// the program does; the rest of the installation stays for a later run to complete or remove.
+void CUnattendedInstaller::Interrupt()
+{
+    progress_.EndBar();
+    std::fprintf(stderr, "%s\n", "Interrupted: removing the temporary files before exiting.");
+    installer_.ResumeCurrent();
+    sequence_.Cancel();
+    progress_.Stage(Translate("Removing temporary files"));
+    if (installer_.StartTidy()) installer_.WaitUntilIdle(60000);
+    exit_code_ = 1;
 }
 
 void CUnattendedInstaller::OnEngineEvent(CEngineEvent& event)

@@ -25,6 +25,8 @@ public:
     int Run();
 
 private:
+    // After SIGINT or SIGTERM: cancels the running task and tidies before the program exits.
+    void Interrupt();
     void OnEngineEvent(CEngineEvent& event);
 
     // CSequenceFrontEnd

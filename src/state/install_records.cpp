@@ -7,6 +7,9 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/tokenzr.h>
+
+#include <mutex>
 
 namespace {
 
@@ -17,6 +20,16 @@ const char kStepUploaded[] = "step: package_uploaded";
 const char kStepVerified[] = "step: product_verified";
 const char kStepPostInstall[] = "step: post_install_script";
 const char kStepConfigured[] = "step: product_configured";
+const char kWorkFolders[] = "work_dir";
+const char kWorkFoldersOnly[] = "work_dir_only";
+
+// Writers of the store, on whichever thread: a write reads the file, changes it and writes it
+// back whole, so two at once would lose one.
+std::mutex& StoreWriters()
+{
+    static std::mutex writers;
+    return writers;
+}
 
 wxString ReadText(wxFileConfig& store, const wxString& name)
 {
@@ -163,6 +176,12 @@ bool install_records::Load(const wxString& key, bool* passive_mode)
 
 bool install_records::Save(bool passive_mode)
 {
+    std::lock_guard<std::mutex> lock(StoreWriters());
+    return SaveLocked(passive_mode);
+}
+
+bool install_records::SaveLocked(bool passive_mode)
+{
     if (!engine_) return false;
     const engine_settings& s = *engine_;
     wxLogNull quiet;  // write failures are not reported
@@ -186,13 +205,65 @@ bool install_records::Save(bool passive_mode)
     ok &= store->Write("http_url", s.http_enabled ? s.http_url : wxString());
     ok &= store->Write("local_dir", s.local_dir);
     ok &= store->Write("install_type", wxString(s.remote ? "remote" : "local"));
+    // A record written whole is a real one now, whatever made it first.
+    store->DeleteEntry(kWorkFoldersOnly, false);
     return store->Flush() && ok;
 }
 
 bool install_records::Delete(const wxString& key)
 {
+    std::lock_guard<std::mutex> lock(StoreWriters());
     auto store = OpenStore();
     if (!HasRecord(*store, key)) return false;
     store->DeleteGroup(PackageGroup() + "/" + StoreGroupName(key));
+    return store->Flush();
+}
+
+std::vector<wxString> install_records::ReadWorkFolders(const wxString& key) const
+{
+    std::vector<wxString> folders;
+    auto store = OpenStore();
+    if (!HasRecord(*store, key)) return folders;
+    store->SetPath(PackageGroup() + "/" + StoreGroupName(key));
+    wxStringTokenizer paths(ReadText(*store, kWorkFolders), "\t", wxTOKEN_STRTOK);
+    while (paths.HasMoreTokens()) folders.push_back(paths.GetNextToken());
+    return folders;
+}
+
+bool install_records::WriteWorkFolders(const std::vector<wxString>& folders, bool passive_mode)
+{
+    if (!engine_) return false;
+    std::lock_guard<std::mutex> lock(StoreWriters());
+    const wxString key = RecordKey(*engine_);
+    {
+        auto store = OpenStore();
+        if (!HasRecord(*store, key)) {
+            if (folders.empty()) return true;
+            const install_steps kept = steps_;
+            steps_ = install_steps();
+            const bool saved = SaveLocked(passive_mode);
+            steps_ = kept;
+            if (!saved) return false;
+            store = OpenStore();
+            store->SetPath(PackageGroup() + "/" + StoreGroupName(key));
+            store->Write(kWorkFoldersOnly, true);
+            if (!store->Flush()) return false;
+        }
+    }
+    wxLogNull quiet;
+    auto store = OpenStore();
+    const wxString group = PackageGroup() + "/" + StoreGroupName(key);
+    store->SetPath(group);
+    if (folders.empty() && ReadFlag(*store, kWorkFoldersOnly, false)) {
+        store->SetPath("/");
+        store->DeleteGroup(group);
+        return store->Flush();
+    }
+    wxString joined;
+    for (const wxString& folder : folders) joined += (joined.empty() ? "" : "\t") + folder;
+    if (joined.empty())
+        store->DeleteEntry(kWorkFolders, false);
+    else
+        store->Write(kWorkFolders, joined);
     return store->Flush();
 }

@@ -5,7 +5,8 @@
 // id / package name / record key and the value names of the registry store; the machine-wide
 // file of the same name is read as a fallback and never written.
 //
-// Called on the main thread only (intro page, done page, configuration tool). Every operation
+// Called on the main thread (intro page, done page, configuration tool), except the work-folder
+// operations, which the server test and the tidy use on their workers. Every operation
 // reads the store anew, and Save and Delete write it back at once, so two objects over the same
 // package never see stale data. Passwords are never written.
 #include "state/engine_settings.h"
@@ -61,12 +62,22 @@ public:
     // Removes the record with its values.
     bool Delete(const wxString& key);
 
+    // The work folders (paths on the record's account or below its local folder) that runs of
+    // this installation made and did not see removed: the record's "work_dir".
+    std::vector<wxString> ReadWorkFolders(const wxString& key) const;
+    // Writes the work folders of the record of the engine's current settings. A target without a
+    // record gets one first (as Save would write it, passive_mode included), marked as made for
+    // its work folder only; such a record goes again when its last work folder does, unless Save
+    // has written it since. Safe from a worker thread: writers of the store take one lock.
+    bool WriteWorkFolders(const std::vector<wxString>& folders, bool passive_mode);
+
     // The group of this package in the store ("/<id>/<name>"), names escaped for the store.
     wxString PackageGroup() const;
 
 private:
     std::unique_ptr<wxFileConfig> OpenStore() const;
     bool HasRecord(wxFileConfig& store, const wxString& key) const;
+    bool SaveLocked(bool passive_mode);
 
     engine_settings* engine_ = nullptr;
     record_package package_;

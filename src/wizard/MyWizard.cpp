@@ -236,14 +236,16 @@ bool MyWizard::ConfirmExit()
 
 void MyWizard::OnCancel(wxWizardEvent& event)
 {
-    installer_->PauseCurrent();
+    // The progress page runs the installation's tasks; on any page it holds whatever task runs.
+    auto* actions = dynamic_cast<WizardPage_Actions*>(Page(WizardPageId::Actions));
+    actions->PauseWork();
     if (!ConfirmExit()) {
-        installer_->ResumeCurrent();
+        actions->ResumeWork();
         event.Veto();
         return;
     }
-    installer_->ResumeCurrent();
-    installer_->CancelCurrent();
+    actions->ResumeWork();
+    actions->CancelWork();
     if (rollback_started_) return;  // allowed: the dialog ends now
     StartRollback();
     event.Veto();  // the dialog ends when the removal reports back
@@ -253,7 +255,10 @@ void MyWizard::StartRollback()
 {
     rollback_started_ = true;
     std::shared_ptr<RemovalReceiver> receiver = removal_receiver_;
-    installer_->StartRemovePrevious(nullptr, [receiver](bool ok) { receiver->Finished(ok); });
+    // The progress page shows the removal; with a receiver the removal takes away everything
+    // recorded (uploaded or unpacked files included), not only the work folders and scripts.
+    auto* actions = dynamic_cast<WizardPage_Actions*>(Page(WizardPageId::Actions));
+    installer_->StartRemovePrevious(actions->Listener(), [receiver](bool ok) { receiver->Finished(ok); });
     m_btnNext->Disable();
     m_btnPrev->Disable();
     CancelButton()->Disable();
@@ -298,7 +303,7 @@ void MyWizard::OnLeftDown(wxMouseEvent& event)
     event.Skip();
 }
 
-int MyWizard::ShowErrorReport(const wxString& text, bool offer_report, bool needs_answer, int extra)
+int MyWizard::ShowErrorReport(const wxString& text, bool offer_report, bool needs_answer, int, bool answer_worker)
 {
     wxString message = text;
     if (offer_report && !CErrorDlg::ReportQuestionAsked()) {
@@ -323,6 +328,6 @@ int MyWizard::ShowErrorReport(const wxString& text, bool offer_report, bool need
         context.open_folder = [](const wxString& folder) { platform::OpenWithDesktop(folder); };
         SendErrorReport(this, text, context);
     }
-    if (needs_answer) installer_->AnswerQuestion(result == wxID_OK ? ANSWER_OK : ANSWER_CANCEL);
+    if (needs_answer && answer_worker) installer_->AnswerQuestion(result == wxID_OK ? ANSWER_OK : ANSWER_CANCEL);
     return result;
 }

@@ -64,8 +64,11 @@ public:
     void SetConfigureAfterwards(bool configure) { *configure_afterwards_ = configure; }
 
     // The error-report step: shows an engine error in CErrorDlg, sends the log when asked and
-    // answers a waiting worker (0 after OK/Retry, 2 after Cancel). Returns the dialog's code.
-    int ShowErrorReport(const wxString& text, bool offer_report, bool needs_answer, int extra);
+    // answers a waiting worker (0 after OK/Retry, 2 after Cancel) unless the caller does
+    // (answer_worker false: the installation sequence passes the answer on). Returns the
+    // dialog's code. With needs_answer the dialog asks Retry or Cancel.
+    int ShowErrorReport(const wxString& text, bool offer_report, bool needs_answer, int extra,
+                        bool answer_worker = true);
 
     // Makes the window's smallest size follow its pages' content again (after a page grew).
     void UpdateMinimumSize();

@@ -2,6 +2,7 @@
 
 #include "wizard/MyWizard.h"
 
+#include <wx/button.h>
 #include <wx/sizer.h>
 
 WizardOrderedPage::WizardOrderedPage(MyWizard* wizard, WizardPageId id)
@@ -18,4 +19,18 @@ void WizardOrderedPage::PlacePanel(wxWindow* panel)
     sizer->Add(panel, 1, wxEXPAND);
     panel->SetMinSize(wxSize(100, 80));
     SetSizer(sizer);
+}
+
+void WizardOrderedPage::PressNext()
+{
+    wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
+    click.SetEventObject(wizard_->NextButton());
+    wizard_->GetEventHandler()->ProcessEvent(click);
+}
+
+void WizardOrderedPage::EnableButtons(bool enable)
+{
+    wizard_->NextButton()->Enable(enable);
+    wizard_->BackButton()->Enable(enable);
+    wizard_->CancelButton()->Enable(enable);
 }

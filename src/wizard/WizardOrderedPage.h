@@ -20,6 +20,11 @@ protected:
     // Puts the page's generated panel into the page: a vertical sizer, expanding, initial
     // size 100 x 80.
     void PlacePanel(wxWindow* panel);
+    // Presses the wizard's Next button as a click would (the page change runs at once, through
+    // this page's page-changing handler even while the button is disabled).
+    void PressNext();
+    // Enables or disables Back, Next and Cancel together (while engine work runs).
+    void EnableButtons(bool enable);
 
     MyWizard* wizard_;
 

@@ -1,10 +1,204 @@
 #include "wizard/WizardPage_Done.h"
 
+#include "engine/CEngineEvent.h"
+#include "engine/CInstaller.h"
+#include "ftp/FTPSettings.h"
+#include "package/package_description.h"
+#include "platform/DesktopOpener.h"
+#include "platform/TempFiles.h"
+#include "platform/TextBytes.h"
+#include "platform/UrlEscaping.h"
+#include "state/install_records.h"
+#include "translation/localised_files.h"
+#include "gui/GuiText.h"
+#include "wizard/MyWizard.h"
+#include "wizard/WizardPictures.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/file.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 wxIMPLEMENT_CLASS(WizardPage_Done, wxWizardPageSimple);
 
 WizardPage_Done::WizardPage_Done(MyWizard* wizard) : WizardOrderedPage(wizard, WizardPageId::Done)
 {
-    SetSizer(new wxBoxSizer(wxVERTICAL));
+    BuildLayout();
+    Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_Done::OnPageChanged, this);
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_Done::OnPageChanging, this);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_Done::OnPermissionAdvice, this, ENGINE_EVENT_ERROR);
+}
+
+void WizardPage_Done::BuildLayout()
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticBitmap(this, wxID_STATIC, WelcomePicture(wizard_->Description(), *this), wxDefaultPosition,
+                                wxSize(164, 314), wxBORDER_NONE),
+             0);
+    panel_ = new wxPanel(this, ID_PANEL);
+    panel_->SetBackgroundColour(*wxWHITE);
+    row->Add(panel_, 1, wxEXPAND);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(5, 10);
+    auto* heading = new wxStaticText(panel_, wxID_STATIC, Tr("Install wizard Completed"));
+    heading->SetFont(wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                            "Microsoft Sans Serif"));
+    column->Add(heading, 0, wxLEFT | wxRIGHT, 10);
+    main_text_ = new wxStaticText(
+        panel_, wxID_STATIC,
+        Tr("This wizard has successfully completed all installation tasks.\n\nClick Finish to exit the wizard."));
+    column->Add(main_text_, 0, wxALL, 10);
+    view_readme_ = new wxCheckBox(panel_, ID_VIEW_README, Tr("View Readme"));
+    column->Add(view_readme_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    run_configuration_ = new wxCheckBox(panel_, ID_CONFIGURE, Tr("Run Configuration Tool"));
+    run_configuration_->SetValue(true);
+    column->Add(run_configuration_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    panel_->SetSizer(column);
+    for (wxWindow* control : panel_->GetChildren()) control->SetBackgroundColour(*wxWHITE);
+    SetSizer(row);
+}
+
+wxString WizardPage_Done::MainText() const { return main_text_->GetLabel(); }
+
+void WizardPage_Done::OnPageChanged(wxWizardEvent& event)
+{
+    wizard_->CancelButton()->Disable();
+    const package_description& description = wizard_->Description();
+    const engine_settings& settings = wizard_->Installer().Settings();
+    const wxString name = description.package_name();
+    const bool has_config = !description.config_files().empty();
+
+    if (wizard_->InstallMode() == kModeConfigure) {
+        main_text_->SetLabel(Tr("Please click Finish to exit this wizard and configure the application.") + "\n");
+        view_readme_->Hide();
+        run_configuration_->Disable();
+    } else {
+        PostPermissionAdvice();
+        if (!wizard_->InstallationFailed()) {
+            run_configuration_->Show(has_config);
+            if (!description.post_install_script().empty() && description.post_install_interactive() &&
+                !description.post_install_after_config()) {
+                main_text_->SetLabel(
+                    Tr("This wizard has successfully completed all installation tasks.") + "\n\n" +
+                    wxString::Format(settings.http_enabled
+                                         ? Tr("Click Finish to configure %s.\n")
+                                         : Tr("You may need to run this installer again to complete configuration "
+                                              "of %s using the target web server.\n"),
+                                     name));
+            } else if (has_config) {
+                main_text_->SetLabel(Tr("This wizard has successfully completed all installation tasks.") + "\n" +
+                                     Tr("The application must be configured before use.") + "\n\n" +
+                                     wxString::Format(Tr("Click Finish to exit the wizard and configure %s."), name) +
+                                     "\n");
+            }
+            view_readme_->Show(!description.readme().name.empty());
+        } else {
+            main_text_->SetLabel(Tr("A problem occured during installation.") + "\n\n" +
+                                 Tr("You may run this installer again to complete the tasks.") + "\n");
+            view_readme_->Hide();
+            run_configuration_->SetValue(false);
+            run_configuration_->Hide();
+        }
+    }
+    panel_->Layout();
+    Layout();
+    wizard_->NextButton()->Enable();
+    wizard_->BackButton()->Disable();
+    event.Skip();
+}
+
+// Permissions the FTP server would not let the installer set: listed once the page is visible.
+void WizardPage_Done::PostPermissionAdvice()
+{
+    const package_description& description = wizard_->Description();
+    const std::vector<permission_entry> permissions = description.permission_list();
+    if (wizard_->Installer().Capabilities().chmod_works || !description.enable_perms_warning() ||
+        permissions.empty() || !wizard_->Installer().IsRemote()) {
+        return;
+    }
+    wxString text = Tr("The FTP server does not support the setting\nof file or folder permissions.") + "\n\n" +
+                    Tr("The following permissions can be set manually\nin order to secure this product.") + "\n\n" +
+                    Tr("Permissions are given in the format of the UNIX\n'chmod' command:") + "\n\n";
+    for (const permission_entry& entry : permissions) text += entry.path + " " + entry.mode + "\n";
+    auto* advice = new CEngineEvent(EVT_ENGINE_REPORT, ENGINE_EVENT_ERROR);
+    advice->text = text;
+    wxQueueEvent(this, advice);
+}
+
+void WizardPage_Done::OnPermissionAdvice(CEngineEvent& event)
+{
+    const wxString caption = wizard_->Description().package_name() + " Setup";
+    wxMessageBox(event.text, caption, wxOK | wxICON_EXCLAMATION, this);
+    event.Skip();
+}
+
+void WizardPage_Done::OnPageChanging(wxWizardEvent& event)
+{
+    CInstaller& installer = wizard_->Installer();
+    const package_description& description = wizard_->Description();
+    engine_settings& settings = installer.Settings();
+    const int mode = wizard_->InstallMode();
+    if (!wizard_->InstallationFailed()) {
+        const bool has_config = !description.config_files().empty();
+        if (event.GetDirection() && (mode == kModeFresh || mode == kModeContinue || mode == kModeConfigure) &&
+            has_config && run_configuration_->GetValue()) {
+            wizard_->SetConfigureAfterwards(true);
+        }
+        if (view_readme_->IsShown() && view_readme_->GetValue()) OpenReadme();
+        if (description.post_install_interactive() && !description.post_install_after_config()) {
+            if (settings.http_enabled) settings.steps.post_install_script = true;
+            if (!description.post_install_script().empty() && settings.http_enabled &&
+                (mode == kModeFresh || mode == kModeContinue)) {
+                platform::OpenWithDesktop(PostInstallAddress(settings.http_url, settings.package_folder_name,
+                                                             description.post_install_script(),
+                                                             installer.LocalisedFiles().CurrentLocale()));
+            }
+        }
+    }
+    install_records records;
+    records.Open(settings, description);
+    records.Save(!IsActiveMode());
+    event.Skip();
+}
+
+void WizardPage_Done::OpenReadme()
+{
+    CInstaller& installer = wizard_->Installer();
+    const wxString text = installer.LocalisedFiles().LocalisedDocument(wizard_->Description().readme());
+    if (text.empty()) return;
+    // A private folder: the fixed names are never looked up where others can plant files.
+    const wxString folder = platform::CreateTempFolder("tarnwick-readme-");
+    if (folder.empty()) return;
+    const wxString path = WriteReadme(folder, text);
+    if (!path.empty()) platform::OpenWithDesktop(path);
+}
+
+wxString WizardPage_Done::WriteReadme(const wxString& folder, const wxString& text)
+{
+    const std::string bytes = platform::BytesFromText(text);
+    for (int i = 0; i < kReadmeNames; ++i) {
+        const wxString path = folder + "/" + wxString::Format("Installer-Readme-%i.txt", i);
+        const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
+        wxFile file(fd);
+        if (file.Write(bytes.data(), bytes.size()) == bytes.size()) return path;
+        return wxString();
+    }
+    return wxString();
+}
+
+wxString WizardPage_Done::PostInstallAddress(const wxString& web_address, const wxString& package_folder,
+                                             const wxString& script, const wxString& locale)
+{
+    wxString address = web_address + package_folder + (package_folder.empty() ? "" : "/") + script;
+    if (!locale.empty()) address += "?locale=" + locale;
+    return StripCredentials(EncodeSpaces(address));
 }

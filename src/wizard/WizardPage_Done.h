@@ -1,12 +1,47 @@
 #pragma once
-// The Done page. For now it only takes its place in the page order; its controls and work
-// come with the page's own change. GUI thread.
+// The last page: tells how the run ended, advises on permissions the FTP server did not let the
+// installer set, and offers to view the readme and to run the configuration tool afterwards.
+// Finish carries out those choices, opens an interactive post-install script in the browser and
+// saves the installation record (after a failed installation as well, so that a later run can
+// continue it). Back and Cancel are disabled here. GUI thread.
 #include "wizard/WizardOrderedPage.h"
+
+class CEngineEvent;
+class wxCheckBox;
+class wxPanel;
+class wxStaticText;
 
 class WizardPage_Done : public WizardOrderedPage {
 public:
+    enum { ID_PANEL = 10059, ID_VIEW_README = 10060, ID_CONFIGURE = 10074 };
+    // Readme files tried in the private folder: Installer-Readme-0.txt ... -9.txt.
+    static constexpr int kReadmeNames = 10;
+
     explicit WizardPage_Done(MyWizard* wizard);
 
+    wxString MainText() const;
+    wxCheckBox* ViewReadme() const { return view_readme_; }
+    wxCheckBox* RunConfiguration() const { return run_configuration_; }
+
+    // Writes the readme as the first of Installer-Readme-0.txt ... -9.txt that can be created
+    // new in folder (never an existing file or a link). The path written, or empty.
+    static wxString WriteReadme(const wxString& folder, const wxString& text);
+    // The post-install script's web address for the browser (no credentials).
+    static wxString PostInstallAddress(const wxString& web_address, const wxString& package_folder,
+                                       const wxString& script, const wxString& locale);
+
 private:
+    void BuildLayout();
+    void OnPageChanged(wxWizardEvent& event);
+    void OnPageChanging(wxWizardEvent& event);
+    void OnPermissionAdvice(CEngineEvent& event);
+    void PostPermissionAdvice();
+    void OpenReadme();
+
+    wxPanel* panel_ = nullptr;
+    wxStaticText* main_text_ = nullptr;
+    wxCheckBox* view_readme_ = nullptr;
+    wxCheckBox* run_configuration_ = nullptr;
+
     wxDECLARE_CLASS(WizardPage_Done);
 };

@@ -55,3 +55,27 @@ wxBitmap WelcomePicture(const package_description& description, const wxWindow& 
     dc.SelectObject(wxNullBitmap);
     return canvas;
 }
+
+wxBitmap GlobePicture()
+{
+    constexpr int kSize = 32;
+    wxImage blank(kSize, kSize);
+    blank.InitAlpha();
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) blank.SetAlpha(x, y, 0);
+    }
+    wxBitmap picture(blank);
+    wxMemoryDC dc(picture);
+    const wxColour ocean(70, 130, 200), line(20, 60, 120);
+    dc.SetPen(wxPen(line, 1));
+    dc.SetBrush(wxBrush(ocean));
+    dc.DrawCircle(kSize / 2, kSize / 2, kSize / 2 - 2);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawEllipse(kSize / 2 - 6, 2, 12, kSize - 4);      // meridian
+    dc.DrawLine(kSize / 2, 2, kSize / 2, kSize - 2);      // prime meridian
+    dc.DrawLine(2, kSize / 2, kSize - 2, kSize / 2);      // equator
+    dc.DrawLine(5, kSize / 2 - 7, kSize - 5, kSize / 2 - 7);
+    dc.DrawLine(5, kSize / 2 + 7, kSize - 5, kSize / 2 + 7);
+    dc.SelectObject(wxNullBitmap);
+    return picture;
+}

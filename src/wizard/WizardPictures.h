@@ -14,6 +14,9 @@ wxBitmap PackagePicture(const package_description& description, int n);
 // plain picture; invalid without picture 1. font_source gives the base font.
 wxBitmap WelcomePicture(const package_description& description, const wxWindow& font_source);
 
+// A small globe (32 x 32) drawn here, for the web server page.
+wxBitmap GlobePicture();
+
 // The point size at which text fits the picture's 151-pixel text width, trying 20, 18, ... 6
 // points; 6 even when it still does not fit. width_at(points) measures the text.
 template <typename Measure>

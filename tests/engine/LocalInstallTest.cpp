@@ -4,6 +4,8 @@
 #include "EngineFixture.h"
 #include "EnginePackage.h"
 
+#include "engine/WorkFolderRecord.h"
+
 #include <filesystem>
 #include <random>
 
@@ -216,6 +218,26 @@ TEST_F(LocalInstallTest, TidyRemovesWorkFolderAndScriptsOnly)
     EXPECT_FALSE(installer_->Progress().work_folders_created);
 }
 
+// A run cut off before its tidy leaves its work folder; the record keeps it, and the next run of
+// the same installation removes it before it makes its own, which its tidy then removes.
+TEST_F(LocalInstallTest, WorkFolderOfAnUnfinishedRunGoesWithTheNextRun)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
+    UseLocalFolder(InSandbox("target"));
+    const install_settings settings = installer_->TakeSettings();
+    const wxString stale = settings.package_folder_name + "/krw-work-dir-1";
+    WriteFile(InSandbox("target/" + stale.ToStdString() + "/tmp/left.txt"), "x");
+    WriteFile(InSandbox("target/" + stale.ToStdString() + "/ping.php"), "<?php");
+    CWorkFolderRecord(installer_->Description(), settings).Add(stale, true);
+
+    ASSERT_TRUE(InstallLocal(InSandbox("target")));
+    EXPECT_FALSE(fs::exists(InSandbox("target/" + stale.ToStdString())));
+    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 9u);
+    EXPECT_EQ(ReadTree(InSandbox("target")).size(), 10u) << "a work folder is left";
+    EXPECT_TRUE(CWorkFolderRecord(installer_->Description(), settings).Folders().empty());
+}
+
 TEST_F(LocalInstallTest, TidyThatCannotDeleteReportsErrorSixAndStillDone)
 {
     Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
@@ -225,7 +247,11 @@ TEST_F(LocalInstallTest, TidyThatCannotDeleteReportsErrorSixAndStillDone)
     WriteFile(work + "/tmp/left-by-someone", "x");  // the tmp folder cannot go
     listener_.Clear();
     ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
-    EXPECT_TRUE(listener_.TextOf(ReportKind::Error, ERROR_TIDY).Contains("'" + work_dir + "'"));
+    const wxString message = listener_.TextOf(ReportKind::Error, ERROR_TIDY);
+    EXPECT_TRUE(message.Contains("'" + work_dir + "'"));
+    // It names what is left, and only that.
+    EXPECT_TRUE(message.Contains("\n" + work_dir + "/tmp\n")) << message;
+    EXPECT_FALSE(message.Contains("ping.php")) << message;
     EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_TIDY));
     EXPECT_FALSE(fs::exists(work + "/ping.php"));
     EXPECT_FALSE(fs::exists(work + "/untar.php"));

@@ -131,7 +131,7 @@ TEST_F(FtpDaemonTest, KeepsTheLastServerLineAndNoLineBeforeContact)
     EXPECT_EQ(client.FTPMkDir(ftp.Url(), "twice", false), CURLE_QUOTE_ERROR);
     EXPECT_EQ(client.GetLastFTPResponse(), "550 Create directory operation failed.\r\n");
     EXPECT_EQ(client.GetResponseCode(), 550);
-    EXPECT_EQ(client.GetErrorText(), wxString(curl_easy_strerror(CURLE_QUOTE_ERROR)));
+    EXPECT_TRUE(client.GetErrorText().StartsWith(curl_easy_strerror(CURLE_QUOTE_ERROR))) << client.GetErrorText();
 }
 
 TEST_F(FtpDaemonTest, LeavesTheOutStringAloneOnFailure)

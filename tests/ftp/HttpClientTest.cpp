@@ -6,6 +6,7 @@
 
 #include "ftp/CurlClient.h"
 #include "ftp/CurlForm.h"
+#include "support/ChildProcess.h"
 #include "support/PhpServer.h"
 #include "support/support.h"
 #include "FtpTestHelpers.h"
@@ -58,6 +59,21 @@ TEST_F(HttpClientTest, ReturnsBodyAndStatusOfEachAnswer)
         EXPECT_EQ(body, c.body) << c.url;
     }
     EXPECT_EQ(client.GetLastFTPResponse(), "");  // no FTP server was ever reached
+}
+
+// Whoever shows an error text shows a cause: never "No error".
+TEST_F(HttpClientTest, ErrorTextNamesTheCause)
+{
+    std::string body;
+    ASSERT_EQ(client.GetURL(web.Url("status.php?code=200"), body, false), 0);
+    EXPECT_EQ(client.GetErrorText(), "");
+    ASSERT_EQ(client.GetURL(web.Url("status.php?code=404"), body, false), 0);
+    EXPECT_EQ(client.GetErrorText(), "HTTP status 404");
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort()) + "/x";
+    ASSERT_EQ(client.GetURL(nowhere, body, false), CURLE_COULDNT_CONNECT);
+    const wxString text = client.GetErrorText();
+    EXPECT_TRUE(text.StartsWith(curl_easy_strerror(CURLE_COULDNT_CONNECT))) << text;
+    EXPECT_NE(text.Find("127.0.0.1"), wxNOT_FOUND) << text;
 }
 
 TEST_F(HttpClientTest, SendsTheLoginOfTheURLAsBasicAuthentication)

@@ -10,6 +10,8 @@
 #include "support/support.h"
 #include "wizard/MyWizard.h"
 
+#include "wizard/MyWizard.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/dir.h>
@@ -154,10 +156,18 @@ TEST_F(Startup, ValidPackageRunsTheWizardAfterReleasingAndLogsItsEnd)
     EXPECT_NE(log.find("] Wizard exited.\n"), std::string::npos) << log;
 }
 
-TEST_F(Startup, FinishingTheWizardEndsWithStatusZero)
+TEST_F(Startup, OnlyAFinishedInstallationEndsWithStatusZero)
 {
     guitest::WriteEmptyPackage(InSandbox("app.run"));
     EXPECT_EQ(Run({driver_, InSandbox("app.run"), "3", "1"}, {}, wxID_OK), 0);
+    // Finish after a failed installation: the run did not install.
+    script_ = std::make_unique<ModalScript>(std::vector<int>{}, [](wxDialog* dialog) {
+        dynamic_cast<MyWizard&>(*dialog).SetInstallationFailed(true);
+        return static_cast<int>(wxID_OK);
+    });
+    DriverStartup startup(name_);
+    std::unique_ptr<wxLocale> locale;
+    EXPECT_EQ(startup.Run({driver_, InSandbox("app.run"), "3", "1"}, locale), 1);
 }
 
 TEST_F(Startup, ASecondCopyForTheSameExecutableSaysOneIsRunningAndOpensNothing)

@@ -6,6 +6,7 @@
 #include "ftp/FTPSettings.h"
 #include "support/FtpDaemon.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -73,6 +74,11 @@ TEST_F(RemoteInstallTest, ServerTestUploadAndTidyLeaveExactlyTheApplication)
                              "Unable to set write permission on tmp directory.\n", "Starting tidy\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find(ftp_.Password()), std::string::npos) << "the password reached the log";
+    // "pub" was there already: only the missing level of the FTP folder is made.
+    EXPECT_EQ(log.find("Directory creation failed"), std::string::npos) << log;
+    const std::vector<std::string> commands = ftp_.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "MKD pub/"), 0);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "MKD pub/inst/"), 1);
 }
 
 TEST_F(RemoteInstallTest, CancelDuringTheUploadEndsTheTaskWithoutDoneAndARetryCompletes)

@@ -244,3 +244,37 @@ TEST(InstallSteps, StageOfASavedInstallation)
 }
 
 }  // namespace
+
+namespace {
+
+// Work folders of unfinished runs: a target without a record gets one for them, which goes again
+// with its last work folder unless the installation's own record has been saved over it since.
+TEST_F(InstallRecordsTest, WorkFoldersOfUnfinishedRuns)
+{
+    engine_settings engine = RemoteSettings();
+    install_records records;
+    records.Open(engine, package_);
+    const wxString key = RecordKey(engine);
+    const std::vector<wxString> two = {"shop/krw-work-dir-1", "shop/krw work dir 2"};
+
+    ASSERT_TRUE(records.WriteWorkFolders(two, true));
+    EXPECT_EQ(records.ReadWorkFolders(key), two);
+    install_settings read;
+    ASSERT_TRUE(records.ReadSettings(key, read));
+    EXPECT_EQ(read.ftp_host, "ftp.example.com");
+    EXPECT_EQ(records.ReadSteps(key), install_steps());  // nothing is installed yet
+    ASSERT_TRUE(records.WriteWorkFolders({}, true));
+    EXPECT_FALSE(records.HasRecords());
+
+    ASSERT_TRUE(records.WriteWorkFolders(two, true));
+    ASSERT_TRUE(records.Save(true));  // the installation's own record: it stays
+    EXPECT_EQ(records.ReadWorkFolders(key), two);
+    ASSERT_TRUE(records.WriteWorkFolders({two[1]}, true));
+    EXPECT_EQ(records.ReadWorkFolders(key), std::vector<wxString>{two[1]});
+    ASSERT_TRUE(records.WriteWorkFolders({}, true));
+    EXPECT_TRUE(records.ReadWorkFolders(key).empty());
+    EXPECT_EQ(records.List(), std::vector<wxString>{key});
+    EXPECT_EQ(records.ReadSteps(key).package_uploaded, true);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "support/FtpDaemon.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,9 +69,48 @@ std::string CommandOf(const std::string& line)
     return line.substr(open + 4, line.size() - open - 5);
 }
 
+struct ProcessIds {
+    pid_t pid, parent, session;
+};
+
+// Every process of the system with its parent and session, from /proc.
+std::vector<ProcessIds> Processes()
+{
+    std::vector<ProcessIds> all;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile(entry.path().string() + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        long parent = 0, group = 0, session = 0;
+        if (fields >> state >> parent >> group >> session)
+            all.push_back({static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent), static_cast<pid_t>(session)});
+    }
+    return all;
+}
+
 }  // namespace
 
-bool FtpDaemon::Start(const std::string& folder)
+void FtpDaemon::Stop()
+{
+    const pid_t daemon = process_.Pid();
+    if (daemon > 0) {
+        const std::vector<ProcessIds> all = Processes();
+        for (const ProcessIds& session : all) {
+            if (session.parent != daemon) continue;
+            for (const ProcessIds& member : all)
+                if (member.session == session.pid && member.pid != daemon) kill(member.pid, SIGKILL);
+            kill(session.pid, SIGKILL);
+        }
+    }
+    process_.Stop();
+}
+
+bool FtpDaemon::Start(const std::string& folder, const std::string& extraConfig)
 {
     folder_ = folder;
     if (geteuid() != 0) {
@@ -86,7 +126,7 @@ bool FtpDaemon::Start(const std::string& folder)
             WriteFile(folder_ + "/passwords", Password() + "\n");
             config += "secure_email_list_enable=YES\nemail_password_file=" + folder_ + "/passwords\n";
         }
-        WriteFile(folder_ + "/vsftpd.conf", config);
+        WriteFile(folder_ + "/vsftpd.conf", config + extraConfig);
         if (!process_.Start({"/usr/sbin/vsftpd", folder_ + "/vsftpd.conf"}, folder_ + "/vsftpd.out")) {
             error_ = "cannot start /usr/sbin/vsftpd";
             return false;

@@ -28,8 +28,12 @@ public:
     // Before Start: log in with Password() only; any other password (an empty one too) is refused
     // with 530, as a real account's server refuses a wrong one.
     void AcceptOnlyOwnPassword() { ownPasswordOnly_ = true; }
-    bool Start(const std::string& folder);
-    void Stop() { process_.Stop(); }
+    // extraConfig: further vsftpd.conf lines ("anon_max_rate=100000\n"), for this start only.
+    bool Start(const std::string& folder, const std::string& extraConfig = "");
+    // Ends the daemon and every session it serves: vsftpd makes each session a process session of
+    // its own, out of reach of the daemon's process group, so a transfer would otherwise go on.
+    void Stop();
+    ~FtpDaemon() { Stop(); }
     const std::string& Error() const { return error_; }
 
     int Port() const { return port_; }

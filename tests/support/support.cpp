@@ -83,6 +83,8 @@ void SandboxedTest::SetUp()
     char* made = mkdtemp(pattern.data());
     ASSERT_NE(made, nullptr);
     sandbox_ = made;
+    // Installation records written by the engine (work folders) stay in the test's own store.
+    setenv("XDG_CONFIG_HOME", (sandbox_ + "/config").c_str(), 1);
 }
 
 void SandboxedTest::TearDown()

@@ -32,7 +32,8 @@ void WriteFile(const std::string& path, const std::string& content);
 // output goes to *out when given.
 int RunCommand(const std::string& command, std::string* out = nullptr);
 
-// Each test gets a fresh folder below the system's temporary folder, removed afterwards.
+// Each test gets a fresh folder below the system's temporary folder, removed afterwards, and its
+// own per-user configuration store in it (XDG_CONFIG_HOME).
 class SandboxedTest : public ::testing::Test {
 protected:
     void SetUp() override;

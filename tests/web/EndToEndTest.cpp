@@ -44,6 +44,9 @@ TEST_F(EndToEnd, RemoteInstallationLeavesOnlyTheApplicationAndTheLoaders)
         recorder_.Clear();
         ASSERT_TRUE(Run(step.start)) << step.name;
         ASSERT_EQ(1, recorder_.Count(ReportKind::Done, step.done)) << step.name << "\n" << LogText();
+        // Every step right the first time: no message, no question, no fallback.
+        for (const auto& report : recorder_.Reports())
+            EXPECT_TRUE(report.kind != ReportKind::Error && report.kind != ReportKind::Question) << step.name << ": " << report.text;
         // What the progress page does with the done reports.
         if (step.done == DONE_UPLOAD) installer_->Settings().steps.package_uploaded = true;
         if (step.done == DONE_POST_INSTALL) {
@@ -64,6 +67,16 @@ TEST_F(EndToEnd, RemoteInstallationLeavesOnlyTheApplicationAndTheLoaders)
                                             "webapp/quorvex/quorvex_loader_lin_8.2.so"};
     EXPECT_EQ(expected, FilesBelow(ftp_.AccountFolder())) << LogText();
     EXPECT_NE(std::string::npos, LogText().find("Loaders functioning correctly\n"));
+}
+
+TEST_F(EndToEnd, PackageWithoutPingScriptFailsTheServerTestNamingIt)
+{
+    PackageOptions options;
+    options.work_folder = false;
+    options.ping_script = false;
+    Open(options);
+    ASSERT_TRUE(Run([&] { return installer_->StartServerTest(&recorder_); }));
+    EXPECT_EQ("CAPS:The package has no ping script, which this step needs.", recorder_.First(ReportKind::TestFailed).text);
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ TEST_F(InstallProgramWeb, InstallsRemotelyWithTheLoaders)
                                             std::to_string(ftp_.Port()) + "/pub/tarnwick-sample/"))
         << Out();
     EXPECT_NE(std::string::npos, Record().find("install_type=remote"));
+    // The tidy removed the work folder: the record no longer names one.
+    EXPECT_EQ(std::string::npos, Record().find("work_dir")) << Record();
     const std::string all = Everything();
     EXPECT_EQ(std::string::npos, all.find("tarnwick@test"));
     EXPECT_EQ(std::string::npos, all.find("tarnwick%40test"));

@@ -3,6 +3,7 @@
 // refusal of Loader archives whose entries would leave the package folder.
 #include "WebFixture.h"
 
+#include "support/ChildProcess.h"
 #include "support/support.h"
 
 #include <filesystem>
@@ -27,6 +28,15 @@ protected:
         caps.os_name = "Linux";
         caps.php_version_text = "8.2.1";
         installer_->SetCapabilities(caps);
+    }
+    // The same for a local installation into sandbox/local.
+    void OpenLocal()
+    {
+        OpenServer();
+        engine_settings& settings = installer_->Settings();
+        settings.remote = false;
+        settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
+        fs::create_directories(InSandbox("local/webapp"));
     }
     // As task 6 finds them when the encoded test script answers "major.minor".
     void SetLoaderVersion(int major, int minor)
@@ -76,6 +86,15 @@ TEST_F(LoaderCheck, Version23IsReplacedServerToServerWithProgress)
     EXPECT_TRUE(RunCheck()) << LogText();
     EXPECT_EQ(1, recorder_.Count(ReportKind::Stage, STAGE_LOADER_SERVER_TRANSFER));
     EXPECT_EQ(0, recorder_.Count(ReportKind::Stage, STAGE_LOADER_DOWNLOAD));
+    // First time right: the setup script, which takes nothing but a host name, was told the
+    // download host's name and port, and nothing was reported or asked.
+    const std::string requests = testsupport::ReadFile(InSandbox("web.log"));
+    EXPECT_NE(std::string::npos,
+              requests.find("cmd=transfer-loader&domain=127.0.0.1:" + std::to_string(vendor_.Port()) + "&"))
+        << requests;
+    EXPECT_EQ(0, recorder_.Count(ReportKind::Error, ERROR_LOADER));
+    EXPECT_EQ(0, recorder_.Count(ReportKind::Question, ERROR_LOADER));
+    EXPECT_NE(std::string::npos, LogText().find("reached over plain http, as its setting names it"));
     const Report progress = recorder_.First(ReportKind::Progress, STAGE_LOADER_CHECK);
     ASSERT_EQ(ReportKind::Progress, progress.kind);
     EXPECT_GT(progress.total, 0);
@@ -120,6 +139,23 @@ TEST_F(LoaderCheck, CancelledServerToServerTransferLeavesItsFileForTheSetupScrip
     EXPECT_FALSE(fs::exists(temporary));
 }
 
+// The server-side temporary file is recorded before the setup script may make it; when the
+// script failed before making it, the tidy finds it missing and has nothing to warn about.
+TEST_F(LoaderCheck, FailedTransferThatMadeNoFileLeavesTheTidyQuiet)
+{
+    OpenServer();
+    SetLoaderVersion(2, 3);
+    ForceAnswers(R"J({"transfer-loader": "INSTALLER-FAIL no space"})J");
+    EXPECT_FALSE(RunCheck());
+    ASSERT_FALSE(fs::exists(WorkFolder() + "/tmp/127.0.0.1.tmp"));
+    recorder_.Clear();
+    ASSERT_TRUE(Run([&] { return installer_->StartTidy(); }));
+    EXPECT_EQ(1, recorder_.Count(ReportKind::Done, DONE_TIDY));
+    EXPECT_EQ(0, recorder_.Count(ReportKind::Error, ERROR_TIDY)) << recorder_.First(ReportKind::Error, ERROR_TIDY).text;
+    EXPECT_TRUE(installer_->CreatedFiles().Entries().empty());
+    EXPECT_NE(std::string::npos, LogText().find("Already gone : webapp/krw-work-dir-1/tmp/127.0.0.1.tmp\n"));
+}
+
 TEST_F(LoaderCheck, TarErrorThenClientRelayOnTheNextAttempt)
 {
     OpenServer();
@@ -148,15 +184,26 @@ TEST_F(LoaderCheck, OpenUrlReadShowsNothingAndTheRelayFollows)
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex-encoded-file.php")));
 }
 
-TEST_F(LoaderCheck, InfoAnswerMustBe300Characters)
+TEST_F(LoaderCheck, InfoAnswerMustDescribeTheArchive)
 {
     OpenServer(PackageOptions(), false);  // URL open off: the relay at once
-    for (int length : {299, 301}) {
-        ForceVendorAnswers("{\"info\": \"100:" + std::string(length - 4, 'x') + "\"}");
+    const struct {
+        std::string info;
+        const char* message_start;
+    } cases[] = {
+        {"100:" + std::string(295, 'x'), "Error downloading Loaders from:\n"},
+        {"100:" + std::string(297, 'x'), "Error downloading Loaders from:\n"},
+        // The right length, but a size the archive does not have.
+        {"5:" + std::string(298, ' '), "The Loader archive from http://127.0.0.1:"},
+    };
+    for (const auto& c : cases) {
+        ForceVendorAnswers("{\"info\": \"" + c.info + "\"}");
         EXPECT_FALSE(RunCheck());
-        EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_LOADER).text.StartsWith("Error downloading Loaders from:\n")) << length;
+        const wxString message = recorder_.First(ReportKind::Error, ERROR_LOADER).text;
+        EXPECT_TRUE(message.StartsWith(c.message_start)) << message;
         EXPECT_FALSE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
     }
+    EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_LOADER).text.Contains("announced 5 bytes"));
 }
 
 TEST_F(LoaderCheck, NoHostAnswersAndCancelEnds)
@@ -186,15 +233,48 @@ TEST_F(LoaderCheck, LoadersThatDoNotWorkLeaveTheHelperPage)
 
 TEST_F(LoaderCheck, LocalInstallationUnpacksTheLoadersWithoutTest)
 {
-    OpenServer();
-    engine_settings& settings = installer_->Settings();
-    settings.remote = false;
-    settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
-    fs::create_directories(InSandbox("local/webapp"));
+    OpenLocal();
     EXPECT_TRUE(RunCheck()) << LogText();
     EXPECT_EQ(1, recorder_.Count(ReportKind::Stage, STAGE_LOADER_DOWNLOAD));
     EXPECT_TRUE(fs::exists(InSandbox("local/webapp/quorvex/quorvex_loader_lin_8.2.so")));
     EXPECT_EQ(std::string::npos, LogText().find("Encoded PHP script URL"));
+}
+
+// A download host named without a scheme is reached over https, and its certificate must come
+// from an authority the driver trusts (here the test's own, named by TARNWICK_LOADER_CA_FILE).
+TEST_F(LoaderCheck, HttpsDownloadHostIsTrustedOnlyWithItsAuthority)
+{
+    OpenLocal();
+    const std::string certs = InSandbox("certs");
+    fs::create_directories(certs);
+    const std::string openssl = "cd '" + certs + "' && openssl ";
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 ";
+    ASSERT_EQ(0, testsupport::RunCommand(openssl + "req -x509" + ec + "-keyout ca.key -out ca.pem -subj /CN=Test-CA 2>/dev/null"));
+    ASSERT_EQ(0, testsupport::RunCommand(openssl + "req -x509" + ec + "-keyout other.key -out other.pem -subj /CN=Other 2>/dev/null"));
+    ASSERT_EQ(0, testsupport::RunCommand(openssl + "req" + ec + "-keyout host.key -out host.csr -subj /CN=127.0.0.1 2>/dev/null"));
+    testsupport::WriteFile(certs + "/san.ext", "subjectAltName=IP:127.0.0.1\n");
+    ASSERT_EQ(0, testsupport::RunCommand(openssl + "x509 -req -in host.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
+                                      "-extfile san.ext -out host.pem 2>/dev/null"));
+    testsupport::ChildProcess tls;
+    const int port = testsupport::FreeLoopbackPort();
+    ASSERT_TRUE(tls.Start({"/usr/bin/python3", testsupport::FixturePath("https/tls_proxy.py"), certs + "/host.pem",
+                           certs + "/host.key", std::to_string(port), vendor_.Url()},
+                          InSandbox("tls.log")));
+    ASSERT_TRUE(testsupport::WaitForListener(port, std::chrono::seconds(30), &tls)) << testsupport::ReadFile(InSandbox("tls.log"));
+    setenv("TARNWICK_LOADER_HOST_PRIMARY", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+
+    setenv("TARNWICK_LOADER_CA_FILE", (certs + "/ca.pem").c_str(), 1);
+    EXPECT_TRUE(RunCheck()) << LogText();
+    EXPECT_TRUE(fs::exists(InSandbox("local/webapp/quorvex/quorvex_loader_lin_8.2.so")));
+    EXPECT_NE(std::string::npos, LogText().find("URL: https://127.0.0.1:" + std::to_string(port) + "/"));
+
+    fs::remove_all(InSandbox("local/webapp/quorvex"));
+    setenv("TARNWICK_LOADER_CA_FILE", (certs + "/other.pem").c_str(), 1);
+    recorder_.error_answer = ANSWER_CANCEL;
+    EXPECT_FALSE(RunCheck());
+    EXPECT_EQ(ReportKind::Question, recorder_.First(ReportKind::Question, ERROR_LOADER).kind);
+    EXPECT_NE(std::string::npos, LogText().find("SSL certificate problem")) << LogText();
+    EXPECT_FALSE(fs::exists(InSandbox("local/webapp/quorvex/quorvex_loader_lin_8.2.so")));
 }
 
 TEST_F(LoaderCheck, RelayRefusesArchiveEntriesOutsideThePackageFolder)

@@ -87,7 +87,21 @@ TEST(LoaderRules, ProgressMarkersAndHosts)
     EXPECT_EQ(300, total);
     EXPECT_EQ("downloads.quorvex.com", LoaderHostName("http://downloads.quorvex.com/"));
     EXPECT_EQ("127.0.0.1", LoaderHostName("http://127.0.0.1:8080"));
-    EXPECT_EQ("http://downloads.quorvex.com", LoaderHostBase("downloads.quorvex.com/"));
+    // A bare host name is reached over https; plain http only when the setting says so.
+    EXPECT_EQ("https://downloads.quorvex.com", LoaderHostBase("downloads.quorvex.com/"));
+    EXPECT_FALSE(LoaderHostIsPlain("downloads.quorvex.com"));
+    EXPECT_TRUE(LoaderHostIsPlain("HTTP://127.0.0.1:8080"));
+    // The setup script gets the host name, with the port only when the setting names one.
+    const struct {
+        const char* setting;
+        const char* domain;
+    } domains[] = {
+        {"https://downloads.quorvex.com/", "downloads.quorvex.com"},
+        {"http://127.0.0.1:8080", "127.0.0.1:8080"},
+        {"downloads.quorvex.com:81/path/", "downloads.quorvex.com:81"},
+        {"https://user:pw@host.example:443/x", "host.example:443"},
+    };
+    for (const auto& c : domains) EXPECT_EQ(c.domain, LoaderHostDomain(c.setting)) << c.setting;
 }
 
 TEST(PostInstall, ScriptUrlWithAndWithoutLocale)

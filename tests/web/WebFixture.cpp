@@ -27,7 +27,7 @@ std::string Manifest(const std::string& folder, const PackageOptions& options)
         configs += (configs.empty() ? "" : ", ") + std::string("{\"path\": \"") + path + "\", \"mode\": \"640\"}";
     return "{\n\"application_folder\": \"app\",\n\"localised_files\": \"locale-files\",\n\"package_name\": \"Web App\",\n\"package_id\": 7,\n"
            "\"package_folder_name\": \"webapp\",\n\"post_install_script\": \"install/post.php\",\n" +
-           Script(folder, "ping_script", "ping.php", "php/ping.php") +
+           (options.ping_script ? Script(folder, "ping_script", "ping.php", "php/ping.php") : std::string()) +
            Script(folder, "encoded_test_script", "encoded-test.php", "php/encoded-test.php") +
            Script(folder, "setup_script", "setup.php", "php/setup.php") + Script(folder, "untar_script", "untar.php", "php/untar.php") +
            "\"encoded_files\": " + (options.encoded_files ? "true" : "false") + ",\n\"all_binary\": " +
@@ -53,6 +53,7 @@ void WebTest::SetUp()
 void WebTest::TearDown()
 {
     installer_.reset();
+    unsetenv("TARNWICK_LOADER_CA_FILE");
     vendor_.Stop();
     web_.Stop();
     ftp_.Stop();

@@ -33,6 +33,8 @@ struct PackageOptions {
     std::vector<std::string> config_files = {"config/a.php", "config/b.php", "config/c.php"};
     // Make the work folder and its ping script on disk, as task 2 would (off: run task 2).
     bool work_folder = true;
+    // Off: the package brings no ping script.
+    bool ping_script = true;
 };
 
 class WebTest : public testsupport::SandboxedTest {

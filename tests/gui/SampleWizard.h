@@ -1,0 +1,46 @@
+#pragma once
+// The wizard over the sample package (built by the build: licence, readme, notes, a
+// configuration file, a permission list, a post-install script and encoded files, so it needs
+// its web server), with a private store, driver folder and opener in the test's sandbox.
+#include "GuiTestSupport.h"
+
+#include "engine/CInstaller.h"
+#include "package/package_description.h"
+#include "package/section_table.h"
+#include "support/RecordingOpener.h"
+#include "support/support.h"
+#include "wizard/MyWizard.h"
+
+#include <memory>
+
+namespace guitest {
+
+class SampleWizardTest : public testsupport::SandboxedTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    MyWizard& Wizard();
+    // A new wizard (after a change of language, say), already past the intro page.
+    void RecreateWizard();
+    template <typename Page>
+    Page& PageOf(WizardPageId id)
+    {
+        return *dynamic_cast<Page*>(Wizard().Page(id));
+    }
+    // Shows the page as the wizard does when it arrives there going forward (from the licence
+    // page, which changes nothing).
+    void Show(WizardPageId page);
+    WizardPageId Current() { return Wizard().IdOf(Wizard().GetCurrentPage()); }
+    engine_settings& Settings() { return installer_->Settings(); }
+
+    std::string sample_;
+    section_table table_;
+    package_description description_;
+    std::unique_ptr<CInstaller> installer_;
+    MyWizard* wizard_ = nullptr;
+    bool configure_ = false;
+    std::unique_ptr<testsupport::RecordingOpener> opener_;
+};
+
+}  // namespace guitest
