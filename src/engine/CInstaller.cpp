@@ -93,6 +93,26 @@ CInstaller::~CInstaller()
         }
         CancelCurrent();
     }
+    JoinEndedWorkers();
+}
+
+void CInstaller::JoinEndedWorkers()
+{
+    std::vector<CInstallerThread*> ended;
+    {
+        // A worker never joins itself (one may start the next task before it ends).
+        wxMutexLocker lock(workers_mutex_);
+        ended.swap(ended_);
+        const auto self = std::find(ended.begin(), ended.end(), wxThread::This());
+        if (self != ended.end()) {
+            ended_.push_back(*self);
+            ended.erase(self);
+        }
+    }
+    for (CInstallerThread* worker : ended) {
+        worker->Wait();
+        delete worker;
+    }
 }
 
 install_settings CInstaller::TakeSettings() const
@@ -119,6 +139,7 @@ CInstallerThread* CInstaller::NewWorker(int task)
 
 bool CInstaller::StartTask(CInstallerThread* worker)
 {
+    JoinEndedWorkers();
     if (worker->Create() != wxTHREAD_NO_ERROR) {
         delete worker;
         return false;
@@ -269,6 +290,7 @@ void CInstaller::WorkerEnded(CInstallerThread* worker)
 {
     wxMutexLocker lock(workers_mutex_);
     workers_.erase(std::remove(workers_.begin(), workers_.end(), worker), workers_.end());
+    ended_.push_back(worker);
     if (upload_progress_.Worker() == worker) upload_progress_.SetWorker(nullptr);
     if (loader_progress_.Worker() == worker) loader_progress_.SetWorker(nullptr);
     workers_changed_.Broadcast();
