@@ -3,6 +3,7 @@
 // review (bench/screenshots.sh). Runs only when TARNWICK_SCREENSHOT_DIR names the folder.
 #include "GuiTestSupport.h"
 #include "LocationTestSupport.h"
+#include "Screenshot.h"
 
 #include "gui/CFTPBrowserDlg.h"
 #include "support/FtpDaemon.h"
@@ -11,32 +12,18 @@
 #include "wizard/WizardPage_FTP_Account.h"
 #include "wizard/Wizard_Panel_FTP_Account.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
-// Lets the X server without a window manager map and paint the window, then copies it.
-void SavePicture(wxWindow& window, const wxString& path)
+// Saves the picture and names it for bench/screenshots.sh.
+void Save(wxWindow& window, const wxString& path)
 {
-    for (int i = 0; i < 20; ++i) {
-        guitest::Pump();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const wxRect rect = window.GetScreenRect();
-    // ImageMagick reads what the X server shows.
-    const std::string command = "import -window root -crop " +
-                                std::string(wxString::Format("%dx%d+%d+%d", rect.width, rect.height, rect.x, rect.y)) +
-                                " '" + path.ToStdString() + "'";
-    EXPECT_EQ(testsupport::RunCommand(command), 0) << command;
+    guitest::SaveScreenshot(window, path);
     std::printf("screenshots: %s\n", path.utf8_str().data());
 }
 
@@ -49,7 +36,7 @@ protected:
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             prepare();
-            SavePicture(wizard, path);
+            Save(wizard, path);
             wizard.EndModal(wxID_CANCEL);
         });
         timer.StartOnce(300);
@@ -106,7 +93,7 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
                                      Translate("Package Folder"), wxDefaultPosition, wxSize(300, 150));
         dialog.Centre();
         dialog.Show();
-        SavePicture(dialog, folder + "/13-package-folder" + suffix);
+        Save(dialog, folder + "/13-package-folder" + suffix);
         dialog.Hide();
 
         if (have_ftp) {
@@ -120,7 +107,7 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
             const wxTreeItemId web = browser.FindChild(root, "public_html");
             guitest::Until([&] { return web.IsOk() && browser.IsListed(web); }, 30000);
             if (web.IsOk()) browser.Tree()->Expand(web);
-            SavePicture(browser, folder + "/14-ftp-browser" + suffix);
+            Save(browser, folder + "/14-ftp-browser" + suffix);
             browser.Finish(false);
         }
         NewWizard();
