@@ -2,8 +2,8 @@
 
 #include "ftp/URLPath.h"
 #include "gui/CFTPBrowserWorker.h"
-#include "log/LogSink.h"
-#include "state/UrlEscaping.h"
+#include "platform/LogSink.h"
+#include "platform/UrlEscaping.h"
 
 wxString HideSecret(const wxString& text, const wxString& secret)
 {

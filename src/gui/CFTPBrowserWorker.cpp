@@ -6,7 +6,7 @@
 #include "ftp/ParseListing.h"
 #include "ftp/URLPath.h"
 #include "gui/CFTPBrowserController.h"
-#include "log/LogSink.h"
+#include "platform/LogSink.h"
 #include "translation/Translate.h"
 
 #include <curl/curl.h>

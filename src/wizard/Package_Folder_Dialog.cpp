@@ -1,6 +1,6 @@
 #include "wizard/Package_Folder_Dialog.h"
 
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "gui/GuiText.h"
 #include "wizard/LocationRules.h"
 

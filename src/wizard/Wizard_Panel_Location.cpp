@@ -2,7 +2,7 @@
 
 #include "engine/CInstaller.h"
 #include "package/package_description.h"
-#include "state/UrlEscaping.h"
+#include "platform/UrlEscaping.h"
 #include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Package_Folder_Dialog.h"
