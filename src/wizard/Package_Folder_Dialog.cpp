@@ -1,7 +1,7 @@
 #include "wizard/Package_Folder_Dialog.h"
 
-#include "platform/UrlEscaping.h"
 #include "gui/GuiText.h"
+#include "platform/UrlEscaping.h"
 #include "wizard/LocationRules.h"
 
 #include <wx/button.h>

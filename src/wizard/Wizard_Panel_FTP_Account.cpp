@@ -2,8 +2,8 @@
 
 #include "engine/CInstaller.h"
 #include "gui/CFTPBrowserDlg.h"
-#include "package/package_description.h"
 #include "gui/GuiText.h"
+#include "package/package_description.h"
 #include "wizard/LocationRules.h"
 #include "wizard/MyWizard.h"
 
@@ -28,16 +28,16 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
     wxWindow* inner = login->GetStaticBox();
     auto* grid = new wxFlexGridSizer(2, 5, 10);
     grid->AddGrowableCol(1);
-    host_ = AddField(inner, grid, "FTP server address:", ID_HOST, 200);
-    port_ = AddField(inner, grid, "FTP port:", ID_PORT, 70);
-    user_ = AddField(inner, grid, "FTP username:", ID_USER, 200);
-    password_ = AddField(inner, grid, "FTP password:", ID_PASSWORD, 200, wxTE_PASSWORD);
+    host_ = AddField(inner, grid, wxTRANSLATE("FTP server address:"), ID_HOST, 200);
+    port_ = AddField(inner, grid, wxTRANSLATE("FTP port:"), ID_PORT, 70);
+    user_ = AddField(inner, grid, wxTRANSLATE("FTP username:"), ID_USER, 200);
+    password_ = AddField(inner, grid, wxTRANSLATE("FTP password:"), ID_PASSWORD, 200, wxTE_PASSWORD);
     login->Add(grid, 0, wxEXPAND | wxALL, 5);
     ContentSizer()->Add(login, 0, wxEXPAND | wxRIGHT | wxTOP, 5);
 
     wxBoxSizer* field_row = AddLocationGroup(
-        "Install location on FTP server", ID_CHANGE, ID_FOLDER, ID_BROWSE,
-        "This folder on the FTP server will contain the package folder.\nAn example might be 'public_html'.");
+        wxTRANSLATE("Install location on FTP server"), ID_CHANGE, ID_FOLDER, ID_BROWSE,
+        wxTRANSLATE("This folder on the FTP server will contain the package folder.\nAn example might be 'public_html'."));
     advanced_ = new wxButton(LocationBox(), ID_ADVANCED, Tr("Advanced"));
     field_row->Add(advanced_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
 

@@ -11,7 +11,7 @@ Wizard_Panel_Install_Loc::Wizard_Panel_Install_Loc(wxWindow* parent, wxWindowID 
     : Wizard_Panel_Location(parent, id, wizard, "Specify Install Location", "Where should the files be installed?",
                             Words::Save)
 {
-    AddLocationGroup("Install location on this computer", ID_CHANGE, ID_FOLDER, ID_BROWSE, wxString());
+    AddLocationGroup(wxTRANSLATE("Install location on this computer"), ID_CHANGE, ID_FOLDER, ID_BROWSE, wxString());
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(); }, ID_BROWSE);
     Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         wizard_->NextButton()->Enable(!FolderField()->GetValue().empty());

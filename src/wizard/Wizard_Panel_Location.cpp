@@ -1,9 +1,9 @@
 #include "wizard/Wizard_Panel_Location.h"
 
 #include "engine/CInstaller.h"
+#include "gui/GuiText.h"
 #include "package/package_description.h"
 #include "platform/UrlEscaping.h"
-#include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Package_Folder_Dialog.h"
 
