@@ -273,7 +273,7 @@ void WizardPage_FTP_Account::OnTestResult(CEngineEvent& event)
     if (timed_out_ || wizard_->GetCurrentPage() != this) return;
     const bool found = event.code != 0;
     wizard_->SetWebAddressFound(found);
-    result_arrived_ = true;
+    result_arrived_ = found;
     wizard_->Installer().Log().Write(found ? "HTTP settings detection callback - success.\n"
                                            : "HTTP settings detection callback - failed.\n");
     timer_.Stop();
