@@ -1,8 +1,8 @@
 #include "gui/CFTPBrowserNewDlg.h"
 
+#include "gui/NameDialogParts.h"
 #include "translation/Translate.h"
 
-#include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -29,21 +29,12 @@ CFTPBrowserNewDlg::CFTPBrowserNewDlg(wxWindow* parent, const wxString& name, con
     parent_label_ = new wxStaticText(this, wxID_STATIC, Translate("Parent folder:"));
     parent_label_->SetLabel(Translate("Parent folder: ") + parent_path);
     column->Add(parent_label_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
-    column->Add(new wxStaticText(this, wxID_STATIC, Translate("New folder name")), 0, wxLEFT | wxRIGHT | wxTOP, 10);
-    field_ = new wxTextCtrl(this, ID_NAME, name, wxDefaultPosition, wxSize(300, -1));
-    column->Add(field_, 0, wxEXPAND | wxALL, 10);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, ID_OK, Translate("OK"));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, ID_CANCEL, Translate("Cancel")), 0, wxALL, 5);
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxRIGHT | wxBOTTOM, 5);
+    field_ = AddNameField(*this, *column, Translate("New folder name"), ID_NAME, name, 300);
+    AddOkCancel(*this, *column, ID_OK, ID_CANCEL);
     SetSizerAndFit(column);
-    SetEscapeId(ID_CANCEL);
     field_->SetFocus();
 
     Bind(wxEVT_BUTTON, &CFTPBrowserNewDlg::OnOk, this, ID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, ID_CANCEL);
 }
 
 void CFTPBrowserNewDlg::OnOk(wxCommandEvent&)
