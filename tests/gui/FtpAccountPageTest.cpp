@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "LocationTestSupport.h"
 
+#include "engine/CEngineEvent.h"
 #include "ftp/FTPErrorMessage.h"
 #include "support/FtpDaemon.h"
 #include "support/ScriptedFtpServer.h"
@@ -204,6 +205,38 @@ TEST_F(FtpAccountPageTest, FolderInUseAsksAndNoStaysOnThePage)
     ASSERT_TRUE(moved_on);
     EXPECT_TRUE(installer_->Progress().clash_accepted);
     EXPECT_EQ(WorkFolders().size(), 1u);
+}
+
+// The worker leaves the live settings alone: the web address its search found reaches them
+// through the page, and only while the page still waits for the search.
+TEST_F(FtpAccountPageTest, FoundWebAddressIsTakenOnlyWhileThePageWaits)
+{
+    engine_settings& settings = installer_->Settings();
+    settings.ftp_host = "127.0.0.1";
+    settings.ftp_user = "shop";
+    settings.ftp_dir = "www/";
+    settings.http_url = "";
+    Show(P::FTP_Account);
+    installer_->Progress().network_checked = true;  // the capability tests have passed
+    auto report = [&](int id, int code, const wxString& text) {
+        auto* event = new CEngineEvent(EVT_ENGINE_REPORT, id);
+        event->code = code;
+        event->text = text;
+        wxQueueEvent(&Page(), event);
+    };
+    report(ENGINE_EVENT_WEB_ADDRESS_FOUND, 0, "http://www.example.org/www/");
+    report(ENGINE_EVENT_TEST_RESULT, 1, wxString());
+    ASSERT_TRUE(Until([&] { return Current() == P::HTTP; }, 10000));
+    EXPECT_EQ(settings.http_url, "http://www.example.org/www/");
+    EXPECT_TRUE(Wizard().WebAddressFound());
+    EXPECT_NE(LogText().find("HTTP settings detection callback - success.\n"), std::string::npos);
+
+    // A late search of a page left behind changes nothing.
+    report(ENGINE_EVENT_WEB_ADDRESS_FOUND, 0, "http://late.example.org/");
+    report(ENGINE_EVENT_TEST_RESULT, 1, wxString());
+    guitest::Pump();
+    EXPECT_EQ(Current(), P::HTTP);
+    EXPECT_EQ(settings.http_url, "http://www.example.org/www/");
 }
 
 TEST_F(FtpAccountPageTest, RefusedPassiveModeStillPasses)
