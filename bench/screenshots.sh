@@ -11,6 +11,9 @@
 #     tool over a local installation of the sample, and its editor.
 #   - {7-web-server,8-review,9-progress,10-done}-{en,de}.png: the web server, review,
 #     progress and done pages over the sample package.
+#   - {11-ftp-account,12-install-location,13-package-folder,14-ftp-browser}-{en,de}.png: the
+#     location pages with their settings filled in, the package folder dialog and the FTP folder
+#     browser (listing a vsftpd of its own, when one can run here).
 #
 # The sample is packed anew with two pictures (made here with ImageMagick) so that the intro
 # page shows the package's side picture with its name and version drawn on it, and the page
@@ -136,3 +139,6 @@ TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='PageS
 for page in 7-web-server 8-review 9-progress 10-done; do
   for language in en de; do echo "screenshots: $out/$page-$language.png"; done
 done
+
+# The location pages, the package folder dialog and the FTP folder browser, in both languages.
+TARNWICK_SCREENSHOT_DIR="$out" "$build_dir/tests/test_gui" --gtest_filter='ScreenshotLocation.*' | grep '^screenshots:'

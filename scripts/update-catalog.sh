@@ -15,5 +15,6 @@ if msgcmp sample/po/de_DE.po "$build_dir/sample/driver.pot" 2>/dev/null; then
   echo "update-catalog: every text has its German translation"
 else
   echo "update-catalog: still to translate in sample/po/de_DE.po:"
-  msgattrib --untranslated --no-wrap sample/po/de_DE.po | grep '^msgid ' | grep -v '^msgid ""$' || true
+  # Whole entries, past the header: texts of several lines start with msgid "".
+  msgattrib --untranslated --no-wrap sample/po/de_DE.po | sed '1,/^$/d' | grep -v '^msgstr' || true
 fi

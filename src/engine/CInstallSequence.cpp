@@ -5,6 +5,7 @@
 #include "engine/CInstaller.h"
 #include "engine/CPostInstallTask.h"
 #include "engine/EngineCodes.h"
+#include "engine/LocalDisk.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
 #include "platform/UrlEscaping.h"
@@ -480,10 +481,9 @@ void CInstallSequence::Impl::CheckLocation()
 
 void CInstallSequence::Impl::CreateFolder()
 {
-    const wxString folder = installer_.Settings().local_dir;
-    wxLogNull quiet;
-    if (!wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
-        const wxString text = Translate("Unable to create folder:\n") + folder + "\n" + wxSysErrorMsgStr() + "\n";
+    wxString failed, error;
+    if (!localdisk::MakeFolderPath(installer_.Settings().local_dir, &failed, &error)) {
+        const wxString text = Translate("Unable to create folder:\n") + failed + "\n" + error + "\n";
         installer_.Log().Write("MKDIR failed:\n" + text + "\n");
         front_.ShowNotice(NOTICE_ERROR, text);
         failed_ = true;

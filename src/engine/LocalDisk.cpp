@@ -2,6 +2,7 @@
 
 #include <wx/file.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 
 #include <cerrno>
@@ -22,6 +23,23 @@ MakeResult MakeFolder(const wxString& path, wxString* error)
     if (code == EEXIST) return MakeResult::Exists;
     if (error != nullptr) *error = ErrorText(code);
     return MakeResult::Failed;
+}
+
+bool MakeFolderPath(const wxString& folder, wxString* failed, wxString* error)
+{
+    const wxString separator = wxFileName::GetPathSeparator();
+    wxString whole = folder;
+    if (whole.EndsWith(separator)) whole.RemoveLast();
+    // Every prefix that ends before a separator, then the whole path.
+    for (size_t at = 0; at <= whole.length(); ++at) {
+        if (at < whole.length() && whole.Mid(at, separator.length()) != separator) continue;
+        const wxString prefix = whole.Left(at);
+        if (prefix.empty() || (prefix.length() == 2 && prefix[1] == ':')) continue;
+        if (MakeFolder(prefix, error) != MakeResult::Failed) continue;
+        if (failed != nullptr) *failed = prefix;
+        return false;
+    }
+    return true;
 }
 
 bool WriteWholeFile(const wxString& path, const std::string& bytes, wxString* error)

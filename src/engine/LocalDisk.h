@@ -13,6 +13,10 @@ enum class MakeResult { Created, Exists, Failed };
 // Creates one folder (its parent must exist).
 MakeResult MakeFolder(const wxString& path, wxString* error);
 
+// Creates folder and every missing ancestor, shortest first (a drive prefix such as "C:" is not
+// a folder to make). False when one cannot be made: *failed names it and *error says why.
+bool MakeFolderPath(const wxString& folder, wxString* failed, wxString* error);
+
 // Writes all of bytes to path in binary mode, replacing it; false (with the error) when the
 // file cannot be opened or not every byte was written.
 bool WriteWholeFile(const wxString& path, const std::string& bytes, wxString* error);

@@ -1,10 +1,371 @@
 #include "wizard/WizardPage_FTP_Account.h"
 
-#include <wx/sizer.h>
+#include "engine/CEngineEvent.h"
+#include "engine/CInstaller.h"
+#include "ftp/FTPErrorMessage.h"
+#include "gui/CFTPBrowserController.h"
+#include "gui/GuiText.h"
+#include "package/package_description.h"
+#include "wizard/LocationRules.h"
+#include "wizard/MyWizard.h"
+#include "wizard/Wizard_Intro_Panel.h"
+#include "wizard/Wizard_Panel_FTP_Account.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <curl/curl.h>
 
 wxIMPLEMENT_CLASS(WizardPage_FTP_Account, wxWizardPageSimple);
 
-WizardPage_FTP_Account::WizardPage_FTP_Account(MyWizard* wizard) : WizardOrderedPage(wizard, WizardPageId::FTP_Account)
+namespace {
+
+// Stage codes of the server test and the texts the footer shows for them.
+wxString StageText(int code)
 {
-    SetSizer(new wxBoxSizer(wxVERTICAL));
+    switch (code) {
+        case 80: return "Checking network settings";
+        case 81: return "Creating work folder";
+        case 82: return "Uploading utility file 1/2";
+        case 83: return "Uploading utility file 2/2";
+        case 85: return "Checking ability to create folders";
+        case 86: return "Checking ability to upload files";
+        case 87: return "Checking ability to delete files";
+        case 88: return "Checking ability to remove folders";
+        case 89: return "Checking ability to overwrite files";
+        default: return wxString();
+    }
+}
+
+wxString PleaseWait(const wxString& stage) { return Tr("Please wait") + ": " + Tr(stage); }
+
+const wxString kClash = "CAPS:CLASH";
+
+}  // namespace
+
+WizardPage_FTP_Account::WizardPage_FTP_Account(MyWizard* wizard)
+    : WizardOrderedPage(wizard, WizardPageId::FTP_Account), timer_(this, ID_TIMER)
+{
+    panel_ = new Wizard_Panel_FTP_Account(this, ID_PANEL, wizard);
+    PlacePanel(panel_);
+    // The wizard's page area follows the largest page: this one asks for all it needs.
+    panel_->SetMinSize(wxDefaultSize);
+    Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_FTP_Account::OnPageChanged, this);
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_FTP_Account::OnPageChanging, this);
+    Bind(wxEVT_TIMER, &WizardPage_FTP_Account::OnTimer, this, ID_TIMER);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnDone, this, ENGINE_EVENT_DONE);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestStage, this, ENGINE_EVENT_TEST_STAGE);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestsPassed, this, ENGINE_EVENT_TESTS_PASSED);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnWebAddressFound, this, ENGINE_EVENT_WEB_ADDRESS_FOUND);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestResult, this, ENGINE_EVENT_TEST_RESULT);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestFailed, this, ENGINE_EVENT_TEST_FAILED);
+}
+
+WizardPage_FTP_Account::~WizardPage_FTP_Account()
+{
+    timer_.Stop();
+    CInstaller& installer = wizard_->Installer();
+    if (installer.Listener() == &done_listener_) installer.SetListener(nullptr);
+    // A task of this page reports to it until it ends: let it end before the page goes.
+    if (task_started_) {
+        installer.CancelCurrent();
+        installer.WaitUntilIdle(60000);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shown and left
+
+void WizardPage_FTP_Account::OnPageChanged(wxWizardEvent& event)
+{
+    wizard_->Installer().SetListener(&done_listener_);
+    last_checked_ = wizard_->Installer().TakeSettings();
+    Reset();
+    panel_->FillFromSettings();
+    panel_->ApplyLocationTexts();
+    if (wizard_->InstallMode() == kModeFresh) {
+        panel_->Header()->SetTexts("Remote Server Details", "Enter the details of your FTP account and install location");
+    } else {
+        panel_->Header()->SetTexts("Remote Server Details", "Enter your FTP account password, then click Next to continue.");
+    }
+    panel_->Layout();
+    event.Skip();
+}
+
+// The idle state: fields and buttons as the install mode allows, nothing running.
+void WizardPage_FTP_Account::Reset()
+{
+    timer_.Stop();
+    panel_->SetFieldsEditable(true, true);
+    EndBusy();
+    timed_out_ = false;
+    result_arrived_ = false;
+    wizard_->SetWebAddressFound(false);
+    EnableButtons(true);
+    if (wizard_->InstallMode() == kModeFresh) {
+        panel_->SetStatus(Tr("Click Next to begin uploading, or Cancel to exit this program."));
+    } else {
+        panel_->SetStatus(wxString());
+        // Only the password is asked again for an installation that exists.
+        panel_->SetFieldsEditable(false, false);
+    }
+}
+
+void WizardPage_FTP_Account::OnPageChanging(wxWizardEvent& event)
+{
+    StoreFields();
+    if (wizard_->InstallMode() == kModeConfigure || !event.GetDirection()) {
+        event.Skip();
+        return;
+    }
+    if (!CheckEntries()) {
+        event.Veto();
+        return;
+    }
+    if (DetailsChanged(wizard_->Installer().TakeSettings())) {
+        StartRemoval();
+        event.Veto();
+        return;
+    }
+    if (StartServerTest() == TestStart::AlreadyPassed) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+}
+
+void WizardPage_FTP_Account::StoreFields()
+{
+    engine_settings& settings = wizard_->Installer().Settings();
+    settings.ftp_host = panel_->Host();
+    settings.ftp_dir = location::FtpFolderFromField(panel_->FolderValue());
+    settings.ftp_user = panel_->User();
+    settings.ftp_password = panel_->Password();
+    settings.ftp_port = location::PortFromField(panel_->PortText());
+    panel_->FillFromSettings();
+    // The address as logged never carries the user name or the password.
+    wizard_->Installer().Log().Write("New FTP details: " + wizard_->Installer().TakeSettings().FtpDirUrl() + "\n");
+}
+
+void WizardPage_FTP_Account::Warn(const wxString& text)
+{
+    wxMessageBox(text, wizard_->Description().package_name(), wxOK | wxICON_EXCLAMATION, this);
+}
+
+bool WizardPage_FTP_Account::CheckEntries()
+{
+    const engine_settings& settings = wizard_->Installer().Settings();
+    if (settings.ftp_user.empty()) {
+        Warn(MissingUserText());
+        return false;
+    }
+    if (settings.ftp_host.empty()) {
+        Warn(MissingHostText());
+        return false;
+    }
+    const wxString relative_hint =
+        Tr("Please enter the path of the install folder relative to\nthe ftp account's home folder, then click Next to "
+           "continue.");
+    if (location::IsAbsoluteFtpFolder(settings.ftp_dir)) {
+        Warn(Tr("You have entered an absolute path for the install folder,\nbut an absolute path can not be used.") +
+             "\n\n" + relative_hint);
+        return false;
+    }
+    // Checked before anything reaches the server: the folder must stay inside the account.
+    if (location::LeavesAccountFolder(settings.ftp_dir)) {
+        Warn(Tr("The install folder may not contain '..' or control characters,\nbecause it must stay inside the ftp "
+                "account's home folder.") +
+             "\n\n" + relative_hint);
+        return false;
+    }
+    return true;
+}
+
+bool WizardPage_FTP_Account::DetailsChanged(const install_settings& now) const
+{
+    return now.ftp_port != last_checked_.ftp_port || now.package_folder_name != last_checked_.package_folder_name ||
+           now.ftp_password != last_checked_.ftp_password || now.ftp_host != last_checked_.ftp_host ||
+           now.ftp_user != last_checked_.ftp_user || now.ftp_dir != last_checked_.ftp_dir;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removal and server test
+
+// What earlier details left on a server goes first; its end starts the server test (done 6).
+void WizardPage_FTP_Account::StartRemoval()
+{
+    CInstaller& installer = wizard_->Installer();
+    last_checked_ = installer.TakeSettings();
+    installer.Settings().steps = install_steps();
+    installer.Progress().clash_accepted = false;
+    installer.Progress().network_checked = false;
+    installer.Progress().server_verified = false;
+    installer.Settings().NewWorkFolderName();
+    check_passed_ = false;
+    timed_out_ = false;
+    panel_->SetStatus(Tr("Please wait: Removing temporary installation files"));
+    // Nothing else may start while the removal runs.
+    EnableButtons(false);
+    panel_->SetFieldsEditable(false, true);
+    task_started_ = true;
+    if (!installer.StartRemovePrevious(nullptr, [this](bool) { poster_.ReportDone(DONE_REMOVED, wxString()); })) {
+        Reset();
+    }
+}
+
+WizardPage_FTP_Account::TestStart WizardPage_FTP_Account::StartServerTest()
+{
+    if (check_passed_ || timed_out_ || wizard_->Installer().Progress().network_checked) return TestStart::AlreadyPassed;
+    check_passed_ = true;
+    panel_->SetStatus(Tr("Please wait: Checking network settings"));
+    StartTestWorker();
+    Lock();
+    return TestStart::Started;
+}
+
+void WizardPage_FTP_Account::StartTestWorker()
+{
+    if (!busy_) busy_ = std::make_unique<wxBusyCursor>();
+    tested_password_ = wizard_->Installer().Settings().ftp_password.Clone();
+    timer_.StartOnce(kSearchWaitMs);
+    task_started_ = true;
+    wizard_->Installer().StartServerTest(&poster_);
+}
+
+void WizardPage_FTP_Account::Lock()
+{
+    EnableButtons(false);
+    panel_->SetFieldsEditable(false, true);
+}
+
+void WizardPage_FTP_Account::EndBusy() { busy_.reset(); }
+
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+void WizardPage_FTP_Account::OnTestStage(CEngineEvent& event)
+{
+    const wxString stage = StageText(event.code);
+    panel_->SetStatus(stage.empty() ? wxString() : PleaseWait(stage));
+}
+
+void WizardPage_FTP_Account::OnTestsPassed(CEngineEvent&) { wizard_->Installer().Progress().network_checked = true; }
+
+// The worker leaves the live settings alone: the address it found is taken here, unless the
+// wizard has moved on without it.
+void WizardPage_FTP_Account::OnWebAddressFound(CEngineEvent& event)
+{
+    if (timed_out_ || wizard_->GetCurrentPage() != this) return;
+    wizard_->Installer().Settings().http_url = event.text;
+}
+
+void WizardPage_FTP_Account::OnDone(CEngineEvent& event)
+{
+    if (event.code != DONE_REMOVED) return;
+    if (StartServerTest() == TestStart::AlreadyPassed) Reset();
+}
+
+// The server test has ended with the web address search's result.
+void WizardPage_FTP_Account::OnTestResult(CEngineEvent& event)
+{
+    // A search that reports after the wizard moved on has nothing to do here.
+    if (timed_out_ || wizard_->GetCurrentPage() != this) return;
+    const bool found = event.code != 0;
+    wizard_->SetWebAddressFound(found);
+    result_arrived_ = found;
+    wizard_->Installer().Log().Write(found ? "HTTP settings detection callback - success.\n"
+                                           : "HTTP settings detection callback - failed.\n");
+    timer_.Stop();
+    EndBusy();
+    EnableButtons(true);
+    PressNext();
+}
+
+void WizardPage_FTP_Account::OnTestFailed(CEngineEvent& event)
+{
+    if (timed_out_) return;
+    if (event.text == kClash) {
+        AskAboutClash();
+        return;
+    }
+    timer_.Stop();
+    EndBusy();
+    Warn(FailureText(event.extra, event.text) + "\n\n" + Tr("Please check settings then click Next to try again."));
+    Reset();
+    check_passed_ = false;
+}
+
+void WizardPage_FTP_Account::AskAboutClash()
+{
+    timer_.Stop();
+    EndBusy();
+    const wxString& folder = wizard_->Installer().Settings().package_folder_name;
+    const wxString question =
+        folder.empty() ? Tr("The upload folder is not empty.\n") +
+                             Tr("Files in the upload folder may be overwritten during installation.\n") + Tr("Continue?")
+                       : wxString::Format(Tr("The folder '%s' already exists on the server.\n"), folder) +
+                             Tr("Overwrite the previous installation?");
+    check_passed_ = false;
+    if (wxMessageBox(question, wizard_->Description().package_name(), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+        Reset();
+        return;
+    }
+    wizard_->Installer().Progress().clash_accepted = true;
+    result_arrived_ = false;
+    StartTestWorker();
+}
+
+void WizardPage_FTP_Account::OnTimer(wxTimerEvent&)
+{
+    CInstaller& installer = wizard_->Installer();
+    if (!installer.Progress().network_checked) {
+        // The capability tests still run; the search's time starts after them.
+        timer_.StartOnce(kSearchWaitMs);
+        return;
+    }
+    timer_.Stop();
+    timed_out_ = true;
+    if (result_arrived_) return;
+    installer.Log().Write("HTTP settings detection timed out.\n");
+    installer.CancelCurrent();
+    EnableButtons(true);
+    EndBusy();
+    PressNext();
+}
+
+wxString WizardPage_FTP_Account::FailureText(int result_code, const wxString& text) const
+{
+    wxString message = text;
+    if (text == kClash) return text;
+    if (!text.Contains("CAPS:")) {
+        const wxString known = FTPErrorMessage(result_code);
+        if (!known.empty()) message = known;
+    } else {
+        const wxString tail = "\n\n" + Tr("Last response from FTP server:\n") + text.Mid(5);
+        const server_capabilities caps = wizard_->Installer().Capabilities();
+        const wxString check_permissions = Tr("Please check permissions on the target FTP server.");
+        if (!caps.can_make_folders) {
+            message = Tr("Unable to create a folder on the FTP server.\n") +
+                      Tr("Please check the FTP user has write permissions in the target folder.") + tail;
+        } else if (!caps.can_upload && result_code == CURLE_COULDNT_CONNECT) {
+            message = Tr("The connection failed while trying to transfer a file,\nalthough creation of a temporary "
+                         "folder was possible.\n\n") +
+                      Tr("Please check connection settings.\n\n") +
+                      Tr("It is possible a firewall is preventing the FTP connection.");
+        } else if (!caps.can_upload) {
+            message = Tr("This program was unable to upload a file to the FTP server,\nalthough creation of a "
+                         "temporary folder was possible.\n") +
+                      check_permissions + tail;
+        } else if (!caps.can_delete_files) {
+            message = Tr("Unable to delete a temporary file on the FTP server,\nalthough creation of a temporary "
+                         "folder\nand uploading of a test file was possible.\n") +
+                      check_permissions + tail;
+        } else if (!caps.can_remove_folders) {
+            message = Tr("Unable to delete a temporary folder on the FTP server.\n") + check_permissions + tail;
+        }
+    }
+    // Server replies are shown as they came; the password never is.
+    const wxString& password = tested_password_;
+    return password.length() >= 4 ? HideSecret(message, password) : message;
 }

@@ -1,10 +1,129 @@
 #include "wizard/WizardPage_Install_Loc.h"
 
-#include <wx/sizer.h>
+#include "engine/CEngineEvent.h"
+#include "engine/CInstaller.h"
+#include "engine/LocalDisk.h"
+#include "gui/GuiText.h"
+#include "package/package_description.h"
+#include "wizard/LocationRules.h"
+#include "wizard/MyWizard.h"
+#include "wizard/Wizard_Panel_Install_Loc.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
 
 wxIMPLEMENT_CLASS(WizardPage_Install_Loc, wxWizardPageSimple);
 
 WizardPage_Install_Loc::WizardPage_Install_Loc(MyWizard* wizard) : WizardOrderedPage(wizard, WizardPageId::Install_Loc)
 {
-    SetSizer(new wxBoxSizer(wxVERTICAL));
+    panel_ = new Wizard_Panel_Install_Loc(this, ID_PANEL, wizard);
+    PlacePanel(panel_);
+    // The wizard's page area follows the largest page: this one asks for all it needs.
+    panel_->SetMinSize(wxDefaultSize);
+    Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_Install_Loc::OnPageChanged, this);
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_Install_Loc::OnPageChanging, this);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_Install_Loc::OnTestResult, this, ENGINE_EVENT_TEST_RESULT);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_Install_Loc::OnTestFailed, this, ENGINE_EVENT_TEST_FAILED);
+}
+
+WizardPage_Install_Loc::~WizardPage_Install_Loc()
+{
+    // The test reports to this page until it ends: let it end before the page goes.
+    if (task_started_) {
+        wizard_->Installer().CancelCurrent();
+        wizard_->Installer().WaitUntilIdle(60000);
+    }
+}
+
+void WizardPage_Install_Loc::OnPageChanged(wxWizardEvent& event)
+{
+    Prepare();
+    event.Skip();
+}
+
+// The idle state of the page.
+void WizardPage_Install_Loc::Prepare()
+{
+    const int mode = wizard_->InstallMode();
+    const bool fixed = mode == kModeContinue || mode == kModeUninstall || mode == kModeConfigure;
+    wxTextCtrl* field = panel_->FolderField();
+    field->SetEditable(!fixed);
+    field->SetBackgroundColour(wxSystemSettings::GetColour(fixed ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_WINDOW));
+    check_passed_ = false;
+    const wxString& folder = wizard_->Installer().Settings().local_dir;
+    field->ChangeValue(folder);
+    wizard_->BackButton()->Enable();
+    if (wxButton* cancel = wizard_->CancelButton()) cancel->Enable();
+    wizard_->NextButton()->Enable(!folder.empty());
+    panel_->ApplyLocationTexts();
+}
+
+void WizardPage_Install_Loc::Warn(const wxString& text)
+{
+    wxMessageBox(text, wizard_->Description().package_name(), wxOK | wxICON_EXCLAMATION, this);
+}
+
+void WizardPage_Install_Loc::OnPageChanging(wxWizardEvent& event)
+{
+    CInstaller& installer = wizard_->Installer();
+    const wxString folder = location::LocalFolderFromField(panel_->FolderValue());
+    installer.Settings().local_dir = folder;
+    panel_->FolderField()->ChangeValue(folder);
+    if (!event.GetDirection()) {
+        event.Skip();
+        return;
+    }
+    if (wizard_->InstallMode() == kModeContinue && installer.Settings().work_dir_name.empty()) {
+        installer.Settings().NewWorkFolderName();
+    }
+    if (check_passed_) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    if (!wxFileName(folder).IsAbsolute()) {
+        Warn(Tr("Please enter an absolute path."));
+        return;
+    }
+    if (!wxFileName::DirExists(folder)) {
+        const wxString question =
+            wxString::Format(Tr("%s does not exist.\n"), folder) + Tr("Would you like to create this folder?");
+        if (wxMessageBox(question, wizard_->Description().package_name(), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+            return;
+        }
+        if (!CreateFolder(folder)) return;
+    }
+    check_passed_ = true;
+    wizard_->NextButton()->Disable();
+    wizard_->BackButton()->Disable();
+    if (wxButton* cancel = wizard_->CancelButton()) cancel->Disable();
+    task_started_ = true;
+    if (!installer.StartServerTest(&poster_)) Prepare();
+}
+
+bool WizardPage_Install_Loc::CreateFolder(const wxString& folder)
+{
+    wxString failed, error;
+    if (localdisk::MakeFolderPath(folder, &failed, &error)) return true;
+    const wxString message = Tr("Unable to create folder:\n") + failed + "\n" + error;
+    Warn(message + "\n\n" + Tr("Please check settings then click Next to try again."));
+    wizard_->Installer().Log().Write("MKDIR failed:\n" + message + "\n");
+    return false;
+}
+
+void WizardPage_Install_Loc::OnTestResult(CEngineEvent&)
+{
+    if (wizard_->GetCurrentPage() != this) return;
+    wizard_->NextButton()->Enable();
+    wizard_->BackButton()->Enable();
+    PressNext();
+}
+
+void WizardPage_Install_Loc::OnTestFailed(CEngineEvent& event)
+{
+    Warn(event.text + "\n\n" + Tr("Please check settings then click Next to try again."));
+    Prepare();
 }

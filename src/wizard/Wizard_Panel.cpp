@@ -26,7 +26,9 @@ Wizard_Panel::Wizard_Panel(wxWindow* parent, wxWindowID id, const package_descri
     SetSizer(column);
 }
 
-void Wizard_Panel::AddFooter(const wxString& text)
+wxStaticText* Wizard_Panel::AddFooter(const wxString& text)
 {
-    GetSizer()->Add(new wxStaticText(this, wxID_STATIC, Tr(text)), 0, wxALL, 10);
+    auto* footer = new wxStaticText(this, wxID_STATIC, Tr(text));
+    GetSizer()->Add(footer, 0, wxALL, 10);
+    return footer;
 }

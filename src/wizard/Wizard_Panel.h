@@ -21,8 +21,8 @@ protected:
     // Where the subclass puts its controls (children of Content()).
     wxPanel* Content() const { return content_; }
     wxBoxSizer* ContentSizer() const { return content_sizer_; }
-    // Adds the footer text below the content (translated here).
-    void AddFooter(const wxString& text);
+    // Adds the footer text below the content (translated here); pages may change it later.
+    wxStaticText* AddFooter(const wxString& text);
 
 private:
     Wizard_Intro_Panel* header_ = nullptr;

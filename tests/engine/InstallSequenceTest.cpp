@@ -327,4 +327,26 @@ TEST_F(InstallSequenceTest, MissingLocalFolderIsCreatedOnlyOnYes)
     }
 }
 
+TEST_F(InstallSequenceTest, LocalFolderThatCannotBeMadeFailsNamingTheFolder)
+{
+    testsupport::WriteFile(InSandbox("plain-file"), "x");
+    std::unique_ptr<ScriptedInstaller> installer = Make(false);
+    installer->Settings().remote = false;
+    installer->Settings().local_dir = InSandbox("plain-file/www/shop");
+    front_.calls = &calls_;
+    CEngineEventPoster poster(&queue_);
+    CInstallSequence sequence(*installer, front_);
+    SequenceOptions options;
+    options.check_location = true;
+    sequence.Start(poster, options);
+    calls_.clear();
+    sequence.Answer(Yes);
+    // The first folder that cannot be made is named, with the system's reason.
+    ASSERT_EQ(calls_.size(), 2u);
+    EXPECT_EQ(calls_[0].rfind("notice error: Unable to create folder:\n" + InSandbox("plain-file/www") + "\n", 0), 0u)
+        << calls_[0];
+    EXPECT_GT(calls_[0].size(), ("notice error: Unable to create folder:\n" + InSandbox("plain-file/www") + "\n\n").size());
+    EXPECT_EQ(calls_[1], "finished failed");
+}
+
 }  // namespace

@@ -56,7 +56,7 @@ TEST_P(LayoutTest, EveryPageFitsItsTextsAtTheWizardsSmallestSize)
         guitest::Settle(&wizard);
         ExpectCleanLayout(&wizard, Name(page + " at the smallest size"));
     });
-    EXPECT_EQ(pages, 5);
+    EXPECT_EQ(pages, 7);
 }
 
 TEST_P(LayoutTest, DialogsFitTheirTextsAndKeepTheAskedSize)

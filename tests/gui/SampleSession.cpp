@@ -12,6 +12,7 @@
 #include "state/install_records.h"
 #include "translation/Translate.h"
 #include "wizard/MyWizard.h"
+#include "wizard/Package_Folder_Dialog.h"
 #include "wizard/WizardPage_IntroFile.h"
 #include "wizard/Wizard_Panel_Intro_File.h"
 
@@ -96,6 +97,9 @@ void SampleSession::WalkWizard(const std::function<void(MyWizard& wizard, const 
                 show(P::IntroFile, false, "notes-outside");
             }
             show(P::Local_Remote, true, "installation-type");
+            // Backwards, so that no page checks its empty entries on the way.
+            show(P::Install_Loc, false, "install-location");
+            show(P::FTP_Account, false, "ftp-account");
             wizard->EndModal(wxID_CANCEL);
         });
         return static_cast<int>(wxID_NONE);
@@ -131,10 +135,15 @@ void SampleSession::WalkDialogs(
             editor->SetValue("<?php\n$greeting = 'Hello';\n");
             return editor;
         },
+        [&] {
+            return new Package_Folder_Dialog(nullptr, "tarnwick-sample", Package_Folder_Dialog::ID_DIALOG,
+                                             Translate("Package Folder"), wxDefaultPosition, wxSize(300, 150));
+        },
     };
     const char* names[] = {"error-report-retry", "error-ok",  "contact-details",
-                           "login-web-site",     "login-ftp", "configuration-editor"};
-    const wxSize asked[] = {{400, 100}, {400, 100}, {400, 230}, {400, 300}, {400, 300}, {800, 500}};
+                           "login-web-site",     "login-ftp", "configuration-editor",
+                           "package-folder"};
+    const wxSize asked[] = {{400, 100}, {400, 100}, {400, 230}, {400, 300}, {400, 300}, {800, 500}, {300, 150}};
     for (size_t i = 0; i < makers.size(); ++i) {
         wxDialog* dialog = makers[i]();
         dialog->Centre();

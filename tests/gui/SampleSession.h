@@ -40,7 +40,8 @@ public:
 
     // Runs the wizard modally and calls visit(name) with each page shown in turn: the intro page
     // (with the saved installations when there are any), licence, notes, notes kept outside,
-    // installation type. visit may resize the window; the next page is shown at the normal size.
+    // installation type, install location, FTP account. visit may resize the window; the next
+    // page is shown at the normal size.
     void WalkWizard(const std::function<void(MyWizard& wizard, const std::string& page)>& visit);
 
     // Every other dialog of the driver, shown (not modally) one after the other at the size its

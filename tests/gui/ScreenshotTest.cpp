@@ -6,6 +6,7 @@
 #include "GuiTestSupport.h"
 #include "LayoutCheck.h"
 #include "SampleSession.h"
+#include "Screenshot.h"
 
 #include "config/CConfigurator.h"
 #include "config/CEditor.h"
@@ -22,10 +23,8 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <functional>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -36,25 +35,6 @@ wxString PictureFolder()
     return folder;
 }
 
-// Lets the window paint, then has ImageMagick copy its client area from the screen (reading the
-// screen from this process holds up the X server's drawing of every later window).
-void SavePicture(wxWindow& window, const wxString& path)
-{
-    for (int i = 0; i < 10; ++i) {
-        window.Refresh();
-        window.Update();
-        guitest::Pump();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    // The client area as the X server has it now (the toolkit's idea of the frame may lag).
-    const wxRect r(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
-    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " +repage '" + std::string(path.utf8_str()) + "'";
-    EXPECT_EQ(testsupport::RunCommand(command), 0) << command;
-}
-
 // Shows the dialog modally, as the program does, and saves its picture once ready() holds.
 void ShowModalAndSave(wxDialog& dialog, const wxString& path, const std::function<bool()>& ready = nullptr)
 {
@@ -63,7 +43,7 @@ void ShowModalAndSave(wxDialog& dialog, const wxString& path, const std::functio
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (++waited < 10 || (ready && !ready() && waited < 200)) return;
         timer.Stop();
-        SavePicture(dialog, path);
+        guitest::SaveScreenshot(dialog, path);
         dialog.EndModal(wxID_OK);
     });
     timer.Start(100);
@@ -106,15 +86,15 @@ TEST_P(Screenshot, EveryPageAndDialog)
     int n = 0;
     session.WalkWizard([&](MyWizard& wizard, const std::string& page) {
         const wxString name = prefix + std::to_string(++n) + "-" + page;
-        SavePicture(wizard, name + ".png");
+        guitest::SaveScreenshot(wizard, name + ".png");
         const wxSize normal = wizard.GetSize();
         wizard.SetSize(wizard.GetMinSize());
         guitest::Settle(&wizard);
-        SavePicture(wizard, name + "-smallest.png");
+        guitest::SaveScreenshot(wizard, name + "-smallest.png");
         wizard.SetSize(normal);
     });
     session.WalkDialogs([&](wxDialog& dialog, const std::string& name, wxSize) {
-        SavePicture(dialog, prefix + "dialog-" + name + ".png");
+        guitest::SaveScreenshot(dialog, prefix + "dialog-" + name + ".png");
     });
 }
 

@@ -250,8 +250,9 @@ TEST_F(WizardTest, LicenceMustBeAcceptedBeforeNext)
     Click(&Wizard(), wxID_FORWARD);
     // The empty package has no notes and offers no local installation.
     EXPECT_EQ(Wizard().IdOf(Wizard().GetCurrentPage()), P::FTP_Account);
-    // Back to the licence: it stays accepted.
-    Show(P::License);
+    // Back to the licence (a move backwards: the FTP page checks its entries only going forwards):
+    // it stays accepted.
+    Wizard().ShowPage(Wizard().Page(P::License), false);
     EXPECT_TRUE(licence->Accepted());
     EXPECT_TRUE(Wizard().NextButton()->IsEnabled());
 }

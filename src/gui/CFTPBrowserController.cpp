@@ -1,0 +1,115 @@
+#include "gui/CFTPBrowserController.h"
+
+#include "ftp/URLPath.h"
+#include "gui/CFTPBrowserWorker.h"
+#include "platform/LogSink.h"
+#include "platform/UrlEscaping.h"
+
+wxString HideSecret(const wxString& text, const wxString& secret)
+{
+    if (secret.empty()) return text;
+    wxString hidden = text;
+    hidden.Replace(secret, "****");
+    const wxString escaped = EscapeURLPart(secret);
+    if (escaped != secret) hidden.Replace(escaped, "****");
+    return hidden;
+}
+
+CFTPBrowserController::CFTPBrowserController(wxEvtHandler* target, LogSink* log, const FTPBrowserAccount& account)
+    : target_(target), log_(log), account_(account)
+{
+}
+
+CFTPBrowserController::~CFTPBrowserController() { Shutdown(); }
+
+bool CFTPBrowserController::Connect()
+{
+    main_ = std::make_unique<CFTPBrowserWorker>(*this, -1);
+    for (int i = 0; i < kExtraWorkers; ++i) extra_[i] = std::make_unique<CFTPBrowserWorker>(*this, i);
+    return main_->Start();
+}
+
+void CFTPBrowserController::StartExtraWorkers()
+{
+    for (auto& worker : extra_) {
+        if (worker && !worker->Started() && !shut_down_) worker->Start();
+    }
+}
+
+void CFTPBrowserController::Queue(const FTPBrowserRequest& request)
+{
+    {
+        wxMutexLocker lock(queue_lock_);
+        FTPBrowserRequest copy = request;
+        copy.path = request.path.Clone();
+        copy.name = request.name.Clone();
+        if (request.shown) queue_.push_front(copy);
+        else queue_.push_back(copy);
+    }
+    requests_.Post();
+}
+
+void CFTPBrowserController::Shutdown()
+{
+    if (stopped_) return;
+    stopped_ = true;
+    shut_down_ = true;
+    // One wake-up per worker that may wait, and one more.
+    for (int i = 0; i <= kExtraWorkers; ++i) requests_.Post();
+    if (main_) main_->Join();
+    for (auto& worker : extra_) {
+        if (worker) worker->Join();
+    }
+    main_.reset();
+    for (auto& worker : extra_) worker.reset();
+}
+
+bool CFTPBrowserController::NextRequest(FTPBrowserRequest* request)
+{
+    for (;;) {
+        requests_.Wait();
+        if (shut_down_) return false;
+        wxMutexLocker lock(queue_lock_);
+        if (queue_.empty()) continue;
+        *request = queue_.front();
+        request->path = request->path.Clone();
+        request->name = request->name.Clone();
+        queue_.pop_front();
+        return true;
+    }
+}
+
+void CFTPBrowserController::Post(CFTPBrowserEvent* event)
+{
+    if (shut_down_) {
+        delete event;
+        return;
+    }
+    event->text = Hide(event->text);
+    wxQueueEvent(target_, event);
+}
+
+void CFTPBrowserController::Log(const wxString& text)
+{
+    if (log_ == nullptr) return;
+    wxMutexLocker lock(log_lock_);
+    log_->Write(Hide(text));
+}
+
+wxString CFTPBrowserController::FolderUrl(const wxString& path) const
+{
+    wxString url = "ftp://" + EscapeURLPart(account_.user) + ":" + EscapeURLPart(account_.password) + "@" +
+                   account_.host + wxString::Format(":%d", account_.port);
+    // The path is escaped so that names with blanks, "#" or "?" reach the server as they are.
+    wxString folder = URLPath(path.empty() ? wxString("/") : path);
+    if (!folder.StartsWith("/")) folder = "/" + folder;
+    if (!folder.EndsWith("/")) folder += "/";
+    return url + folder;
+}
+
+wxString CFTPBrowserController::Hide(const wxString& text) const
+{
+    // Short passwords would mask ordinary words; the client never returns the password anyway.
+    if (account_.password.length() < 4) return text;
+    return HideSecret(text, account_.password);
+}

@@ -1,0 +1,117 @@
+#include "wizard/Wizard_Panel_FTP_Account.h"
+
+#include "engine/CInstaller.h"
+#include "gui/CFTPBrowserDlg.h"
+#include "gui/GuiText.h"
+#include "package/package_description.h"
+#include "wizard/LocationRules.h"
+#include "wizard/MyWizard.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <vector>
+
+wxString MissingUserText() { return Tr("Please enter a username and password,\nthen try again."); }
+wxString MissingHostText() { return Tr("Please enter the address of an FTP server,\nthen try again."); }
+
+Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID id, MyWizard* wizard)
+    : Wizard_Panel_Location(parent, id, wizard, "Remote Server Details",
+                            "Enter the details of your FTP account and install location", Words::Upload)
+{
+    auto* login = new wxStaticBoxSizer(wxVERTICAL, Content(), Tr("FTP login"));
+    wxWindow* inner = login->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 5, 10);
+    grid->AddGrowableCol(1);
+    host_ = AddField(inner, grid, wxTRANSLATE("FTP server address:"), ID_HOST, 200);
+    port_ = AddField(inner, grid, wxTRANSLATE("FTP port:"), ID_PORT, 70);
+    user_ = AddField(inner, grid, wxTRANSLATE("FTP username:"), ID_USER, 200);
+    password_ = AddField(inner, grid, wxTRANSLATE("FTP password:"), ID_PASSWORD, 200, wxTE_PASSWORD);
+    login->Add(grid, 0, wxEXPAND | wxALL, 5);
+    ContentSizer()->Add(login, 0, wxEXPAND | wxRIGHT | wxTOP, 5);
+
+    wxBoxSizer* field_row = AddLocationGroup(
+        wxTRANSLATE("Install location on FTP server"), ID_CHANGE, ID_FOLDER, ID_BROWSE,
+        wxTRANSLATE("This folder on the FTP server will contain the package folder.\nAn example might be 'public_html'."));
+    advanced_ = new wxButton(LocationBox(), ID_ADVANCED, Tr("Advanced"));
+    field_row->Add(advanced_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+
+    status_ = AddFooter("Click Next to begin uploading, or Cancel to exit this program.");
+
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(); }, ID_BROWSE);
+    // Advanced offers nothing yet; the button stays for the layout users know.
+    Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, ID_ADVANCED);
+}
+
+wxTextCtrl* Wizard_Panel_FTP_Account::AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
+                                               int width, long style)
+{
+    grid->Add(new wxStaticText(parent, wxID_STATIC, Tr(label)), 0, wxALIGN_CENTER_VERTICAL);
+    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), style);
+    grid->Add(field, 0, width >= 200 ? wxEXPAND : 0);
+    return field;
+}
+
+wxString Wizard_Panel_FTP_Account::Host() const { return TrimmedValue(host_); }
+wxString Wizard_Panel_FTP_Account::PortText() const { return TrimmedValue(port_); }
+wxString Wizard_Panel_FTP_Account::User() const { return TrimmedValue(user_); }
+wxString Wizard_Panel_FTP_Account::Password() const { return TrimmedValue(password_); }
+
+void Wizard_Panel_FTP_Account::FillFromSettings()
+{
+    const engine_settings& settings = wizard_->Installer().Settings();
+    host_->ChangeValue(settings.ftp_host);
+    FolderField()->ChangeValue(settings.ftp_dir);
+    user_->ChangeValue(settings.ftp_user);
+    password_->ChangeValue(settings.ftp_password);
+    port_->ChangeValue(wxString::Format("%d", settings.ftp_port));
+}
+
+void Wizard_Panel_FTP_Account::SetFieldsEditable(bool editable, bool with_password)
+{
+    const wxColour background = editable ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)
+                                         : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    std::vector<wxTextCtrl*> fields = {host_, port_, user_, FolderField()};
+    if (with_password) fields.push_back(password_);
+    for (wxTextCtrl* field : fields) {
+        field->SetEditable(editable);
+        field->SetBackgroundColour(background);
+        field->Refresh();
+    }
+    ChangeButton()->Enable(editable);
+    BrowseButton()->Enable(editable);
+    advanced_->Enable(editable);
+}
+
+void Wizard_Panel_FTP_Account::SetStatus(const wxString& text)
+{
+    status_->SetLabel(text);
+    Layout();
+}
+
+wxString Wizard_Panel_FTP_Account::Status() const { return status_->GetLabel(); }
+
+void Wizard_Panel_FTP_Account::BrowseFolder()
+{
+    const wxString user = User();
+    const wxString password = Password();
+    const wxString host = Host();
+    const wxString caption = wizard_->Description().package_name();
+    if (user.empty() || host.empty()) {
+        wxMessageBox(user.empty() ? MissingUserText() : MissingHostText(), caption, wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    // The port as typed: the one stored may belong to the server of an earlier Next.
+    const int port = location::PortFromField(PortText());
+    CFTPBrowserDlg browser(this, &wizard_->Installer().Log(), host, user, password, "/", port, caption,
+                           ID_BROWSER, Tr("Browse for FTP folder"), wxDefaultPosition, wxSize(400, 300));
+    if (browser.ShowModal() != wxID_OK) return;
+    wxString folder = browser.ResultPath();
+    if (folder.StartsWith("/")) folder.erase(0, 1);
+    FolderField()->ChangeValue(folder);
+}

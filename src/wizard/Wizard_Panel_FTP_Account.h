@@ -1,0 +1,54 @@
+#pragma once
+// The FTP account page's controls: the login group (server address, port, user name, password),
+// the install-location group with Browse (the FTP folder browser) and Advanced, and the footer
+// status line that shows the server test's progress. GUI thread.
+#include "wizard/Wizard_Panel_Location.h"
+
+class Wizard_Panel_FTP_Account : public Wizard_Panel_Location {
+public:
+    enum {
+        ID_HOST = 10000,
+        ID_CHANGE = 10001,
+        ID_USER = 10002,
+        ID_PASSWORD = 10003,
+        ID_FOLDER = 10004,
+        ID_PORT = 10005,
+        ID_ADVANCED = 10057,
+        ID_BROWSE = 10083,
+        ID_BROWSER = 10027,
+    };
+
+    Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID id, MyWizard* wizard);
+
+    // The fields, read trimmed.
+    wxString Host() const;
+    wxString PortText() const;
+    wxString User() const;
+    wxString Password() const;
+
+    // Fills the fields from the engine's settings (the port in decimal).
+    void FillFromSettings();
+    // Editable fields with the normal background and enabled buttons, or read-only fields with
+    // the button-face background and disabled buttons. The password follows only when
+    // with_password is set.
+    void SetFieldsEditable(bool editable, bool with_password);
+    void SetStatus(const wxString& text);
+    wxString Status() const;
+
+    // Browse: checks the user name and host, opens the FTP folder browser and takes its folder.
+    void BrowseFolder();
+
+private:
+    wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id, int width, long style = 0);
+
+    wxTextCtrl* host_ = nullptr;
+    wxTextCtrl* port_ = nullptr;
+    wxTextCtrl* user_ = nullptr;
+    wxTextCtrl* password_ = nullptr;
+    wxButton* advanced_ = nullptr;
+    wxStaticText* status_ = nullptr;
+};
+
+// The messages of the login checks, shared with the page's validation.
+wxString MissingUserText();
+wxString MissingHostText();

@@ -1,0 +1,50 @@
+#include "LocationTestSupport.h"
+
+#include "GuiTestSupport.h"
+#include "ftp/FTPSettings.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+
+namespace guitest {
+
+void LocationPagesTest::SetUp()
+{
+    InitCurlLibrary();
+    SetActiveMode(false);
+    SampleWizardTest::SetUp();
+}
+
+void LocationPagesTest::TearDown()
+{
+    // A test of a page ends with no worker of it left running.
+    if (installer_) installer_->WaitUntilIdle(60000);
+    SampleWizardTest::TearDown();
+    SetActiveMode(false);
+}
+
+bool Until(const std::function<bool()>& pred, int timeout_ms)
+{
+    return testsupport::WaitFor(
+        [&] {
+            Pump();
+            wxTheApp->Yield(true);
+            return pred();
+        },
+        std::chrono::milliseconds(timeout_ms));
+}
+
+void Type(wxWindow* window, int id, const wxString& value)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(window->FindWindow(id));
+    ASSERT_NE(field, nullptr) << "no text field with id " << id;
+    field->SetValue(value);
+}
+
+void DriveWhenShown(wxDialog* dialog, std::function<void()> drive)
+{
+    dialog->CallAfter([drive] { drive(); });
+}
+
+}  // namespace guitest

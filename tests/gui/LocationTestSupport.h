@@ -1,0 +1,31 @@
+#pragma once
+// The sample wizard for the tests of the location pages and the FTP folder browser (curl ready,
+// passive mode first, the run's log at hand), and bounded waiting that keeps the toolkit's
+// events and timers running.
+#include "SampleWizard.h"
+
+#include <functional>
+#include <string>
+
+class wxDialog;
+
+namespace guitest {
+
+class LocationPagesTest : public SampleWizardTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string LogText() { return testsupport::ReadFile(installer_->Log().LogPath().ToStdString()); }
+};
+
+// Runs the toolkit's events, idle handling and timers until pred() holds or the time is up.
+bool Until(const std::function<bool()>& pred, int timeout_ms = 60000);
+
+// Sets a text control found by id below window, as typing would (text events included).
+void Type(wxWindow* window, int id, const wxString& value);
+
+// Calls drive on the dialog once its modal loop runs.
+void DriveWhenShown(wxDialog* dialog, std::function<void()> drive);
+
+}  // namespace guitest

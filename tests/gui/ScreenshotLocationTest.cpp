@@ -1,0 +1,115 @@
+// Not a check: draws the FTP account and install location pages, the package folder dialog and
+// the FTP folder browser (on a real vsftpd) in English and German and saves pictures of them for
+// review (bench/screenshots.sh). Runs only when TARNWICK_SCREENSHOT_DIR names the folder.
+#include "GuiTestSupport.h"
+#include "LocationTestSupport.h"
+#include "Screenshot.h"
+
+#include "gui/CFTPBrowserDlg.h"
+#include "support/FtpDaemon.h"
+#include "translation/Translate.h"
+#include "wizard/Package_Folder_Dialog.h"
+#include "wizard/WizardPage_FTP_Account.h"
+#include "wizard/Wizard_Panel_FTP_Account.h"
+
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// Saves the picture and names it for bench/screenshots.sh.
+void Save(wxWindow& window, const wxString& path)
+{
+    guitest::SaveScreenshot(window, path);
+    std::printf("screenshots: %s\n", path.utf8_str().data());
+}
+
+class ScreenshotLocation : public guitest::LocationPagesTest {
+protected:
+    // Runs the wizard from page as a user sees it and saves its picture.
+    void ShootPage(WizardPageId page, const wxString& path, const std::function<void()>& prepare)
+    {
+        MyWizard& wizard = Wizard();
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            prepare();
+            Save(wizard, path);
+            wizard.EndModal(wxID_CANCEL);
+        });
+        timer.StartOnce(300);
+        wizard.RunWizard(wizard.Page(page));
+    }
+    void NewWizard()
+    {
+        if (wizard_) {
+            // Off the screen before the next one is drawn where it stood.
+            wizard_->Hide();
+            wizard_->Destroy();
+        }
+        guitest::Pump();
+        wxYield();
+        wizard_ = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
+{
+    wxString folder;
+    if (!wxGetEnv("TARNWICK_SCREENSHOT_DIR", &folder)) GTEST_SKIP() << "TARNWICK_SCREENSHOT_DIR not set";
+
+    testsupport::FtpDaemon ftp;
+    const bool have_ftp = ftp.Start(InSandbox("ftp"));
+    if (have_ftp) {
+        for (const char* sub : {"public_html/shop/images", "public_html/blog", "logs", "mail", "tmp"})
+            std::filesystem::create_directories(ftp.AccountFolder() + "/../" + sub);
+    }
+
+    for (const char* language : {"en", "de"}) {
+        std::unique_ptr<wxLocale> locale;
+        if (wxString(language) == "de") {
+            locale = SetUpLocale("de_DE", installer_->DriverFolder(), wxLANGUAGE_GERMAN);
+        }
+        const wxString suffix = wxString("-") + language + ".png";
+        NewWizard();
+        engine_settings& settings = installer_->Settings();
+        settings.remote = true;
+        settings.ftp_host = "ftp.example.org";
+        settings.ftp_user = "shopkeeper";
+        settings.ftp_password = "secret";
+        settings.ftp_dir = "public_html/";
+        ShootPage(WizardPageId::FTP_Account, folder + "/11-ftp-account" + suffix, [] {});
+
+        NewWizard();
+        settings.remote = false;
+        settings.local_dir = "/var/www/html/";
+        ShootPage(WizardPageId::Install_Loc, folder + "/12-install-location" + suffix, [] {});
+
+        Package_Folder_Dialog dialog(nullptr, settings.package_folder_name, Package_Folder_Dialog::ID_DIALOG,
+                                     Translate("Package Folder"), wxDefaultPosition, wxSize(300, 150));
+        dialog.Centre();
+        dialog.Show();
+        Save(dialog, folder + "/13-package-folder" + suffix);
+        dialog.Hide();
+
+        if (have_ftp) {
+            CFTPBrowserDlg browser(nullptr, &installer_->Log(), ftp.Host(), ftp.User(), ftp.Password(), "/",
+                                   ftp.Port(), "Tarnwick Sample", CFTPBrowserDlg::ID_DIALOG,
+                                   Translate("Browse for FTP folder"), wxDefaultPosition, wxSize(400, 300));
+            browser.Centre();
+            browser.Show();
+            const wxTreeItemId root = browser.Tree()->GetRootItem();
+            guitest::Until([&] { return browser.IsListed(root); }, 30000);
+            const wxTreeItemId web = browser.FindChild(root, "public_html");
+            guitest::Until([&] { return web.IsOk() && browser.IsListed(web); }, 30000);
+            if (web.IsOk()) browser.Tree()->Expand(web);
+            Save(browser, folder + "/14-ftp-browser" + suffix);
+            browser.Finish(false);
+        }
+        NewWizard();
+    }
+}
