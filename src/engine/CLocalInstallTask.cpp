@@ -65,7 +65,7 @@ void CLocalInstallTask::ForgetOtherSettings()
     if (worker_.AskYesNo(context_.Description().package_name(), question)) {
         std::vector<created_item> stale;
         for (const created_item& item : log.ItemsOf(kLocalItem)) {
-            if (item.settings.local_dir != settings_.local_dir) stale.push_back(item);
+            if (item.settings->local_dir != settings_.local_dir) stale.push_back(item);
         }
         CCleanupTask(worker_).DeleteLocalItems(stale, nullptr);
     }
