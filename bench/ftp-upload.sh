@@ -1,30 +1,31 @@
 #!/usr/bin/env bash
-# Upload speed of a remote installation against lftp, on the same data and the same server.
+# A whole remote installation as the user runs it, against lftp, on the same data and server.
 #
 # The data: WordPress as Debian ships it (about 2,500 files, most of them small PHP files),
-# packed by tarnwick-pack. Ours: tarnwick-ftp-upload, the engine's remote road (server test, then
-# the timed package upload over the parallel pool, driven like the progress page drives it).
-# Theirs: lftp -e "mirror -R --parallel=5" of the same tree. Both go to one vsftpd on loopback,
-# in alternating rounds, first on plain loopback, then inside a private network namespace whose
-# loopback has a 20 ms round trip (../shared/tools/netns-rtt). Prints the median of each side,
-# the ratio ours / lftp (targets: at most 1.2 on loopback, at most 0.8 with 20 ms) and our peak
-# resident memory (target: below 64 MB). Ours runs with the installer's default of 5
-# connections, as many as lftp's --parallel=5. Measured results and where the time goes:
-# bench/RESULTS.md.
+# packed by tarnwick-pack into a tar.gz package. Ours: `tarnwick-install --yes` with a remote
+# settings file, timed from start to exit (server test, upload over the default 5 connections,
+# permissions, tidy). Theirs: `lftp -e "mirror -R --parallel=5"` of the unpacked tree, once as it
+# comes (it sets each file's mode and time) and once with --no-perms. All go to one vsftpd in
+# alternating rounds, first on plain loopback, then inside a private network namespace whose
+# loopback has a round trip of RTT_MS (../shared/tools/netns-rtt). Prints the medians, the ratios
+# ours / lftp and our peak resident memory (/usr/bin/time), and at the end the peak memory of one
+# installation of a package with twice the files (memory must not grow with the file count).
 #
-#   bash bench/ftp-upload.sh            BUILD_DIR=build  ROUNDS=3  RTT_MS=20
-# Needs root (vsftpd chroots, network namespaces).
+#   bash bench/ftp-upload.sh [--rounds N] [--rtt MS] [--no-double]
+#        (defaults: 3 rounds, 20 ms; BUILD_DIR picks the build folder)
+# Targets: 20 ms: <= 0.70 of lftp, <= 0.85 of lftp --no-perms; loopback: <= 1.0 of lftp;
+# peak RSS <= 32 MB and within 10 % between the package and the one of twice its files.
+# Results and where the time goes: bench/RESULTS.md. Needs root (vsftpd chroots, namespaces).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${BUILD_DIR:-build}
-rounds=${ROUNDS:-3}
-rtt=${RTT_MS:-20}
 netns_rtt=${NETNS_RTT:-$root/../shared/tools/netns-rtt}
 
 if [ "${1:-}" = "--inner" ]; then
-  # Inside the namespace (or on plain loopback): one vsftpd, alternating rounds of both clients.
-  work=$2; program=$3
+  # Inside the namespace (or on plain loopback): one vsftpd, alternating rounds of every client.
+  # Prints one line per run: "KIND SECONDS PEAK_KB".
+  work=$2; install=$3; rounds=$4; packages=$5
   port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
   ftp="$work/ftp-$port"
   mkdir -p "$ftp/anon/pub" "$ftp/empty"; chmod 711 "$ftp"; chmod 755 "$ftp/anon"; chown ftp:ftp "$ftp/anon/pub"
@@ -56,51 +57,89 @@ CONF
   daemon=$!
   trap 'kill $daemon 2>/dev/null; wait $daemon 2>/dev/null || true' EXIT
   for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
-  for round in $(seq 1 "$rounds"); do
+  printf 'install-type remote\nftp-host 127.0.0.1\nftp-port %s\nftp-user anonymous\nftp-dir pub/ours/\n' \
+    "$port" > "$work/settings-$port"
+  ours() {  # package, label
     rm -rf "$ftp/anon/pub/ours"
-    # The program prints the upload's own time; %M is its peak resident set in KB.
-    out=$(TARNWICK_FTP_PASSWORD=bench@example /usr/bin/time -f "%M" -o "$work/time" \
-          "$program" "$work/package.run" 127.0.0.1 "$port" anonymous "pub/ours/")
-    echo "ours $out $(cat "$work/time")"
+    TARNWICK_FTP_PASSWORD=bench@example /usr/bin/time -f "%e %M" -o "$work/time" \
+      "$install" --yes --settings "$work/settings-$port" "$1" > "$work/ours.out" 2>&1 ||
+      { echo "tarnwick-install failed:" >&2; cat "$work/ours.out" >&2; exit 1; }
+    echo "$2 $(cat "$work/time")"
+  }
+  lftp_run() {  # label, extra mirror options
     rm -rf "$ftp/anon/pub/lftp"; mkdir -p "$ftp/anon/pub/lftp"; chown ftp:ftp "$ftp/anon/pub/lftp"
-    /usr/bin/time -f "%e" -o "$work/time" lftp -u anonymous,bench@example -p "$port" 127.0.0.1 \
-         -e "set net:max-retries 2; mirror -R --parallel=5 $work/app/wordpress pub/lftp/wordpress; quit" >/dev/null
-    echo "lftp $(cat "$work/time")"
+    /usr/bin/time -f "%e %M" -o "$work/time" lftp -u anonymous,bench@example -p "$port" 127.0.0.1 \
+      -e "set net:max-retries 2; mirror -R --parallel=5 $2 $work/app/wordpress pub/lftp/wordpress; quit" >/dev/null
+    echo "$1 $(cat "$work/time")"
+  }
+  for _ in $(seq 1 "$rounds"); do
+    ours "$work/package.run" ours
+    lftp_run lftp ""
+    lftp_run lftp-noperms "--no-perms"
   done
+  # The same tree as lftp received it: nothing lost on the way.
+  diff -r "$work/app/wordpress" "$ftp/anon/pub/ours/phpapp" >/dev/null ||
+    { echo "ftp-upload: the uploaded tree differs from the package's" >&2; exit 1; }
+  if [ "$packages" = double ]; then ours "$work/double.run" double; fi
   exit 0
 fi
 
+rounds=3; rtt=20; double=double
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rounds) rounds=$2; shift 2 ;;
+    --rtt) rtt=$2; shift 2 ;;
+    --no-double) double=single; shift ;;
+    *) echo "usage: bash bench/ftp-upload.sh [--rounds N] [--rtt MS] [--no-double]" >&2; exit 2 ;;
+  esac
+done
 [ "$(id -u)" = 0 ] || { echo "ftp-upload.sh: needs root" >&2; exit 2; }
-program="$root/$build/bench/tarnwick-ftp-upload"
+install="$root/$build/src/install/tarnwick-install"
 pack="$root/$build/src/tools/tarnwick-pack"
-[ -x "$program" ] && [ -x "$pack" ] || { echo "build $build first (targets tarnwick-ftp-upload tarnwick-pack)" >&2; exit 2; }
+[ -x "$install" ] && [ -x "$pack" ] || { echo "build $build first (targets tarnwick-install tarnwick-pack)" >&2; exit 2; }
 work=$(mktemp -d /tmp/tarnwick-ftp-bench.XXXXXX)
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
+# The installer's private folders and its record store stay inside the work folder.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+mkdir -p "$HOME"
 
 # The application: WordPress's files from its Debian package (downloaded, not installed).
 source "$root/bench/lib/php-app.sh"
 php_app_tree "$work" wordpress
-echo "tree: $(find "$work/app" -type f | wc -l) files, $(du -sh "$work/app" | cut -f1)"
+echo "tree: $(find "$work/app" -type f | wc -l) files, $(find "$work/app" -type d | wc -l) folders, $(du -sh "$work/app" | cut -f1)"
 php_app_package "$pack" "$work" "WordPress bench" "$work/package.run"
+if [ "$double" = double ]; then
+  # Twice the files: the tree and a copy of it inside it.
+  mkdir -p "$work/double"
+  cp -a "$work/app" "$work/double/app"
+  cp -a "$work/app/wordpress" "$work/double/app/wordpress/copy"
+  php_app_package "$pack" "$work/double" "WordPress bench" "$work/double.run"
+fi
 
-report() {  # label, file of "ours S KB" / "lftp S" lines
+report() {  # label, file of "KIND SECONDS PEAK_KB" lines
   /usr/bin/python3 - "$1" "$2" <<'PY'
 import statistics, sys
 label, path = sys.argv[1], sys.argv[2]
-ours, theirs, rss = [], [], []
+runs = {}
 for line in open(path):
     f = line.split()
-    if f and f[0] == "ours": ours.append(float(f[1])); rss.append(int(f[2]))
-    if f and f[0] == "lftp": theirs.append(float(f[1]))
-if not ours or not theirs:
+    if len(f) == 3: runs.setdefault(f[0], []).append((float(f[1]), int(f[2])))
+if not all(k in runs for k in ("ours", "lftp", "lftp-noperms")):
     print(f"{label}: no result"); sys.exit(1)
-o, t = statistics.median(ours), statistics.median(theirs)
-print(f"{label}: ours {o:.2f} s, lftp {t:.2f} s, ratio ours/lftp {o / t:.2f}, our peak RSS {max(rss) / 1024:.1f} MB")
+med = {k: statistics.median(t for t, _ in v) for k, v in runs.items()}
+peak = {k: max(m for _, m in v) / 1024 for k, v in runs.items()}
+print(f"{label} ({len(runs['ours'])} rounds, medians):")
+print(f"  tarnwick-install {med['ours']:.2f} s ({' '.join(f'{t:.2f}' for t, _ in runs['ours'])}), peak RSS {peak['ours']:.1f} MB")
+print(f"  lftp mirror -R --parallel=5 {med['lftp']:.2f} s, ratio {med['ours'] / med['lftp']:.2f}")
+print(f"  lftp mirror -R --parallel=5 --no-perms {med['lftp-noperms']:.2f} s, ratio {med['ours'] / med['lftp-noperms']:.2f}")
+if "double" in runs:
+    d = peak["double"]
+    print(f"  twice the files: {runs['double'][0][0]:.2f} s, peak RSS {d:.1f} MB ({(d / peak['ours'] - 1) * 100:+.0f} % against the package)")
 PY
 }
 
-bash "$0" --inner "$work" "$program" > "$work/plain.txt"
+bash "$0" --inner "$work" "$install" "$rounds" "$double" > "$work/plain.txt"
 report "loopback" "$work/plain.txt"
-"$netns_rtt" "$rtt" -- bash "$0" --inner "$work" "$program" > "$work/rtt.txt"
+"$netns_rtt" "$rtt" -- bash "$0" --inner "$work" "$install" "$rounds" single > "$work/rtt.txt"
 report "loopback with ${rtt} ms round trip" "$work/rtt.txt"

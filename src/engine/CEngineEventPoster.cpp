@@ -24,6 +24,7 @@ void CEngineEventPoster::ReportProgress(int code, int64_t item_done, int64_t ove
                                         int64_t item_total, int64_t overall_total, int64_t rate_bytes,
                                         const wxString& name, int index, int count)
 {
+    if (!ProgressDue(code, overall_total > 0 && overall_done >= overall_total)) return;
     CEngineEvent* event = NewReport(ENGINE_EVENT_PROGRESS, code);
     event->item_done = item_done;
     event->overall_done = overall_done;
@@ -92,10 +93,24 @@ void CEngineEventPoster::OnWebAddressFound(const wxString& address)
     Post(event);
 }
 
+bool CEngineEventPoster::ProgressDue(int code, bool completes)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!completes && code == last_progress_code_ &&
+        now - last_progress_at_ < std::chrono::milliseconds(kProgressIntervalMs))
+        return false;
+    last_progress_code_ = code;
+    last_progress_at_ = now;
+    return true;
+}
+
 void CEngineEventPoster::Post(CEngineEvent* event)
 {
+    const bool progress = event->GetId() == ENGINE_EVENT_PROGRESS;
     wxQueueEvent(target_, event);
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!progress) last_progress_code_ = -1;
     ++posted_;
     posted_changed_.notify_all();
 }

@@ -7,10 +7,16 @@
 //
 // A handler without an event loop waits for the next post with WaitForPostAfter instead of
 // polling its queue.
+//
+// Progress is posted at most every kProgressIntervalMs per stage: a worker reports after every
+// block it moves, and an event per block costs the handler's thread a wake-up each, which is
+// more than what a progress bar needs. The report that completes a stage's total, and the first
+// one after any other report, always go through.
 #include "engine/CEngineListener.h"
 #include "engine/CQuestionListener.h"
 #include "engine/CTestListener.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -42,11 +48,17 @@ public:
     // Waits until more than seen events were posted, or timeout_ms passed; true when there are.
     bool WaitForPostAfter(uint64_t seen, int timeout_ms) const;
 
+    static constexpr int kProgressIntervalMs = 50;
+
 private:
     void Post(CEngineEvent* event);
+    // True when a progress report of this stage may go out now (and notes that it does).
+    bool ProgressDue(int code, bool completes);
 
     wxEvtHandler* target_;
     mutable std::mutex mutex_;
     mutable std::condition_variable posted_changed_;
     uint64_t posted_ = 0;
+    int last_progress_code_ = -1;  // -1: the last post was not progress
+    std::chrono::steady_clock::time_point last_progress_at_;
 };

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 8192;
+constexpr size_t kBlockSize = 64 * 1024;
 
 std::string Key(const wxString& path)
 {
@@ -65,7 +65,7 @@ void CLocalInstallTask::ForgetOtherSettings()
     if (worker_.AskYesNo(context_.Description().package_name(), question)) {
         std::vector<created_item> stale;
         for (const created_item& item : log.ItemsOf(kLocalItem)) {
-            if (item.settings.local_dir != settings_.local_dir) stale.push_back(item);
+            if (item.settings->local_dir != settings_.local_dir) stale.push_back(item);
         }
         CCleanupTask(worker_).DeleteLocalItems(stale, nullptr);
     }
@@ -206,12 +206,12 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
     }
     entry_reader* data = reader.EntryReader();
     CEngineListener* listener = context_.Listener();
-    char block[kBlockSize];
+    block_.resize(kBlockSize);
     int64_t file_done = 0;
     while (data != nullptr && file_done < entry.size) {
-        const size_t got = data->Read(block, sizeof block);
+        const size_t got = data->Read(block_.data(), block_.size());
         if (got == 0) break;
-        if (file.Write(block, got) != got) {
+        if (file.Write(block_.data(), got) != got) {
             Fail(write_failure + localdisk::ErrorText(errno != 0 ? errno : ENOSPC) + "\n");
             return Step::Stop;
         }

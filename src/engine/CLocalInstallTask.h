@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 class archive;
 class archive_entry;
@@ -51,6 +52,7 @@ private:
     std::unordered_set<std::string> folders_seen_;
     int64_t total_bytes_ = 0;
     int64_t done_bytes_ = 0;
+    std::vector<char> block_;  // one copy buffer for every file
     int entry_count_ = 0;
     int file_index_ = 0;
 };

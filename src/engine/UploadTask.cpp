@@ -115,7 +115,6 @@ bool CUploadTask::Upload()
             Fail(pool.ErrorText());
             return false;
         }
-        pool.CopyWorkList(work_list_);
     }
     std::unique_ptr<archive> data = OpenArchive();
     if (!data) return false;
@@ -125,9 +124,12 @@ bool CUploadTask::Upload()
     context_.SetStoredFileCount(pool.GetFileCount());
     context_.UploadProgress().SetOverallTotal(pool.GetTotalBytes());
     const bool delete_first = !context_.Capabilities().can_overwrite && context_.TargetInUse();
-    return CPoolJob::Run(worker_, pool, [&] {
+    const bool uploaded = CPoolJob::Run(worker_, pool, [&] {
         return pool.RunUpload(context_.Connections(), settings_, kRemoteItem, delete_first);
     });
+    // The permission job goes over the same items.
+    pool.TakeWorkList(work_list_);
+    return uploaded;
 }
 
 bool CUploadTask::SetPermissions()
@@ -142,7 +144,7 @@ bool CUploadTask::SetPermissions()
     pool.SetItemListener(&progress);
     pool.SetTotals(context_.Sections().archive_size, context_.StoredFileCount());
     return CPoolJob::Run(worker_, pool, [&] {
-        return pool.RunItems(context_.Connections(), work_list_, CFTPThreadPool::ModePermissions);
+        return pool.RunItems(context_.Connections(), std::move(work_list_), CFTPThreadPool::ModePermissions);
     });
 }
 

@@ -63,7 +63,7 @@ private:
     wxString WantedMode(const FTPWorkItem& item) const;
     bool SkipPermission(const FTPWorkItem& item) const;
     bool SetPermission(const FTPWorkItem& item);
-    wxString BaseURL(const FTPWorkItem& item) const { return item.settings.FtpLoginDirUrl(); }
+    wxString BaseURL(const FTPWorkItem& item) const { return item.settings->FtpLoginDirUrl(); }
 
     CFTPThreadPool& pool_;
     const int index_;

@@ -52,6 +52,8 @@ bool CFTPThreadPool::BuildWorkList(const install_settings& settings, archive& re
     total_bytes_ = 0;
     file_count_ = 0;
     error_text_.clear();
+    // One snapshot for every item of the list.
+    const shared_install_settings account(settings);
     archive_entry entry;
     while (reader.NextEntry(entry)) {
         const wxString name = EntryNameText(entry.name);
@@ -68,7 +70,7 @@ bool CFTPThreadPool::BuildWorkList(const install_settings& settings, archive& re
         }
         if (!mapped.empty()) {
             FTPWorkItem item;
-            item.settings = settings;
+            item.settings = account;
             item.path = mapped;
             item.permission = wxString::FromUTF8(entry.permission_digits);
             item.custom = IsCustomMark(entry);
@@ -83,6 +85,12 @@ bool CFTPThreadPool::BuildWorkList(const install_settings& settings, archive& re
 void CFTPThreadPool::CopyWorkList(std::vector<FTPWorkItem>& list) const
 {
     list = work_list_;
+}
+
+void CFTPThreadPool::TakeWorkList(std::vector<FTPWorkItem>& list)
+{
+    list = std::move(work_list_);
+    work_list_.clear();
 }
 
 void CFTPThreadPool::SetTotals(int64_t total_bytes, int file_count)
@@ -151,23 +159,24 @@ bool CFTPThreadPool::RunUpload(int connections, const install_settings& settings
     done_paths_.clear();
     for (const created_item& item : log_.ItemsOf(record_kind_))
         if (item.done) done_paths_.insert(item.path);
-    queue_.assign(work_list_.begin(), work_list_.end());
+    SetQueue(&work_list_);
     if (StartThreads(std::max(1, connections), ModeUpload, delete_first)) {
         BecomeReporter(*threads_[0]);
         threads_[0]->Wake();
         threads_[0]->GiveToken();
     }
     JoinThreads();
+    SetQueue(nullptr);
     EndRun();
     return Succeeded();
 }
 
-bool CFTPThreadPool::RunItems(int connections, const std::vector<FTPWorkItem>& items, int mode)
+bool CFTPThreadPool::RunItems(int connections, std::vector<FTPWorkItem> items, int mode)
 {
     if (!BeginRun()) return false;
     done_count_ = 0;
     all_items_ = static_cast<int>(items.size());
-    std::vector<FTPWorkItem> rest = items;
+    std::vector<FTPWorkItem> rest = std::move(items);
     const bool single_wave = mode != ModeRemove && one_pass_;
     while (!rest.empty() && !stop_) {
         std::vector<FTPWorkItem> wave;
@@ -176,14 +185,12 @@ bool CFTPThreadPool::RunItems(int connections, const std::vector<FTPWorkItem>& i
         } else {
             wave = NextWave(rest);
         }
-        {
-            std::lock_guard<std::mutex> lock(queue_mutex_);
-            queue_.assign(wave.begin(), wave.end());
-        }
+        SetQueue(&wave);
         // A connection per item at most: a wave of one folder needs no five logins.
         const int count = std::max(1, std::min(connections, static_cast<int>(wave.size())));
         const bool started = StartThreads(count, mode, false);
         JoinThreads();
+        SetQueue(nullptr);
         if (!started) break;
     }
     EndRun();
@@ -295,12 +302,18 @@ int CFTPThreadPool::ChunkLimit() const
 // ---------------------------------------------------------------------------------------------
 // For the threads
 
+void CFTPThreadPool::SetQueue(const std::vector<FTPWorkItem>* items)
+{
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    queue_items_ = items;
+    queue_next_ = 0;
+}
+
 bool CFTPThreadPool::TakeItem(FTPWorkItem& item, int& number)
 {
     std::lock_guard<std::mutex> lock(queue_mutex_);
-    if (queue_.empty()) return false;
-    item = std::move(queue_.front());
-    queue_.pop_front();
+    if (queue_items_ == nullptr || queue_next_ >= queue_items_->size()) return false;
+    item = (*queue_items_)[queue_next_++];
     number = item_counter_;
     if (!item.IsFolder()) ++item_counter_;
     return true;

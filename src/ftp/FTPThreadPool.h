@@ -70,6 +70,9 @@ public:
     bool BuildWorkList(const install_settings& settings, archive& reader);
     const wxString& ErrorText() const { return error_text_; }
     void CopyWorkList(std::vector<FTPWorkItem>& list) const;
+    // Moves the work list out (after the upload, for the permission job): no second copy of a
+    // list that grows with the package's file count.
+    void TakeWorkList(std::vector<FTPWorkItem>& list);
     // The reader the upload threads read from, opened again at the start of the archive.
     void SetArchiveReader(archive* reader) { reader_ = reader; }
     int64_t GetTotalBytes() const { return total_bytes_; }
@@ -82,7 +85,7 @@ public:
     // The removal job (ModeRemove) or the permission job (ModePermissions skips items already at
     // the server's default, ModeAllPermissions sets every one). False when cancelled or after a
     // reported error; removal failures are not errors.
-    bool RunItems(int connections, const std::vector<FTPWorkItem>& items, int mode);
+    bool RunItems(int connections, std::vector<FTPWorkItem> items, int mode);
 
     // Any thread: stops every thread, wakes the waiting ones, and returns once the running job's
     // run call has returned (at once when none runs; a later run then returns false at once).
@@ -102,6 +105,7 @@ private:
     // --- for the threads ---
     bool Stopped() const { return stop_; }
     // The next item of the queue; number gets the item counter (files advance it). False when empty.
+    void SetQueue(const std::vector<FTPWorkItem>* items);
     bool TakeItem(FTPWorkItem& item, int& number);
     // Folder map: true when the folder is the caller's to make (entered as being made); false when
     // it exists; waits while another thread makes it. Stopped: false with *stopped set.
@@ -182,7 +186,9 @@ private:
     int file_count_ = 0;
 
     std::mutex queue_mutex_;
-    std::deque<FTPWorkItem> queue_;
+    // The running job's items (the work list, or the present wave) and the next one to take.
+    const std::vector<FTPWorkItem>* queue_items_ = nullptr;
+    std::size_t queue_next_ = 0;
     int item_counter_ = 0;
 
     std::mutex folder_mutex_;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 struct FTPWorkItem {
-    install_settings settings;  // the account: the item's base URL is settings.FtpLoginDirUrl()
+    shared_install_settings settings;  // the account: the item's base URL is settings->FtpLoginDirUrl()
     wxString path;              // relative to the FTP folder; a folder ends in "/"
     wxString permission;        // wanted mode as octal text ("644"); may be empty (zip entries)
     bool custom = false;        // the package marks the permission as its own (sticky bit)

@@ -10,8 +10,9 @@ std::size_t created_items::Record(int kind, bool file, const wxString& path, con
     item.path = path;
     item.kind = kind;
     item.size = size;
-    item.settings = settings;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (&settings != &last_settings_.get() && !SameSettings(settings, last_settings_)) last_settings_ = settings;
+    item.settings = last_settings_;
     items_.push_back(std::move(item));
     return items_.size() - 1;
 }

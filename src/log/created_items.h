@@ -26,7 +26,7 @@ struct created_item {
     wxString path;
     int kind = kRemoteItem;
     long long size = 0;  // 0 for folders
-    install_settings settings;
+    shared_install_settings settings;  // shared with the entries recorded under the same settings
 };
 
 class created_items {
@@ -49,5 +49,7 @@ private:
     static bool IsStale(const created_item& item, int kind, const install_settings& settings);
 
     mutable std::mutex mutex_;
+    // The settings of the newest entry: the next entry under the same settings shares them.
+    shared_install_settings last_settings_;
     std::vector<created_item> items_;
 };

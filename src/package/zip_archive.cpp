@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
@@ -49,6 +50,10 @@ public:
     int64_t size = 0;
     ZZIP_DIR* dir = nullptr;
     std::unique_ptr<ZipEntryReader> reader;
+    // The current entry's name: its data is opened on the first EntryReader() call, so a pass
+    // that only lists or skips entries never sets up an inflater.
+    std::string entry_name;
+    bool entry_opened = false;
 
     static DescriptorRegistry<ZipSection>& Registry()
     {
@@ -162,12 +167,20 @@ bool zip_archive::NextEntry(archive_entry& entry)
     entry.SetName(name, strnlen(name, sizeof entry.name - 1));
     entry.size = std::max(dirent.st_size, 0);
     open_->reader.reset();
-    if (ZZIP_FILE* file = zzip_file_open(open_->dir, name, O_RDONLY)) {
-        open_->reader = std::make_unique<ZipEntryReader>(file);
-    }
+    open_->entry_name = name;
+    open_->entry_opened = false;
     return true;
 }
 
-entry_reader* zip_archive::EntryReader() { return open_ ? open_->reader.get() : nullptr; }
+entry_reader* zip_archive::EntryReader()
+{
+    if (!open_ || !open_->dir) return nullptr;
+    if (!open_->entry_opened) {
+        open_->entry_opened = true;
+        if (ZZIP_FILE* file = zzip_file_open(open_->dir, open_->entry_name.c_str(), O_RDONLY))
+            open_->reader = std::make_unique<ZipEntryReader>(file);
+    }
+    return open_->reader.get();
+}
 
 bool zip_archive::SkipEntry(const archive_entry&) { return true; }

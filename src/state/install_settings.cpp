@@ -17,6 +17,23 @@ bool SplitScheme(const wxString& url, wxString* scheme, wxString* rest)
 
 }  // namespace
 
+shared_install_settings::shared_install_settings() : value_(std::make_shared<const install_settings>()) {}
+
+shared_install_settings::shared_install_settings(const install_settings& settings)
+    : value_(std::make_shared<const install_settings>(settings))
+{
+}
+
+bool SameSettings(const install_settings& a, const install_settings& b)
+{
+    return a.remote == b.remote && a.http_enabled == b.http_enabled && a.ftp_port == b.ftp_port &&
+           a.package_folder_name == b.package_folder_name && a.ftp_host == b.ftp_host && a.ftp_user == b.ftp_user &&
+           a.ftp_password == b.ftp_password && a.ftp_dir == b.ftp_dir && a.http_url == b.http_url &&
+           a.http_user == b.http_user && a.http_password == b.http_password && a.local_dir == b.local_dir &&
+           a.work_dir == b.work_dir && a.work_dir_name == b.work_dir_name &&
+           a.ping_script_name == b.ping_script_name && a.setup_script_name == b.setup_script_name;
+}
+
 install_settings TakeSettings(const engine_settings& engine)
 {
     install_settings s;

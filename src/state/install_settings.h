@@ -10,6 +10,8 @@
 
 #include <wx/string.h>
 
+#include <memory>
+
 struct install_settings {
     bool remote = true;
     bool http_enabled = false;
@@ -53,6 +55,25 @@ struct install_settings {
     // WorkDirPath(false) + "/modetestdir"
     wxString ModeTestDir() const;
 };
+
+// One snapshot shared by many list entries: every file of an upload and every created item names
+// its account, and a copy of this handle shares one immutable snapshot where a copy of the
+// settings would copy a dozen strings (the lists then grow by a pointer per entry, not by
+// kilobytes). Reads like a const install_settings.
+class shared_install_settings {
+public:
+    shared_install_settings();
+    shared_install_settings(const install_settings& settings);  // NOLINT: converts like a copy
+    operator const install_settings&() const { return *value_; }  // NOLINT
+    const install_settings* operator->() const { return value_.get(); }
+    const install_settings& get() const { return *value_; }
+
+private:
+    std::shared_ptr<const install_settings> value_;
+};
+
+// True when every field is the same.
+bool SameSettings(const install_settings& a, const install_settings& b);
 
 // The snapshot of the engine's current settings.
 install_settings TakeSettings(const engine_settings& engine);

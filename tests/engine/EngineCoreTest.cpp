@@ -104,6 +104,34 @@ TEST(CEngineEventPoster, QueuesEveryReportAsEngineEvent)
     EXPECT_EQ(sink.events[5].text, "http://found/");
 }
 
+// A worker reports after every block; the handler hears a stage's progress at most every
+// interval, but always the first report after another one and the report that completes it.
+TEST(CEngineEventPoster, ThinsProgressButKeepsItsTurningPoints)
+{
+    EventSink sink;
+    CEngineEventPoster poster(&sink);
+    poster.ReportStage(STAGE_LOCAL_UNPACK);
+    for (int64_t done = 1; done <= 1000; ++done)
+        poster.ReportProgress(STAGE_LOCAL_UNPACK, done, done, 1000, 1000, 0, "big.php", 1, 1);
+    poster.ReportProgress(STAGE_UPLOAD, 1, 1, 10, 10, 0, "other stage", 1, 1);
+    poster.ReportDone(DONE_LOCAL_INSTALL, "");
+    poster.ReportProgress(STAGE_UPLOAD, 2, 2, 10, 10, 0, "after a report", 1, 1);
+    sink.ProcessQueued();
+    std::vector<int64_t> unpack;
+    std::vector<wxString> names;
+    for (const CEngineEvent& e : sink.events) {
+        if (e.GetId() != ENGINE_EVENT_PROGRESS) continue;
+        if (e.code == STAGE_LOCAL_UNPACK) unpack.push_back(e.overall_done);
+        else names.push_back(e.name);
+    }
+    ASSERT_GE(unpack.size(), 2u);
+    EXPECT_LT(unpack.size(), 100u);  // the loop takes far less than 100 intervals
+    EXPECT_EQ(unpack.front(), 1);
+    EXPECT_EQ(unpack.back(), 1000);
+    EXPECT_EQ(names, (std::vector<wxString>{"other stage", "after a report"}));
+    EXPECT_EQ(sink.events.back().GetId(), ENGINE_EVENT_PROGRESS);
+}
+
 class EngineCoreTest : public EngineTest {
 protected:
     void SetUp() override

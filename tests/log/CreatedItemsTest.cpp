@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -83,6 +84,44 @@ TEST(CreatedItems, ForgetKeepsCurrentItemsInOrder)
     EXPECT_TRUE(left[1].file);
     EXPECT_EQ(left[1].size, 5);
     EXPECT_FALSE(left[1].done);
+}
+
+// Entries share the settings they were recorded under; an entry recorded under settings that
+// differ in any one field keeps its own, and so does the next entry under the first settings.
+TEST(CreatedItems, EachEntryKeepsTheSettingsItWasRecordedUnder)
+{
+    const std::function<void(install_settings&)> changes[] = {
+        [](install_settings& s) { s.remote = false; },
+        [](install_settings& s) { s.http_enabled = true; },
+        [](install_settings& s) { s.package_folder_name = "x"; },
+        [](install_settings& s) { s.ftp_host = "other"; },
+        [](install_settings& s) { s.ftp_user = "alice"; },
+        [](install_settings& s) { s.ftp_password = "new"; },
+        [](install_settings& s) { s.ftp_dir = "htdocs"; },
+        [](install_settings& s) { s.ftp_port = 2121; },
+        [](install_settings& s) { s.http_url = "http://other/"; },
+        [](install_settings& s) { s.http_user = "web"; },
+        [](install_settings& s) { s.http_password = "pw"; },
+        [](install_settings& s) { s.local_dir = "/var/www"; },
+        [](install_settings& s) { s.work_dir = "w"; },
+        [](install_settings& s) { s.work_dir_name = "w"; },
+        [](install_settings& s) { s.ping_script_name = "p.php"; },
+        [](install_settings& s) { s.setup_script_name = "s.php"; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        install_settings changed = Remote();
+        changes[i](changed);
+        created_items items;
+        items.Record(kRemoteItem, true, "a", Remote(), 1);
+        items.Record(kRemoteItem, true, "b", changed, 1);
+        items.Record(kRemoteItem, true, "c", Remote(), 1);
+        const auto all = items.ItemsOf(kRemoteItem);
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_TRUE(SameSettings(all[0].settings, Remote())) << "change " << i;
+        EXPECT_TRUE(SameSettings(all[1].settings, changed)) << "change " << i;
+        EXPECT_FALSE(SameSettings(all[1].settings, Remote())) << "change " << i;
+        EXPECT_TRUE(SameSettings(all[2].settings, Remote())) << "change " << i;
+    }
 }
 
 TEST(CreatedItems, UploadThreadsRecordAndMarkAtOnce)
