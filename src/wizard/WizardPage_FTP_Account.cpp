@@ -85,9 +85,9 @@ void WizardPage_FTP_Account::OnPageChanged(wxWizardEvent& event)
     panel_->FillFromSettings();
     panel_->ApplyLocationTexts();
     if (wizard_->InstallMode() == kModeFresh) {
-        panel_->Header()->SetTexts("Remote Server Details", "Enter the details of your FTP account and install location");
+        panel_->Header()->SetTexts(wxTRANSLATE("Remote Server Details"), wxTRANSLATE("Enter the details of your FTP account and install location"));
     } else {
-        panel_->Header()->SetTexts("Remote Server Details", "Enter your FTP account password, then click Next to continue.");
+        panel_->Header()->SetTexts(wxTRANSLATE("Remote Server Details"), wxTRANSLATE("Enter your FTP account password, then click Next to continue."));
     }
     panel_->Layout();
     event.Skip();

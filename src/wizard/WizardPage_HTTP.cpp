@@ -93,10 +93,10 @@ void WizardPage_HTTP::ResetPage()
     panel_->Address()->ChangeValue(settings.http_url);
     EnableButtons(true);
     if (settings.remote) {
-        panel_->Header()->SetTexts("Web Server Settings", "Please enter the URL corresponding to the install location");
+        panel_->Header()->SetTexts(wxTRANSLATE("Web Server Settings"), wxTRANSLATE("Please enter the URL corresponding to the install location"));
     } else {
-        panel_->Header()->SetTexts("Local Web Server Settings",
-                                   "Please enter the URL corresponding to the local install folder");
+        panel_->Header()->SetTexts(wxTRANSLATE("Local Web Server Settings"),
+                                   wxTRANSLATE("Please enter the URL corresponding to the local install folder"));
     }
     panel_->Layout();
 }

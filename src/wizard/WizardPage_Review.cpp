@@ -15,12 +15,12 @@ namespace {
 class Wizard_Panel_Review : public Wizard_Panel {
 public:
     Wizard_Panel_Review(wxWindow* parent, wxWindowID id, MyWizard* wizard)
-        : Wizard_Panel(parent, id, wizard->Description(), "Ready to Install", "Installation may now proceed")
+        : Wizard_Panel(parent, id, wizard->Description(), wxTRANSLATE("Ready to Install"), wxTRANSLATE("Installation may now proceed"))
     {
         summary_ = new wxTextCtrl(Content(), WizardPage_Review::ID_SUMMARY, wxEmptyString, wxDefaultPosition,
                                   wxSize(-1, 150), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
         ContentSizer()->Add(summary_, 1, wxEXPAND | wxALL, 10);
-        AddFooter("Click Back to make changes, or Install to begin installation.");
+        AddFooter(wxTRANSLATE("Click Back to make changes, or Install to begin installation."));
     }
     wxTextCtrl* summary_;
 };

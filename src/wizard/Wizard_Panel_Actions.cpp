@@ -14,8 +14,8 @@ wxStaticText* Text(wxWindow* parent, const wxString& text) { return new wxStatic
 }  // namespace
 
 Wizard_Panel_Actions::Wizard_Panel_Actions(wxWindow* parent, wxWindowID id, MyWizard* wizard)
-    : Wizard_Panel(parent, id, wizard->Description(), "Installer Actions",
-                   "Please wait while the installer carries out tasks")
+    : Wizard_Panel(parent, id, wizard->Description(), wxTRANSLATE("Installer Actions"),
+                   wxTRANSLATE("Please wait while the installer carries out tasks"))
 {
     wxWindow* area = Content();
     auto* grid = new wxFlexGridSizer(2, 10, 50);
@@ -28,11 +28,11 @@ Wizard_Panel_Actions::Wizard_Panel_Actions(wxWindow* parent, wxWindowID id, MyWi
         if (label_out) *label_out = label_text;
         return value_text;
     };
-    task = row("Task:", "do not translate!", nullptr);
-    file = row("File:", "do not translate!", &file_label);
-    speed = row("Speed:", "0 KB/s", &speed_label);
-    elapsed = row("Elapsed Time:", "0s", &elapsed_label);
-    remaining = row("Remaining Time:", "0s", &remaining_label);
+    task = row(wxTRANSLATE("Task:"), "do not translate!", nullptr);
+    file = row(wxTRANSLATE("File:"), "do not translate!", &file_label);
+    speed = row(wxTRANSLATE("Speed:"), "0 KB/s", &speed_label);
+    elapsed = row(wxTRANSLATE("Elapsed Time:"), "0s", &elapsed_label);
+    remaining = row(wxTRANSLATE("Remaining Time:"), "0s", &remaining_label);
     ContentSizer()->Add(grid, 0, wxEXPAND | wxLEFT | wxTOP | wxRIGHT, 5);
     ContentSizer()->AddSpacer(12);
 

@@ -21,8 +21,8 @@ wxString MissingUserText() { return Tr("Please enter a username and password,\nt
 wxString MissingHostText() { return Tr("Please enter the address of an FTP server,\nthen try again."); }
 
 Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID id, MyWizard* wizard)
-    : Wizard_Panel_Location(parent, id, wizard, "Remote Server Details",
-                            "Enter the details of your FTP account and install location", Words::Upload)
+    : Wizard_Panel_Location(parent, id, wizard, wxTRANSLATE("Remote Server Details"),
+                            wxTRANSLATE("Enter the details of your FTP account and install location"), Words::Upload)
 {
     auto* login = new wxStaticBoxSizer(wxVERTICAL, Content(), Tr("FTP login"));
     wxWindow* inner = login->GetStaticBox();
@@ -41,7 +41,7 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
     advanced_ = new wxButton(LocationBox(), ID_ADVANCED, Tr("Advanced"));
     field_row->Add(advanced_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
 
-    status_ = AddFooter("Click Next to begin uploading, or Cancel to exit this program.");
+    status_ = AddFooter(wxTRANSLATE("Click Next to begin uploading, or Cancel to exit this program."));
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(); }, ID_BROWSE);
     // Advanced offers nothing yet; the button stays for the layout users know.

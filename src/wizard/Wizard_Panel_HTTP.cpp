@@ -13,8 +13,8 @@
 #include <wx/textctrl.h>
 
 Wizard_Panel_HTTP::Wizard_Panel_HTTP(wxWindow* parent, wxWindowID id, MyWizard* wizard)
-    : Wizard_Panel(parent, id, wizard->Description(), "Web Server Settings",
-                   "Please enter the URL corresponding to the install location")
+    : Wizard_Panel(parent, id, wizard->Description(), wxTRANSLATE("Web Server Settings"),
+                   wxTRANSLATE("Please enter the URL corresponding to the install location"))
 {
     Header()->SetId(ID_HEADER);
     wxBoxSizer* sizer = ContentSizer();

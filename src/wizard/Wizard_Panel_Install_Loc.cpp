@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 
 Wizard_Panel_Install_Loc::Wizard_Panel_Install_Loc(wxWindow* parent, wxWindowID id, MyWizard* wizard)
-    : Wizard_Panel_Location(parent, id, wizard, "Specify Install Location", "Where should the files be installed?",
+    : Wizard_Panel_Location(parent, id, wizard, wxTRANSLATE("Specify Install Location"), wxTRANSLATE("Where should the files be installed?"),
                             Words::Save)
 {
     AddLocationGroup(wxTRANSLATE("Install location on this computer"), ID_CHANGE, ID_FOLDER, ID_BROWSE, wxString());
