@@ -92,6 +92,19 @@ void CEngineEventPoster::OnWebAddressFound(const wxString& address)
     Post(event);
 }
 
+void CEngineEventPoster::OnFtpEncryption(bool encrypted)
+{
+    Post(NewReport(ENGINE_EVENT_FTP_ENCRYPTION, encrypted ? 1 : 0));
+}
+
+void CEngineEventPoster::OnUntrustedCertificate(const wxString& description, const wxString& fingerprint)
+{
+    CEngineEvent* event = NewReport(ENGINE_EVENT_UNTRUSTED_CERTIFICATE, 0);
+    event->text = description.Clone();
+    event->name = fingerprint.Clone();
+    Post(event);
+}
+
 void CEngineEventPoster::Post(CEngineEvent* event)
 {
     wxQueueEvent(target_, event);
