@@ -94,6 +94,26 @@ CInstaller::~CInstaller()
         }
         CancelCurrent();
     }
+    JoinEndedWorkers();
+}
+
+void CInstaller::JoinEndedWorkers()
+{
+    std::vector<CInstallerThread*> ended;
+    {
+        // A worker never joins itself (one may start the next task before it ends).
+        wxMutexLocker lock(workers_mutex_);
+        ended.swap(ended_);
+        const auto self = std::find(ended.begin(), ended.end(), wxThread::This());
+        if (self != ended.end()) {
+            ended_.push_back(*self);
+            ended.erase(self);
+        }
+    }
+    for (CInstallerThread* worker : ended) {
+        worker->Wait();
+        delete worker;
+    }
 }
 
 install_settings CInstaller::TakeSettings() const
@@ -125,6 +145,7 @@ bool CInstaller::StartTask(CInstallerThread* worker)
     tls.mode = settings_.ftp_tls;
     tls.fingerprint = settings_.ftp_tls_fingerprint;
     SetFtpTls(tls);
+    JoinEndedWorkers();
     if (worker->Create() != wxTHREAD_NO_ERROR) {
         delete worker;
         return false;
@@ -275,6 +296,7 @@ void CInstaller::WorkerEnded(CInstallerThread* worker)
 {
     wxMutexLocker lock(workers_mutex_);
     workers_.erase(std::remove(workers_.begin(), workers_.end(), worker), workers_.end());
+    ended_.push_back(worker);
     if (upload_progress_.Worker() == worker) upload_progress_.SetWorker(nullptr);
     if (loader_progress_.Worker() == worker) loader_progress_.SetWorker(nullptr);
     workers_changed_.Broadcast();

@@ -2,7 +2,7 @@
 // The installer engine: one object per run, made at start-up and alive until the program ends.
 // It owns the live settings, the step and progress flags, the server capabilities record, the
 // log with its created-items list, the created-folder/-file lists and the running workers, and
-// it starts the numbered tasks. Each Start* operation starts one detached worker
+// it starts the numbered tasks. Each Start* operation starts one worker thread
 // (CInstallerThread) and returns at once: true when the thread runs, false when it could not be
 // created (then nothing is reported). The worker reports through the listener registered with
 // SetListener; questions go through the CQuestionListener.
@@ -152,11 +152,16 @@ public:
     config_contents& ConfigFiles() { return config_files_; }
 
 
-    // Called by a worker when it ends (from its OnExit): removes it from the running workers.
+    // Called by a worker when it ends (from its OnExit): moves it from the running workers to the
+    // ended ones, which are joined and deleted by the next start and by the destructor.
     void WorkerEnded(CInstallerThread* worker);
 
 private:
     bool StartTask(CInstallerThread* worker);
+    // Joins and deletes the workers that have ended. A worker's thread still runs a little after
+    // its OnExit (the C library's and TLS libraries' per-thread clean-up); joining it means no
+    // such code is left running when the engine, and with it the program, ends.
+    void JoinEndedWorkers();
     void RunStartupSteps(const wxString& prefill_path);
     CInstallerThread* NewWorker(int task);
 
@@ -194,4 +199,5 @@ private:
     mutable wxMutex workers_mutex_;
     wxCondition workers_changed_{workers_mutex_};
     std::vector<CInstallerThread*> workers_;
+    std::vector<CInstallerThread*> ended_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The worker of one engine task: started by a CInstaller::Start* operation, it runs the task
-// named by its number on its own detached thread and deletes itself when the task ends.
+// named by its number on its own thread; the engine joins and deletes it once it has ended.
 // Entry only dispatches; the work lives in one class per task (CLocalInstallTask, ...), which
 // receives this worker for its check points (KeepGoing) and questions (AskYesNo), and reaches
 // everything else through the worker's CTaskContext.

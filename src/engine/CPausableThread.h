@@ -1,5 +1,5 @@
 #pragma once
-// A detached toolkit thread that can be paused at its check points, asked a question and
+// A joinable toolkit thread that can be paused at its check points, asked a question and
 // cancelled. The controlling thread (the GUI's, or the unattended installer's main thread) calls
 // Pause, Resume, DeliverAnswer and RequestCancel; the thread itself calls KeepGoing at every
 // check point and WaitForAnswer when it needs a decision.
@@ -53,7 +53,7 @@ private:
 
 class CPausableThread : public wxThread {
 public:
-    CPausableThread() : wxThread(wxTHREAD_DETACHED), gate_(std::make_shared<CThreadGate>()) {}
+    CPausableThread() : wxThread(wxTHREAD_JOINABLE), gate_(std::make_shared<CThreadGate>()) {}
 
     void OnExit() override {}
     // True once a cancel was requested (ours or the toolkit's own delete request).

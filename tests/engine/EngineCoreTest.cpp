@@ -219,12 +219,31 @@ TEST_F(EngineCoreTest, PauseDuringQuestionLeavesAnswerAndCancelWorking)
     }
 }
 
+namespace {
+
+std::size_t ThreadsOfThisProcess()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// The engine's destruction cancels a running worker and joins it: no thread of its own is left,
+// so none of a worker's per-thread clean-up (the C library's, OpenSSL's) can still be running
+// when the program exits behind it.
 TEST_F(EngineCoreTest, DestroyingTheEngineEndsItsWorkers)
 {
     UseLocalFolder(InSandbox("target"));
+    const std::size_t before = ThreadsOfThisProcess();
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(installer_->StartLocalInstall());
         Open(table_.path.ToStdString());
+        EXPECT_EQ(ThreadsOfThisProcess(), before) << "round " << i;
         UseLocalFolder(InSandbox("target"));
     }
 }
