@@ -6,6 +6,7 @@
 #include "engine/CPostInstallTask.h"
 #include "engine/EngineCodes.h"
 #include "ftp/FTPSettings.h"
+#include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"
 #include "platform/UrlEscaping.h"
 #include "state/install_records.h"
@@ -199,9 +200,7 @@ void CInstallSequence::Impl::Dispatch(const CEngineEvent& event)
             if (event.code == 1 && installer_.Settings().ftp_tls == FTP_TLS_TRY)
                 installer_.Settings().ftp_tls = FTP_TLS_REQUIRED;
             if (event.code == 0)
-                front_.ShowNotice(NOTICE_FTP_UNENCRYPTED,
-                                  Translate("The FTP server does not offer encryption (TLS): the password and the "
-                                            "files travel unencrypted."));
+                front_.ShowNotice(NOTICE_FTP_UNENCRYPTED, UnencryptedFtpNotice());
             break;
         case ENGINE_EVENT_UNTRUSTED_CERTIFICATE:
             if (phase_ != Phase::Location) break;
@@ -493,9 +492,7 @@ void CInstallSequence::Impl::OnLocationFailed(const wxString& text)
         pending_reason_ = text;
         const wxString certificate = certificate_text_;
         certificate_text_.clear();
-        Ask(Pending::Certificate, QUESTION_TRUST_CERTIFICATE, BUTTONS_YES_NO,
-            Translate("The FTP server's certificate could not be verified.\n\n") + certificate +
-                Translate("\nTrust exactly this certificate for this installation?"));
+        Ask(Pending::Certificate, QUESTION_TRUST_CERTIFICATE, BUTTONS_YES_NO, TrustCertificateQuestion(certificate));
         return;
     }
     GiveUp(text, true);

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "platform/TextBytes.h"
+#include "translation/Translate.h"
 
 namespace {
 
@@ -180,6 +181,17 @@ void TlsPeerCheck::OnInfo(const SSL* ssl, int where, int)
     check.version_ = SSL_get_version(ssl);
     const char* cipher = SSL_get_cipher_name(ssl);
     check.cipher_ = cipher ? cipher : "";
+}
+
+wxString TrustCertificateQuestion(const wxString& description)
+{
+    return Translate("The FTP server's certificate could not be verified.\n\n") + description +
+           Translate("\nTrust exactly this certificate for this installation?");
+}
+
+wxString UnencryptedFtpNotice()
+{
+    return Translate("The FTP server does not offer encryption (TLS): the password and the files travel unencrypted.");
 }
 
 wxString TlsLogLine(const TlsPeerCheck& check, const wxString& label)

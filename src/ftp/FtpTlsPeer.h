@@ -74,6 +74,12 @@ private:
     TlsCertificate certificate_;
 };
 
+// What the user is told about FTP over TLS, in the user's language: the question whether to trust
+// a certificate that does not verify (description: TlsCertificate::Describe()), and the notice
+// for a server that offers no TLS.
+wxString TrustCertificateQuestion(const wxString& description);
+wxString UnencryptedFtpNotice();
+
 // The log line of a finished FTP operation: whether its connections used TLS; the protocol and
 // cipher are named the first time in the process a connection used TLS. label names the
 // connection ("Server test", "FTP thread 2").
