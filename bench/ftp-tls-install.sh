@@ -45,13 +45,8 @@ rsa_private_key_file=$work/server.key"
   exit 0
 fi
 
-[ "$(id -u)" = 0 ] || { echo "ftp-tls-install.sh: needs root" >&2; exit 2; }
-program="$root/$build/src/install/tarnwick-install"
-pack="$root/$build/src/tools/tarnwick-pack"
-[ -x "$program" ] && [ -x "$pack" ] || { echo "build $build first (targets tarnwick-install tarnwick-pack)" >&2; exit 2; }
-work=$(mktemp -d /tmp/tarnwick-tls-bench.XXXXXX)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+source "$root/bench/lib/bench-work.sh"
+bench_work ftp-tls-install tarnwick-install src/install/tarnwick-install
 
 # The certificates: a test authority and the server's, for 127.0.0.1.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Bench Authority' \

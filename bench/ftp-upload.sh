@@ -41,13 +41,8 @@ if [ "${1:-}" = "--inner" ]; then
   exit 0
 fi
 
-[ "$(id -u)" = 0 ] || { echo "ftp-upload.sh: needs root" >&2; exit 2; }
-program="$root/$build/bench/tarnwick-ftp-upload"
-pack="$root/$build/src/tools/tarnwick-pack"
-[ -x "$program" ] && [ -x "$pack" ] || { echo "build $build first (targets tarnwick-ftp-upload tarnwick-pack)" >&2; exit 2; }
-work=$(mktemp -d /tmp/tarnwick-ftp-bench.XXXXXX)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+source "$root/bench/lib/bench-work.sh"
+bench_work ftp-upload tarnwick-ftp-upload bench/tarnwick-ftp-upload
 
 # The application: WordPress's files from its Debian package (downloaded, not installed).
 source "$root/bench/lib/php-app.sh"
