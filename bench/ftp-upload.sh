@@ -26,37 +26,8 @@ if [ "${1:-}" = "--inner" ]; then
   # Inside the namespace (or on plain loopback): one vsftpd, alternating rounds of every client.
   # Prints one line per run: "KIND SECONDS PEAK_KB".
   work=$2; install=$3; rounds=$4; packages=$5
-  port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-  ftp="$work/ftp-$port"
-  mkdir -p "$ftp/anon/pub" "$ftp/empty"; chmod 711 "$ftp"; chmod 755 "$ftp/anon"; chown ftp:ftp "$ftp/anon/pub"
-  cat > "$ftp/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-anonymous_enable=YES
-local_enable=NO
-write_enable=YES
-anon_upload_enable=YES
-anon_mkdir_write_enable=YES
-anon_other_write_enable=YES
-anon_umask=022
-anon_root=$ftp/anon
-pasv_enable=YES
-pasv_address=127.0.0.1
-pasv_min_port=$((port + 1))
-pasv_max_port=$((port + 200))
-seccomp_sandbox=NO
-secure_chroot_dir=$ftp/empty
-max_per_ip=0
-max_clients=0
-idle_session_timeout=300
-CONF
-  /usr/sbin/vsftpd "$ftp/vsftpd.conf" >"$ftp/vsftpd.out" 2>&1 &
-  daemon=$!
-  trap 'kill $daemon 2>/dev/null; wait $daemon 2>/dev/null || true' EXIT
-  for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
+  source "$root/bench/lib/vsftpd.sh"
+  bench_vsftpd "$work"
   printf 'install-type remote\nftp-host 127.0.0.1\nftp-port %s\nftp-user anonymous\nftp-dir pub/ours/\n' \
     "$port" > "$work/settings-$port"
   ours() {  # package, label
@@ -93,13 +64,9 @@ while [ $# -gt 0 ]; do
     *) echo "usage: bash bench/ftp-upload.sh [--rounds N] [--rtt MS] [--no-double]" >&2; exit 2 ;;
   esac
 done
-[ "$(id -u)" = 0 ] || { echo "ftp-upload.sh: needs root" >&2; exit 2; }
-install="$root/$build/src/install/tarnwick-install"
-pack="$root/$build/src/tools/tarnwick-pack"
-[ -x "$install" ] && [ -x "$pack" ] || { echo "build $build first (targets tarnwick-install tarnwick-pack)" >&2; exit 2; }
-work=$(mktemp -d /tmp/tarnwick-ftp-bench.XXXXXX)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+source "$root/bench/lib/bench-work.sh"
+bench_work ftp-upload tarnwick-install src/install/tarnwick-install
+install=$program
 # The installer's private folders and its record store stay inside the work folder.
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
 mkdir -p "$HOME"

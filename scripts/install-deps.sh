@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libssl-dev
   # tests
   libgtest-dev libgmock-dev googletest
-  vsftpd python3 python3-pyftpdlib php-cli zip unzip tar
+  vsftpd openssl python3 python3-pyftpdlib php-cli zip unzip tar
   xvfb xauth x11-utils imagemagick xdotool
   # benchmarks and tools
   lftp time gettext iproute2 iptables libnetfilter-queue-dev

@@ -30,6 +30,9 @@ void CBatchSequence::Ask(const SequenceQuestion& question)
         case QUESTION_INSTALL_INTO_EXISTING:
             sequence_.Answer(answer_yes ? ANSWER_OK : ANSWER_CANCEL);
             break;
+        case QUESTION_TRUST_CERTIFICATE:
+            sequence_.Answer(trust_certificate ? ANSWER_OK : ANSWER_CANCEL);
+            break;
         case QUESTION_RETRY:
             sequence_.Answer(ANSWER_CANCEL);
             break;

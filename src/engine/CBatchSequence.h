@@ -25,6 +25,8 @@ public:
     std::function<void(const CEngineEvent&)> on_report;
     // The answer to Yes/No questions (a worker's, a missing folder, a clash).
     bool answer_yes = true;
+    // The answer when the FTP server's certificate does not verify: Yes pins it.
+    bool trust_certificate = false;
     // The last failure the sequence reported.
     const wxString& LastError() const { return last_error_; }
 

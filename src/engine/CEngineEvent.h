@@ -23,6 +23,10 @@ enum EngineEventId {
     ENGINE_EVENT_TEST_FAILED = 5012,
     ENGINE_EVENT_TESTS_PASSED = 5013,
     ENGINE_EVENT_WEB_ADDRESS_FOUND = 5014,
+    // The server test's FTP connection: encrypted (code 1) or plain (code 0); a certificate that
+    // did not verify (text its description, name its SHA-256 fingerprint), before the failure.
+    ENGINE_EVENT_FTP_ENCRYPTION = 5015,
+    ENGINE_EVENT_UNTRUSTED_CERTIFICATE = 5016,
 };
 
 class CEngineEvent : public wxEvent {

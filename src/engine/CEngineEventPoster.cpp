@@ -93,6 +93,19 @@ void CEngineEventPoster::OnWebAddressFound(const wxString& address)
     Post(event);
 }
 
+void CEngineEventPoster::OnFtpEncryption(bool encrypted)
+{
+    Post(NewReport(ENGINE_EVENT_FTP_ENCRYPTION, encrypted ? 1 : 0));
+}
+
+void CEngineEventPoster::OnUntrustedCertificate(const wxString& description, const wxString& fingerprint)
+{
+    CEngineEvent* event = NewReport(ENGINE_EVENT_UNTRUSTED_CERTIFICATE, 0);
+    event->text = description.Clone();
+    event->name = fingerprint.Clone();
+    Post(event);
+}
+
 bool CEngineEventPoster::ProgressDue(int code, bool completes)
 {
     const auto now = std::chrono::steady_clock::now();

@@ -42,6 +42,8 @@ public:
     void OnTestFailed(int response_code, int result_code, const wxString& text) override;
     void OnTestsPassed() override;
     void OnWebAddressFound(const wxString& address) override;
+    void OnFtpEncryption(bool encrypted) override;
+    void OnUntrustedCertificate(const wxString& description, const wxString& fingerprint) override;
 
     // How many events were posted so far (any thread).
     uint64_t Posted() const;

@@ -7,6 +7,7 @@
 #include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
 #include "ftp/FTPSettings.h"
+#include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"
 #include "platform/UrlEscaping.h"
 #include "state/install_records.h"
@@ -58,7 +59,7 @@ private:
     using Clock = std::chrono::steady_clock;
     enum class Phase { Idle, Location, WebServer, Tasks, Finished };
     // What the open question decides.
-    enum class Pending { None, CreateFolder, Clash, Retry, ErrorReport, Message, ScriptOutput, WorkerQuestion };
+    enum class Pending { None, CreateFolder, Clash, Certificate, Retry, ErrorReport, Message, ScriptOutput, WorkerQuestion };
 
     void Dispatch(const CEngineEvent& event);
     bool Defers(const CEngineEvent& event) const;
@@ -105,6 +106,9 @@ private:
     bool pending_tidy_ = true;
     bool pending_needs_answer_ = false;
     int pending_extra_ = kNoExtra;
+    // The certificate the server test could not verify (the question follows its failure).
+    wxString certificate_text_;
+    wxString certificate_fingerprint_;
     // Reports that came while a question was open; handled once it is answered.
     std::deque<std::unique_ptr<CEngineEvent>> deferred_;
 };
@@ -190,6 +194,20 @@ void CInstallSequence::Impl::Dispatch(const CEngineEvent& event)
             // The worker leaves the live settings alone; the address is taken here.
             if (phase_ == Phase::Location) installer_.Settings().http_url = event.text;
             break;
+        case ENGINE_EVENT_FTP_ENCRYPTION:
+            if (phase_ != Phase::Location) break;
+            // A server that answered AUTH TLS with a good certificate is held to TLS for the rest
+            // of the installation and in its record.
+            if (event.code == 1 && installer_.Settings().ftp_tls == FTP_TLS_TRY)
+                installer_.Settings().ftp_tls = FTP_TLS_REQUIRED;
+            if (event.code == 0)
+                front_.ShowNotice(NOTICE_FTP_UNENCRYPTED, UnencryptedFtpNotice());
+            break;
+        case ENGINE_EVENT_UNTRUSTED_CERTIFICATE:
+            if (phase_ != Phase::Location) break;
+            certificate_text_ = event.text;
+            certificate_fingerprint_ = event.name;
+            break;
         case ENGINE_EVENT_TEST_FAILED:
             if (phase_ == Phase::Location) OnLocationFailed(event.text);
             break;
@@ -220,6 +238,18 @@ void CInstallSequence::Impl::Answer(int answer)
                 installer_.Progress().clash_accepted = true;
                 StartStep(STEP_LOCATION_CHECK);
             } else {
+                GiveUp(pending_reason_, true);
+            }
+            break;
+        case Pending::Certificate:
+            if (yes) {
+                // Exactly this certificate from now on, for this installation and its record.
+                installer_.Settings().ftp_tls = FTP_TLS_REQUIRED;
+                installer_.Settings().ftp_tls_fingerprint = certificate_fingerprint_;
+                certificate_fingerprint_.clear();
+                StartStep(STEP_LOCATION_CHECK);
+            } else {
+                certificate_fingerprint_.clear();
                 GiveUp(pending_reason_, true);
             }
             break;
@@ -457,6 +487,13 @@ void CInstallSequence::Impl::OnLocationFailed(const wxString& text)
         pending_reason_ = text;
         Ask(Pending::Clash, QUESTION_INSTALL_INTO_EXISTING, BUTTONS_YES_NO,
             Translate("The install folder already exists on the server.\nInstall into it?"));
+        return;
+    }
+    if (!certificate_fingerprint_.empty()) {
+        pending_reason_ = text;
+        const wxString certificate = certificate_text_;
+        certificate_text_.clear();
+        Ask(Pending::Certificate, QUESTION_TRUST_CERTIFICATE, BUTTONS_YES_NO, TrustCertificateQuestion(certificate));
         return;
     }
     GiveUp(text, true);

@@ -2,6 +2,7 @@
 
 #include "engine/CInstallerThread.h"
 #include "engine/EngineCodes.h"
+#include "ftp/FtpTlsPeer.h"
 #include "package/ExtractLocalisedFiles.h"
 #include "package/UnpackDescription.h"
 #include "package/package_description.h"
@@ -139,6 +140,11 @@ CInstallerThread* CInstaller::NewWorker(int task)
 
 bool CInstaller::StartTask(CInstallerThread* worker)
 {
+    // Every FTP connection of the task uses the installation's TLS mode and pinned certificate.
+    FtpTlsSettings tls = GetFtpTls();
+    tls.mode = settings_.ftp_tls;
+    tls.fingerprint = settings_.ftp_tls_fingerprint;
+    SetFtpTls(tls);
     JoinEndedWorkers();
     if (worker->Create() != wxTHREAD_NO_ERROR) {
         delete worker;

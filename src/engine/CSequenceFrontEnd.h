@@ -32,6 +32,8 @@ enum SequenceQuestionKind : int {
     QUESTION_WORKER_YES_NO,          // a worker's own Yes/No question (e.g. "Settings changed.")
     QUESTION_CREATE_FOLDER,          // the local install folder does not exist: create it?
     QUESTION_INSTALL_INTO_EXISTING,  // the install folder on the server holds files: go on?
+    QUESTION_TRUST_CERTIFICATE,      // the FTP server's certificate does not verify: trust exactly
+                                     // this one (Yes pins its fingerprint and tests again)?
 };
 
 enum SequenceButtons : int { BUTTONS_OK, BUTTONS_YES_NO, BUTTONS_OK_CANCEL };
@@ -55,6 +57,7 @@ enum SequenceNoticeKind : int {
     NOTICE_LOADER_HELPER_PAGE,   // text: the Loader helper page's address (no credentials) to open
     NOTICE_CONNECTIONS_REDUCED,  // text: the new number of FTP connections after error 240
     NOTICE_WEB_LOGIN_NEEDED,     // the web server asks for a user name and password (HTTP test)
+    NOTICE_FTP_UNENCRYPTED,      // text: the FTP server offers no TLS; the password travels unencrypted
 };
 
 enum SequenceOutcome : int {

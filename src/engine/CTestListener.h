@@ -16,4 +16,10 @@ public:
     // worker changes no live setting: the receiver takes the address into the settings on the
     // controlling thread (CInstallSequence does).
     virtual void OnWebAddressFound(const wxString& /*address*/) {}
+    // The server test's connection stood, over TLS or plain FTP (the password unencrypted).
+    virtual void OnFtpEncryption(bool /*encrypted*/) {}
+    // The server offers TLS, but its certificate does not verify and none is pinned: the question
+    // whether to trust exactly this certificate. OnTestFailed follows. description names subject,
+    // issuer, validity, fingerprint and the reason; fingerprint is the one to pin.
+    virtual void OnUntrustedCertificate(const wxString& /*description*/, const wxString& /*fingerprint*/) {}
 };

@@ -160,7 +160,30 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
 // directory step makes it.
 bool CServerTestTask::Connect(wxString* failure)
 {
-    if (client_.FTPChDir(RootURL(), wxString(), true) == CURLE_OK) return true;
+    if (client_.FTPChDir(RootURL(), wxString(), true) == CURLE_OK) {
+        const TlsPeerCheck& tls = client_.GetTls();
+        Log(TlsLogLine(tls, "FTP server test"));
+        if (listener_ != nullptr) listener_->OnFtpEncryption(tls.UsedTls());
+        return true;
+    }
+    const TlsCertificate& certificate = client_.GetTls().Certificate();
+    if (!certificate.problem.empty()) {
+        Log("FTP server certificate refused:\n" + certificate.Describe());
+        if (certificate.pinned_mismatch) {
+            *failure = Translate("The FTP server's certificate has changed since it was accepted for this "
+                                 "installation. Someone may be intercepting the connection; if the host really "
+                                 "changed its certificate, check the new one and accept it again.\n\n") +
+                       certificate.Describe();
+        } else {
+            *failure = Translate("The FTP server's certificate could not be verified.\n\n") + certificate.Describe();
+            if (listener_ != nullptr) listener_->OnUntrustedCertificate(certificate.Describe(), certificate.fingerprint);
+        }
+        return false;
+    }
+    if (client_.GetLastResult() == CURLE_USE_SSL_FAILED) {
+        *failure = Translate("The FTP server does not offer encryption (TLS), which this installation requires.");
+        return false;
+    }
     *failure = FTPErrorMessage(client_.GetLastResult());
     if (failure->empty()) *failure = client_.GetErrorText();
     return false;

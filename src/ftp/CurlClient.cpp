@@ -84,6 +84,7 @@ bool CCurlClient::OpenHandle()
     keptHandle_ = curl_easy_init();
     keptMulti_ = curl_multi_init();
     capture_.Reset();
+    tls_.Reset();
     return keptHandle_ != nullptr && keptMulti_ != nullptr;
 }
 
@@ -284,7 +285,7 @@ int CCurlClient::Transfer(const wxString& url, Kind kind, bool keepHandle, bool 
     if (!handle) return Finish(CURLE_FAILED_INIT);
     SetCommonOptions(handle, kind);
     setOptions(handle);
-    SetURL(handle, url, keepHandle);
+    if (!SetURL(handle, url, keepHandle)) return Finish(CURLE_NOT_BUILT_IN);
     if (kind == Kind::Upload) {
         // An upload has no body to receive; nothing may reach the buffer that holds PutData's bytes.
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::DiscardCallback);
@@ -316,7 +317,7 @@ void CCurlClient::SetCommonOptions(CURL* handle, Kind kind)
     if (kind != Kind::FolderCommand && IsActiveMode()) curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
 }
 
-void CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
+bool CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
 {
     std::string text = platform::BytesFromText(url);
     const URLParts parts = URLParts::Split(text);
@@ -327,8 +328,14 @@ void CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
         curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &CCurlClient::DebugCallback);
         curl_easy_setopt(handle, CURLOPT_DEBUGDATA, this);
         curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+        // A kept handle's connections add up (a command on its open control connection makes
+        // no handshake); each operation starts with no certificate problem.
+        if (keepHandle) tls_.ForgetCertificate();
+        else tls_.Reset();
+        if (!tls_.Apply(handle, GetFtpTls())) return false;
     }
     curl_easy_setopt(handle, CURLOPT_URL, text.c_str());
+    return true;
 }
 
 void CCurlClient::SetProgressOptions(CURL* handle)
@@ -424,6 +431,8 @@ bool CCurlClient::IsFinal(int result) const
     switch (result) {
     case 0: case 6: case 7: case 9: case 10: case 21: case 42:
     case CURLE_LOGIN_DENIED: case CURLE_REMOTE_FILE_NOT_FOUND:
+    // The certificate and the server's TLS answer are the same on the next attempt.
+    case CURLE_PEER_FAILED_VERIFICATION: case CURLE_USE_SSL_FAILED: case CURLE_NOT_BUILT_IN:
         return true;
     case 19: case 25:
         return replyCode_ == 550 || replyCode_ == 553;

@@ -27,6 +27,7 @@
 
 #include "ftp/FTPFolderMemory.h"
 #include "ftp/FTPReplyCapture.h"
+#include "ftp/FtpTlsPeer.h"
 
 class CCurlForm;
 class CTransferListener;
@@ -91,6 +92,9 @@ public:
     int GetResponseCode() const { return replyCode_; }
     int GetLastResult() const { return lastResult_; }
     const std::string& GetReceivedData() const { return received_; }
+    // The TLS of the last FTP operation's connections: used or not, the certificate seen and why
+    // it did not verify (FtpTlsPeer.h).
+    const TlsPeerCheck& GetTls() const { return tls_; }
     // The last line the FTP server sent (with its CR LF), or "" before any FTP contact.
     wxString GetLastFTPResponse() const;
 
@@ -118,7 +122,8 @@ private:
                  const std::function<void(CURL*)>& setOptions);
 
     void SetCommonOptions(CURL* handle, Kind kind);
-    void SetURL(CURL* handle, const wxString& url, bool keepHandle);
+    // False when the operation must not run (its TLS settings cannot be honoured).
+    bool SetURL(CURL* handle, const wxString& url, bool keepHandle);
     void SetProgressOptions(CURL* handle);
     int Run(CURL* handle, bool keepHandle, bool withRetry);
     int PerformOnce(CURL* handle);
@@ -149,6 +154,7 @@ private:
     int lastResult_ = 0;
     int replyCode_ = 0;
     bool isFTP_ = false;          // the running operation talks to an FTP server
+    TlsPeerCheck tls_;            // of the last FTP operation
     CFTPReplyCapture capture_;    // of the handle the last operation ran on
     CFTPFolderMemory folders_;    // of the kept handle's connection
 };

@@ -119,6 +119,9 @@ wxThread::ExitCode CFTPThread::Entry()
             ChangePermissions();
             break;
     }
+    // Whether this connection was encrypted (and, the first time in the run, how).
+    if (client_.GetTls().UsedTls() || !client_.GetLastFTPResponse().empty())
+        pool_.LogLine(TlsLogLine(client_.GetTls(), wxString::Format("FTP connection %d", index_ + 1)));
     client_.CloseHandle();
     return nullptr;
 }

@@ -134,6 +134,14 @@ void CUnattendedInstaller::Ask(const SequenceQuestion& question)
             Fail(question.text);
             sequence_.Answer(ANSWER_OK);
             break;
+        case QUESTION_TRUST_CERTIFICATE:
+            // Never unattended, not even with --yes: the user pins the certificate knowingly.
+            progress_.EndBar();
+            PrintOut(question.text);
+            PrintOut("No: to trust this certificate, put its fingerprint in the settings file as "
+                     "ftp-tls-fingerprint");
+            sequence_.Answer(ANSWER_CANCEL);
+            break;
         case QUESTION_SCRIPT_OUTPUT:
             progress_.EndBar();
             PrintOut(question.text);
@@ -190,6 +198,10 @@ void CUnattendedInstaller::ShowNotice(SequenceNoticeKind kind, const wxString& t
         case NOTICE_WEB_LOGIN_NEEDED:
             Fail("The web server asks for a user name and password: give web-user in the settings file and the "
                  "password in TARNWICK_WEB_PASSWORD.");
+            break;
+        case NOTICE_FTP_UNENCRYPTED:
+            progress_.EndBar();
+            PrintOut("Warning: " + text);
             break;
         case NOTICE_CONNECTIONS_REDUCED:
             break;

@@ -11,7 +11,8 @@
 namespace {
 
 const char* const kKeys[] = {"ftp-host",     "ftp-user",       "ftp-dir",  "http-url", "local-dir",
-                             "install-type", "package-folder", "ftp-port", "web-user"};
+                             "install-type", "package-folder", "ftp-port", "web-user",
+                             "ftp-tls",      "ftp-tls-fingerprint", "ftp-tls-ca-file"};
 
 bool IsKnownKey(const wxString& key)
 {
@@ -74,6 +75,25 @@ bool ApplyFtpAccount(const unattended_settings& settings, engine_settings& engin
     if (port.empty()) number = 21;
     else port.substr(0, digits).ToULong(&number);
     engine.ftp_port = static_cast<int>(number);
+    if (settings.Has("ftp-tls") && !ParseFtpTlsMode(settings.Get("ftp-tls"), &engine.ftp_tls)) {
+        *error = wxString::Format("ftp-tls must be try, required or off, not %s", settings.Get("ftp-tls"));
+        return false;
+    }
+    if (settings.Has("ftp-tls-fingerprint")) {
+        engine.ftp_tls_fingerprint = NormalizeFingerprint(settings.Get("ftp-tls-fingerprint"));
+        if (engine.ftp_tls_fingerprint.empty()) {
+            *error = wxString::Format("ftp-tls-fingerprint must be a SHA-256 fingerprint (64 hex digits, \":\" "
+                                      "between pairs allowed), not %s",
+                                      settings.Get("ftp-tls-fingerprint"));
+            return false;
+        }
+        // A pinned certificate only means something over TLS.
+        if (engine.ftp_tls == FTP_TLS_OFF) {
+            *error = "ftp-tls-fingerprint needs ftp-tls try or required, not off";
+            return false;
+        }
+        engine.ftp_tls = FTP_TLS_REQUIRED;
+    }
     return true;
 }
 

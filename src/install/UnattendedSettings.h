@@ -2,7 +2,9 @@
 // The settings file of tarnwick-install: lines of key and value in the pre-fill format (key, a
 // blank, the value; "key=value" is read the same), with the pre-fill keys ("ftp-host",
 // "ftp-user", "ftp-dir", "http-url", "local-dir") and "install-type", "ftp-port",
-// "package-folder", "web-user". The values are checked and normalised by the rules the wizard's
+// "package-folder", "web-user", and for FTP over TLS "ftp-tls" (try, required, off),
+// "ftp-tls-fingerprint" (the SHA-256 fingerprint of a certificate to accept although it does not
+// verify) and "ftp-tls-ca-file" (authorities to trust besides the system's; applied by the caller). The values are checked and normalised by the rules the wizard's
 // pages apply, so the engine gets what the pages would have given it. Main thread.
 #include "state/engine_settings.h"
 

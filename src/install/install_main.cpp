@@ -10,6 +10,7 @@
 
 #include "engine/CInstaller.h"
 #include "ftp/FTPSettings.h"
+#include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "translation/Translate.h"
@@ -77,6 +78,11 @@ int Install(const install_options& options)
 
     engine_settings& settings = installer.Settings();
     if (!ApplyUnattendedSettings(file_settings, settings, &error)) return Fail(error);
+    if (file_settings.Has("ftp-tls-ca-file")) {
+        FtpTlsSettings tls = GetFtpTls();
+        tls.ca_file = file_settings.Get("ftp-tls-ca-file");
+        SetFtpTls(tls);
+    }
     installer.Log().Write("Package Folder Name: " + settings.package_folder_name + "\n");
     ReadPasswords(settings);
 

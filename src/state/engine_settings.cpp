@@ -11,6 +11,8 @@ void engine_settings::ResetLocation()
     http_password.clear();
     local_dir.clear();
     ftp_port = 21;
+    ftp_tls = FTP_TLS_TRY;
+    ftp_tls_fingerprint.clear();
 }
 
 void engine_settings::NewWorkFolderName() { work_dir_name = WorkFolderName(std::time(nullptr)); }

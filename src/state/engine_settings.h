@@ -2,6 +2,7 @@
 // The live install settings, owned by the installer engine (`CInstaller`) for the whole run and
 // changed by the wizard pages through the engine's setters. Not thread-safe: the engine changes
 // them on the main thread while no task runs; tasks work on a snapshot (`TakeSettings`).
+#include "state/FtpTlsMode.h"
 #include "state/install_steps.h"
 
 #include <wx/string.h>
@@ -17,6 +18,8 @@ struct engine_settings {
     wxString ftp_password;  // kept in memory for the requests only; never logged or saved
     wxString ftp_dir;
     int ftp_port = 21;
+    FtpTlsMode ftp_tls = FTP_TLS_TRY;
+    wxString ftp_tls_fingerprint;  // pinned certificate, NormalizeFingerprint form; "" for none
     wxString http_url = "http://";
     wxString http_user;
     wxString http_password;  // as ftp_password

@@ -127,6 +127,10 @@ bool install_records::ReadSettings(const wxString& key, install_settings& settin
     settings.package_folder_name = ReadText(*store, "package_folder_name");
     settings.ftp_port = static_cast<int>(store->ReadLong("ftp_port", 21));
     settings.remote = ReadText(*store, "install_type") == "remote";
+    // Records written before TLS was known, or holding an unknown mode, try TLS.
+    settings.ftp_tls = FTP_TLS_TRY;
+    ParseFtpTlsMode(ReadText(*store, "ftp_tls"), &settings.ftp_tls);
+    settings.ftp_tls_fingerprint = NormalizeFingerprint(ReadText(*store, "ftp_tls_fingerprint"));
     settings.http_enabled = !settings.http_url.empty();
     return true;
 }
@@ -163,6 +167,8 @@ bool install_records::Load(const wxString& key, bool* passive_mode)
     engine_->ftp_user = read.ftp_user;
     engine_->ftp_dir = read.ftp_dir;
     engine_->ftp_port = read.ftp_port;
+    engine_->ftp_tls = read.ftp_tls;
+    engine_->ftp_tls_fingerprint = read.ftp_tls_fingerprint;
     engine_->http_url = read.http_url;
     engine_->local_dir = read.local_dir;
     engine_->steps = ReadSteps(key);
@@ -201,6 +207,8 @@ bool install_records::SaveLocked(bool passive_mode)
     ok &= store->Write("ftp_dir", s.ftp_dir);
     ok &= store->Write("ftp_user", s.ftp_user);
     ok &= store->Write("ftp_port", static_cast<long>(s.ftp_port));
+    ok &= store->Write("ftp_tls", FtpTlsModeName(s.ftp_tls));
+    ok &= store->Write("ftp_tls_fingerprint", s.ftp_tls_fingerprint);
     ok &= store->Write("package_folder_name", s.package_folder_name);
     ok &= store->Write("http_url", s.http_enabled ? s.http_url : wxString());
     ok &= store->Write("local_dir", s.local_dir);

@@ -45,6 +45,8 @@ install_settings TakeSettings(const engine_settings& engine)
     s.ftp_password = engine.ftp_password;
     s.ftp_dir = engine.ftp_dir;
     s.ftp_port = engine.ftp_port;
+    s.ftp_tls = engine.ftp_tls;
+    s.ftp_tls_fingerprint = engine.ftp_tls_fingerprint;
     s.http_url = engine.http_url;
     s.http_user = engine.http_user;
     s.http_password = engine.http_password;

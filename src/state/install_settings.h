@@ -21,6 +21,8 @@ struct install_settings {
     wxString ftp_password;
     wxString ftp_dir;
     int ftp_port = 21;
+    FtpTlsMode ftp_tls = FTP_TLS_TRY;
+    wxString ftp_tls_fingerprint;
     wxString http_url;
     wxString http_user;
     wxString http_password;

@@ -38,7 +38,8 @@ protected:
         Commands all = ftp.Commands();
         Commands rest;
         for (const std::string& command : all)
-            if (command.rfind("USER ", 0) != 0 && command.rfind("PASS ", 0) != 0 && command != "PWD")
+            if (command.rfind("USER ", 0) != 0 && command.rfind("PASS ", 0) != 0 && command != "PWD" &&
+                command.rfind("AUTH ", 0) != 0)
                 rest.push_back(command);
         return rest;
     }
@@ -83,10 +84,13 @@ TEST_F(FtpDaemonTest, LogsInAndAsksForTheLoginFolder)
 {
     EXPECT_EQ(client.FTPChDir(ftp.Url(), "", false), 0);
     const Commands commands = ftp.Commands();
-    ASSERT_GE(commands.size(), 3u);
-    EXPECT_EQ(commands[0], "USER anonymous");
-    EXPECT_EQ(commands[1], "PASS <password>");  // vsftpd does not log it
-    EXPECT_EQ(commands[2], "PWD");
+    ASSERT_GE(commands.size(), 5u);
+    // TLS is tried first (libcurl asks for TLS, then SSL); this server offers neither.
+    EXPECT_EQ(commands[0], "AUTH TLS");
+    EXPECT_EQ(commands[1], "AUTH SSL");
+    EXPECT_EQ(commands[2], "USER anonymous");
+    EXPECT_EQ(commands[3], "PASS <password>");  // vsftpd does not log it
+    EXPECT_EQ(commands[4], "PWD");
 }
 
 TEST_F(FtpDaemonTest, AppendsTheFolderSlashOnlyWhereItIsMissing)

@@ -156,6 +156,36 @@ TEST_F(InstallRecordsTest, MissingValuesTakeTheDefaults)
     EXPECT_EQ(engine.ftp_host, "h");
 }
 
+TEST_F(InstallRecordsTest, TlsModeAndPinnedCertificateTravelWithTheRecord)
+{
+    const wxString pin =
+        "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89";
+    engine_settings engine = RemoteSettings();
+    engine.ftp_tls = FTP_TLS_REQUIRED;
+    engine.ftp_tls_fingerprint = pin;
+    install_records records;
+    records.Open(engine, package_);
+    ASSERT_TRUE(records.Save(true));
+    engine_settings fresh;
+    install_records again;
+    again.Open(fresh, package_);
+    ASSERT_TRUE(again.Load(RecordKey(engine)));
+    EXPECT_EQ(fresh.ftp_tls, FTP_TLS_REQUIRED);
+    EXPECT_EQ(fresh.ftp_tls_fingerprint, pin);
+    EXPECT_NE(ReadFile(UserFile()).find("ftp_tls=required"), std::string::npos);
+
+    // Records from before, or with values this version does not know, try TLS without a pin.
+    WriteFile(UserFile(), "[4711]\n[4711/Shop Suite]\n[4711/Shop Suite/OLD]\nftp_host=h\n"
+                          "[4711/Shop Suite/ODD]\nftp_host=h\nftp_tls=sometimes\nftp_tls_fingerprint=AB:CD\n");
+    for (const char* key : {"OLD", "ODD"}) {
+        install_settings read;
+        read.ftp_tls = FTP_TLS_OFF;
+        ASSERT_TRUE(again.ReadSettings(key, read));
+        EXPECT_EQ(read.ftp_tls, FTP_TLS_TRY) << key;
+        EXPECT_EQ(read.ftp_tls_fingerprint, "") << key;
+    }
+}
+
 TEST_F(InstallRecordsTest, UnknownRecordLeavesTheEngineAlone)
 {
     engine_settings engine = RemoteSettings();

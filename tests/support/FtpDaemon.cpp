@@ -126,6 +126,12 @@ bool FtpDaemon::Start(const std::string& folder, const std::string& extraConfig)
             WriteFile(folder_ + "/passwords", Password() + "\n");
             config += "secure_email_list_enable=YES\nemail_password_file=" + folder_ + "/passwords\n";
         }
+        if (!tlsCertificate_.empty()) {
+            const std::string force = tlsRequired_ ? "YES" : "NO";
+            config += "ssl_enable=YES\nallow_anon_ssl=YES\nrsa_cert_file=" + tlsCertificate_ +
+                      "\nrsa_private_key_file=" + tlsKey_ + "\nrequire_ssl_reuse=YES\nforce_anon_logins_ssl=" + force +
+                      "\nforce_anon_data_ssl=" + force + "\nssl_ciphers=HIGH\n";
+        }
         WriteFile(folder_ + "/vsftpd.conf", config + extraConfig);
         if (!process_.Start({"/usr/sbin/vsftpd", folder_ + "/vsftpd.conf"}, folder_ + "/vsftpd.out")) {
             error_ = "cannot start /usr/sbin/vsftpd";

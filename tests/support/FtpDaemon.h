@@ -28,6 +28,15 @@ public:
     // Before Start: log in with Password() only; any other password (an empty one too) is refused
     // with 530, as a real account's server refuses a wrong one.
     void AcceptOnlyOwnPassword() { ownPasswordOnly_ = true; }
+    // Before Start: offer explicit TLS (AUTH TLS) with this certificate and key (PEM files); with
+    // required, refuse logins and transfers without it. Data connections must reuse the control
+    // connection's TLS session (vsftpd's default).
+    void UseTls(const std::string& certificate, const std::string& key, bool required)
+    {
+        tlsCertificate_ = certificate;
+        tlsKey_ = key;
+        tlsRequired_ = required;
+    }
     // extraConfig: further vsftpd.conf lines ("anon_max_rate=100000\n"), for this start only.
     bool Start(const std::string& folder, const std::string& extraConfig = "");
     // Ends the daemon and every session it serves: vsftpd makes each session a process session of
@@ -64,6 +73,9 @@ private:
     int port_ = -1;
     size_t logMark_ = 0;
     bool ownPasswordOnly_ = false;
+    std::string tlsCertificate_;
+    std::string tlsKey_;
+    bool tlsRequired_ = false;
 };
 
 // Points an engine's settings at the daemon's account as an installation there leaves them:
