@@ -3,6 +3,7 @@
 #include "engine/CEngineEvent.h"
 #include "engine/CInstaller.h"
 #include "ftp/FTPErrorMessage.h"
+#include "ftp/FtpTlsPeer.h"
 #include "gui/CFTPBrowserController.h"
 #include "gui/GuiText.h"
 #include "package/package_description.h"
@@ -60,6 +61,9 @@ WizardPage_FTP_Account::WizardPage_FTP_Account(MyWizard* wizard)
     Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnWebAddressFound, this, ENGINE_EVENT_WEB_ADDRESS_FOUND);
     Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestResult, this, ENGINE_EVENT_TEST_RESULT);
     Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestFailed, this, ENGINE_EVENT_TEST_FAILED);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnFtpEncryption, this, ENGINE_EVENT_FTP_ENCRYPTION);
+    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnUntrustedCertificate, this,
+         ENGINE_EVENT_UNTRUSTED_CERTIFICATE);
 }
 
 WizardPage_FTP_Account::~WizardPage_FTP_Account()
@@ -289,6 +293,10 @@ void WizardPage_FTP_Account::OnTestFailed(CEngineEvent& event)
         AskAboutClash();
         return;
     }
+    if (!certificate_fingerprint_.empty()) {
+        AskAboutCertificate();
+        return;
+    }
     timer_.Stop();
     EndBusy();
     Warn(FailureText(event.extra, event.text) + "\n\n" + Tr("Please check settings then click Next to try again."));
@@ -312,6 +320,44 @@ void WizardPage_FTP_Account::AskAboutClash()
         return;
     }
     wizard_->Installer().Progress().clash_accepted = true;
+    result_arrived_ = false;
+    StartTestWorker();
+}
+
+// The connection stood: over TLS the installation is held to it; without TLS the page says that
+// the password travels unencrypted (the log says it too).
+void WizardPage_FTP_Account::OnFtpEncryption(CEngineEvent& event)
+{
+    engine_settings& settings = wizard_->Installer().Settings();
+    if (event.code == 1 && settings.ftp_tls == FTP_TLS_TRY) settings.ftp_tls = FTP_TLS_REQUIRED;
+    panel_->SetEncryptionWarning(event.code == 0 ? UnencryptedFtpNotice() : wxString());
+}
+
+void WizardPage_FTP_Account::OnUntrustedCertificate(CEngineEvent& event)
+{
+    certificate_text_ = event.text;
+    certificate_fingerprint_ = event.name;
+}
+
+// Yes pins exactly this certificate and tests again; No stays on the page.
+void WizardPage_FTP_Account::AskAboutCertificate()
+{
+    timer_.Stop();
+    EndBusy();
+    const wxString fingerprint = certificate_fingerprint_;
+    certificate_fingerprint_.clear();
+    check_passed_ = false;
+    CInstaller& installer = wizard_->Installer();
+    if (wxMessageBox(TrustCertificateQuestion(certificate_text_), wizard_->Description().package_name(),
+                     wxYES_NO | wxICON_WARNING, this) != wxYES) {
+        installer.Log().Write("FTP server certificate not trusted.\n");
+        Reset();
+        return;
+    }
+    installer.Log().Write("FTP server certificate trusted for this installation: " + fingerprint + "\n");
+    installer.Settings().ftp_tls = FTP_TLS_REQUIRED;
+    installer.Settings().ftp_tls_fingerprint = fingerprint;
+    check_passed_ = true;
     result_arrived_ = false;
     StartTestWorker();
 }

@@ -50,6 +50,8 @@ private:
     void OnWebAddressFound(CEngineEvent& event);
     void OnTestResult(CEngineEvent& event);
     void OnTestFailed(CEngineEvent& event);
+    void OnFtpEncryption(CEngineEvent& event);
+    void OnUntrustedCertificate(CEngineEvent& event);
 
     void Reset();
     void StoreFields();
@@ -59,6 +61,7 @@ private:
     TestStart StartServerTest();
     void StartTestWorker();
     void AskAboutClash();
+    void AskAboutCertificate();
     void Lock();
     void EndBusy();
     void Warn(const wxString& text);
@@ -85,6 +88,9 @@ private:
     install_settings last_checked_;
     // The password of the running test, for hiding it in failure texts.
     wxString tested_password_;
+    // The certificate the running test could not verify (its question follows the failure).
+    wxString certificate_text_;
+    wxString certificate_fingerprint_;
     bool check_passed_ = false;
     bool task_started_ = false;
     bool timed_out_ = false;

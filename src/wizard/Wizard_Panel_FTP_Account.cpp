@@ -33,6 +33,10 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
     user_ = AddField(inner, grid, wxTRANSLATE("FTP username:"), ID_USER, 200);
     password_ = AddField(inner, grid, wxTRANSLATE("FTP password:"), ID_PASSWORD, 200, wxTE_PASSWORD);
     login->Add(grid, 0, wxEXPAND | wxALL, 5);
+    encryption_warning_ = new wxStaticText(inner, wxID_STATIC, wxEmptyString);
+    encryption_warning_->SetForegroundColour(*wxRED);
+    encryption_warning_->Hide();
+    login->Add(encryption_warning_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     ContentSizer()->Add(login, 0, wxEXPAND | wxRIGHT | wxTOP, 5);
 
     wxBoxSizer* field_row = AddLocationGroup(
@@ -95,6 +99,19 @@ void Wizard_Panel_FTP_Account::SetStatus(const wxString& text)
 }
 
 wxString Wizard_Panel_FTP_Account::Status() const { return status_->GetLabel(); }
+
+void Wizard_Panel_FTP_Account::SetEncryptionWarning(const wxString& text)
+{
+    encryption_warning_->SetLabel(text);
+    encryption_warning_->Wrap(FromDIP(420));
+    encryption_warning_->Show(!text.empty());
+    Layout();
+}
+
+wxString Wizard_Panel_FTP_Account::EncryptionWarning() const
+{
+    return encryption_warning_->IsShown() ? encryption_warning_->GetLabel() : wxString();
+}
 
 void Wizard_Panel_FTP_Account::BrowseFolder()
 {

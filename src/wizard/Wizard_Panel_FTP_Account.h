@@ -34,6 +34,9 @@ public:
     void SetFieldsEditable(bool editable, bool with_password);
     void SetStatus(const wxString& text);
     wxString Status() const;
+    // The warning under the login fields that the server offers no encryption; "" hides it.
+    void SetEncryptionWarning(const wxString& text);
+    wxString EncryptionWarning() const;
 
     // Browse: checks the user name and host, opens the FTP folder browser and takes its folder.
     void BrowseFolder();
@@ -47,6 +50,7 @@ private:
     wxTextCtrl* password_ = nullptr;
     wxButton* advanced_ = nullptr;
     wxStaticText* status_ = nullptr;
+    wxStaticText* encryption_warning_ = nullptr;
 };
 
 // The messages of the login checks, shared with the page's validation.

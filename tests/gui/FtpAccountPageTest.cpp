@@ -9,6 +9,7 @@
 #include "ftp/FTPErrorMessage.h"
 #include "support/FtpDaemon.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/TestCertificates.h"
 #include "wizard/Package_Folder_Dialog.h"
 #include "wizard/WizardPage_FTP_Account.h"
 #include "wizard/Wizard_Panel_FTP_Account.h"
@@ -141,6 +142,11 @@ TEST_F(FtpAccountPageTest, PassingTestMovesOnAndChangedDetailsRemoveWhatItMade)
         for (const auto& message : script.Messages()) ADD_FAILURE() << message.text;
         ASSERT_TRUE(moved_on);
     }
+    // The daemon offers no TLS: the page and the log say that the password travels unencrypted.
+    EXPECT_TRUE(Fields().EncryptionWarning().Contains("the password and the files travel unencrypted"))
+        << Fields().EncryptionWarning();
+    EXPECT_NE(LogText().find("FTP server test: plain FTP (no TLS); the password travels unencrypted"),
+              std::string::npos);
     const engine_settings& settings = installer_->Settings();
     EXPECT_EQ(settings.ftp_dir, "pub/www/site/");
     EXPECT_EQ(settings.ftp_port, ftp_.Port());
@@ -296,4 +302,48 @@ TEST_F(FtpAccountPageTest, ChangeEditsThePackageFolderName)
     EXPECT_EQ(Fields().InfoText()->GetLabel(),
               "This installer will upload files and folders to the location specified below.");
     EXPECT_TRUE(Fields().ChangeButton()->IsShown()) << "the package has a default name and allows the change";
+}
+
+// A server whose certificate does not verify: the page shows the certificate and asks; No stays
+// on the page with nothing sent, Yes pins exactly that certificate and the test goes on over TLS.
+TEST_F(FtpAccountPageTest, UnverifiedCertificateIsAskedAboutAndYesPinsIt)
+{
+    testsupport::TestCertificates certificates;
+    std::string error;
+    ASSERT_TRUE(certificates.Make(InSandbox("certificates"), &error)) << error;
+    ftp_.UseTls(certificates.selfSigned.certificate, certificates.selfSigned.key, false);
+    ASSERT_TRUE(ftp_.Start(InSandbox("ftp"))) << ftp_.Error();
+    Show(P::FTP_Account);
+    {
+        ModalScript script({wxID_NO});
+        FillDaemon(ftp_.Password());
+        Next();
+        ASSERT_TRUE(Until([&] { return !script.Messages().empty() && Idle(); }));
+        ASSERT_EQ(script.Messages().size(), 1u);
+        const wxString& question = script.Messages()[0].text;
+        for (const wxString& part : {wxString("Subject: "), wxString("CN=127.0.0.1"), wxString("Issuer: "),
+                                     wxString("Valid from: "), wxString("Valid until: "),
+                                     wxString("SHA-256 fingerprint: " + certificates.selfSigned.fingerprint),
+                                     wxString("Problem: self"),
+                                     wxString("Trust exactly this certificate for this installation?")})
+            EXPECT_TRUE(question.Contains(part)) << part << "\n" << question;
+        EXPECT_TRUE(script.Messages()[0].style & wxYES_NO);
+        EXPECT_EQ(Current(), P::FTP_Account);
+        EXPECT_TRUE(installer_->Settings().ftp_tls_fingerprint.empty());
+        const std::vector<std::string> commands = ftp_.Commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "USER anonymous"), 0) << "sent to an untrusted server";
+    }
+    {
+        ModalScript script({wxID_YES});
+        const bool moved_on = NextMovesOn();
+        ASSERT_EQ(script.Messages().size(), 1u);
+        ASSERT_TRUE(moved_on);
+    }
+    EXPECT_EQ(installer_->Settings().ftp_tls_fingerprint, wxString(certificates.selfSigned.fingerprint));
+    EXPECT_EQ(installer_->Settings().ftp_tls, FTP_TLS_REQUIRED);
+    EXPECT_TRUE(Fields().EncryptionWarning().empty());
+    const std::vector<std::string> commands = ftp_.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "AUTH TLS"), ftp_.Connections());
+
+    EXPECT_EQ(LogText().find(ftp_.Password()), std::string::npos);
 }
