@@ -11,7 +11,8 @@
 namespace {
 
 const char* const kKeys[] = {"ftp-host",     "ftp-user",       "ftp-dir",  "http-url", "local-dir",
-                             "install-type", "package-folder", "ftp-port", "web-user"};
+                             "install-type", "package-folder", "ftp-port", "web-user",
+                             "upload-mode"};
 
 bool IsKnownKey(const wxString& key)
 {
@@ -134,6 +135,10 @@ bool ApplyUnattendedSettings(const unattended_settings& settings, engine_setting
     }
     if (settings.Has("http-url")) engine.http_url = NormaliseWebAddress(engine.http_url);
     if (settings.Has("web-user")) engine.http_user = settings.Get("web-user");
+    if (settings.Has("upload-mode") && !ParseUploadMode(settings.Get("upload-mode"), &engine.upload_mode)) {
+        *error = wxString::Format("upload-mode must be files, archive or auto, not %s", settings.Get("upload-mode"));
+        return false;
+    }
     return true;
 }
 
