@@ -76,6 +76,19 @@ std::string FirstLine(const std::string& text, std::string* rest)
 
 }  // namespace
 
+std::string UnpackHelperScript(const wxString& token, const wxString& archive_name, const wxString& kind)
+{
+    std::string script(kUnpackHelperScript, kUnpackHelperScript_size);
+    auto fill = [&script](const std::string& mark, const wxString& value) {
+        const size_t at = script.find(mark);
+        if (at != std::string::npos) script.replace(at, mark.size(), value.ToStdString());
+    };
+    fill("@TOKEN@", token);
+    fill("@ARCHIVE@", archive_name);
+    fill("@KIND@", kind);
+    return script;
+}
+
 bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpload::FileSum>* listed)
 {
     size_t at = 0;
@@ -104,6 +117,12 @@ bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpl
 CArchiveUpload::CArchiveUpload(CInstallerThread& worker, const install_settings& settings)
     : worker_(worker), context_(worker.Context()), settings_(settings)
 {
+    client_.OpenHandle();
+}
+
+CArchiveUpload::~CArchiveUpload()
+{
+    client_.CloseHandle();
 }
 
 wxString CArchiveUpload::Refuse(const wxString& reason)
@@ -133,7 +152,7 @@ bool CArchiveUpload::Choose()
         Refuse("the archive is neither gzip tar nor zip");
         return false;
     }
-    if (!settings_.http_enabled || settings_.WebHost().empty()) {
+    if (settings_.WebHost().empty()) {
         Refuse("no web address is known for the install folder");
         return false;
     }
@@ -175,14 +194,8 @@ bool CArchiveUpload::PlaceHelper(wxString* reason)
     token_ = RandomHex(32);
     base_name_ = "tw-unpack-" + RandomHex(12);
     archive_name_ = base_name_ + (context_.GetArchiveKind() == ArchiveZip ? ".zip" : ".tgz");
-    std::string script(kUnpackHelperScript, kUnpackHelperScript_size);
-    auto fill = [&script](const std::string& mark, const wxString& value) {
-        const size_t at = script.find(mark);
-        if (at != std::string::npos) script.replace(at, mark.size(), value.ToStdString());
-    };
-    fill("@TOKEN@", token_);
-    fill("@ARCHIVE@", archive_name_);
-    fill("@KIND@", context_.GetArchiveKind() == ArchiveZip ? "zip" : "tgz");
+    const std::string script =
+        UnpackHelperScript(token_, archive_name_, context_.GetArchiveKind() == ArchiveZip ? "zip" : "tgz");
     const wxString name = base_name_ + ".php";
     Record(name);
     if (client_.PutData(settings_.FtpLoginDirUrl() + URLPath(ServerPath(name)), script.data(), script.size(), true,

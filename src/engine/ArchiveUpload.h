@@ -34,6 +34,9 @@ class CTaskContext;
 class CArchiveUpload {
 public:
     CArchiveUpload(CInstallerThread& worker, const install_settings& settings);
+    ~CArchiveUpload();
+    CArchiveUpload(const CArchiveUpload&) = delete;
+    CArchiveUpload& operator=(const CArchiveUpload&) = delete;
 
     // True for archive mode: the helper is in the work folder and the server passed the test.
     bool Choose();
@@ -75,3 +78,7 @@ private:
 // The file list the helper answers ("SIZE CRC32 PATH" lines) added to *listed; false on a line
 // that does not read.
 bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpload::FileSum>* listed);
+
+// The unpack helper script with its token, the archive's name beside it and the archive kind
+// ("tgz" or "zip") filled in.
+std::string UnpackHelperScript(const wxString& token, const wxString& archive_name, const wxString& kind);
