@@ -385,10 +385,10 @@ bool CArchiveUpload::Unpack(const std::vector<FTPWorkItem>& work_list, archive& 
 
     // Recorded before anything is unpacked: a cancel or a rollback reaches every one of them.
     std::map<wxString, size_t> steps;
-    std::vector<size_t> folder_steps;
+    std::vector<std::pair<wxString, size_t>> folder_steps;
     for (const FTPWorkItem& item : work_list) {
         const size_t step = log.RecordItem(kRemoteItem, !item.IsFolder(), item.path, settings_, item.size);
-        if (item.IsFolder()) folder_steps.push_back(step);
+        if (item.IsFolder()) folder_steps.emplace_back(item.path, step);
         else steps[item.path] = step;
     }
 
@@ -413,9 +413,17 @@ bool CArchiveUpload::Unpack(const std::vector<FTPWorkItem>& work_list, archive& 
             ++again;
         }
     }
-    for (size_t step : folder_steps) log.MarkDone(step);
+    // Folders are not skipped by the pool whatever the list says; they only decide whether the
+    // pool has to run at all.
+    int folders_missing = 0;
+    for (const auto& [path, step] : folder_steps) {
+        log.MarkDone(step);
+        const wxString relative = path.Mid(prefix.length());
+        if (path != prefix && listed.count(relative) == 0) ++folders_missing;
+    }
+    complete_ = again == 0 && folders_missing == 0 && static_cast<size_t>(verified) == steps.size();
     log.Write(wxString::Format("Archive unpacked on the server: %d files checked by size and CRC-32 against the "
                                "archive, %d to upload again over FTP\n",
-                               verified, again));
+                               verified, static_cast<int>(steps.size()) - verified));
     return true;
 }

@@ -43,6 +43,9 @@ public:
     // Unpacks on the server and checks the result; reader is the archive, opened at its start.
     // False only when cancelled; a failure on the server is logged and leaves the files to FTP.
     bool Unpack(const std::vector<FTPWorkItem>& work_list, archive& reader);
+    // After Unpack: every file and folder of the work list is on the server as in the archive,
+    // nothing is left for FTP.
+    bool Complete() const { return complete_; }
 
     // What the helper listed: path below the package folder -> size and CRC-32.
     struct FileSum {
@@ -73,6 +76,7 @@ private:
     wxString base_name_;    // helper, archive and the helper's files share it
     wxString helper_url_;   // with credentials: requests only
     wxString archive_name_;
+    bool complete_ = false;
 };
 
 // The file list the helper answers ("SIZE CRC32 PATH" lines) added to *listed; false on a line

@@ -11,7 +11,8 @@
 //   cmd=unprobe&name=N  remove them again                                          -> "ok"
 //   cmd=unpack          one step -> "more BYTES" | "done FILES" followed by "refused NAME" lines
 //   cmd=list&from=I     sizes and CRC-32s of the written files from number I on
-//                       -> "next I" | "end", then one "SIZE CRC32 PATH" line per file
+//                       -> "next I" | "end", then one "SIZE CRC32 PATH" line per file (folders
+//                       as "0 00000000 PATH/")
 // Failures answer "error TEXT"; a missing or wrong token gets 403.
 
 error_reporting(0);
@@ -122,13 +123,25 @@ function refuse(&$state, $name, $why)
     if (count($state['refused']) < 200) $state['refused'][] = $why . ' ' . $name;
 }
 
-function file_written(&$state, $parts)
+// Written files and folders (with their "/") go into the list that cmd=list reports on.
+function listed(&$state, $parts, $folder)
 {
     global $LIST_FILE;
-    if (@file_put_contents($LIST_FILE, implode('/', $parts) . "\n", FILE_APPEND | LOCK_EX) === false) {
+    if (@file_put_contents($LIST_FILE, implode('/', $parts) . ($folder ? "/\n" : "\n"), FILE_APPEND | LOCK_EX) === false) {
         answer("error cannot write the file list\n");
     }
-    $state['files']++;
+    if (!$folder) $state['files']++;
+}
+
+function file_written(&$state, $parts)
+{
+    listed($state, $parts, false);
+}
+
+function folder_made(&$state, $parts, $name)
+{
+    if (make_folders($parts, count($parts)) === false) refuse($state, $name, 'unwritable');
+    else listed($state, $parts, true);
 }
 
 // Opens the file an entry becomes: from the start, or at done bytes to go on with it.
@@ -269,7 +282,7 @@ function unpack_tar(&$state)
             refuse($state, $name, 'outside');
             $parts = null;
         } elseif ($type === '5') {
-            if ($parts !== null && make_folders($parts, count($parts)) === false) refuse($state, $name, 'unwritable');
+            if ($parts !== null) folder_made($state, $parts, $name);
             $parts = null;
         } elseif (!$regular) {
             if ($type !== 'g' && $type !== 'K') refuse($state, $name, 'special');
@@ -336,7 +349,7 @@ function unpack_zip(&$state)
         } elseif (($e['flags'] & 1) || ($e['method'] != 0 && $e['method'] != 8) || $e['usize'] == 0xFFFFFFFF) {
             refuse($state, $name, 'unsupported');
         } elseif ($parts !== null && $folder) {
-            if (make_folders($parts, count($parts)) === false) refuse($state, $name, 'unwritable');
+            folder_made($state, $parts, $name);
         } elseif ($parts !== null) {
             fseek($zip, $e['local']);
             $local = unpack('Vsig/vneed/vflags/vmethod/vtime/vdate/Vcrc/Vcsize/Vusize/vname/vextra', fread($zip, 30));
@@ -405,7 +418,12 @@ if ($cmd === 'list') {
         $parts = path_parts($names[$i]);
         if ($parts === false) continue;
         $path = $TARGET . '/' . $names[$i];
-        if (is_link($path) || !is_file($path)) continue;
+        if (is_link(rtrim($path, '/'))) continue;
+        if (substr($path, -1) === '/') {
+            if (is_dir($path)) $lines .= '0 00000000 ' . $names[$i] . "\n";
+            continue;
+        }
+        if (!is_file($path)) continue;
         $lines .= filesize($path) . ' ' . hash_file('crc32b', $path) . ' ' . $names[$i] . "\n";
     }
     answer("end\n" . $lines);

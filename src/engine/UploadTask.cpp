@@ -130,6 +130,12 @@ bool CUploadTask::Upload()
         if (!sums) return false;
         SectionCloser closer{*sums};
         if (!archive_mode.Unpack(items, *sums)) return false;
+        if (archive_mode.Complete()) {
+            // Nothing left for the pool: no need to walk the archive and the folders again.
+            context_.UploadProgress().SetOverallTotal(pool.GetTotalBytes());
+            pool.TakeWorkList(work_list_);
+            return true;
+        }
     }
     std::unique_ptr<archive> data = OpenArchive();
     if (!data) return false;
