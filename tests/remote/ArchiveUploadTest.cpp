@@ -205,14 +205,16 @@ TEST_F(ArchiveUploadTest, CancelDuringTheUnpackRollsBackEverythingTheRunMade)
     WriteFile(InSandbox("slow.php"), "<?php if (($_GET['cmd'] ?? '') === 'unpack') usleep(300000);\n");
     StartWeb("ftp", {"max_execution_time=1", "auto_prepend_file=" + InSandbox("slow.php")});
     auto files = Application();
-    for (int i = 0; i < 6; ++i) files["noise/n" + std::to_string(i) + ".bin"] = Noise(6 << 20, i);
+    for (int i = 0; i < 3000; ++i) files["many/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".php"] = "<?php // " + std::to_string(i);
+    files["noise/n.bin"] = Noise(4 << 20, 1);
     Prepare(files);
     ASSERT_TRUE(installer_->StartUpload());
-    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Package() + "/noise/n0.bin"); }, std::chrono::seconds(60)))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Package() + "/many"); }, std::chrono::seconds(60)))
         << Log(*installer_);
     installer_->CancelCurrent();
     ASSERT_TRUE(installer_->WaitUntilIdle(30000));
     EXPECT_FALSE(recorder_.Has(ReportKind::Done, DONE_UPLOAD));
+    EXPECT_EQ(Log(*installer_).find("Archive unpacked on the server"), std::string::npos) << "not cancelled mid-unpack";
     bool removed = false;
     ASSERT_TRUE(RunTask([&] { return installer_->StartRemovePrevious(&recorder_, [&](bool ok) { removed = ok; }); }));
     EXPECT_TRUE(removed);
