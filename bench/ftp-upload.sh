@@ -11,9 +11,14 @@
 # ours / lftp and our peak resident memory (/usr/bin/time), and at the end the peak memory of one
 # installation of a package with twice the files (memory must not grow with the file count).
 #
-#   bash bench/ftp-upload.sh [--rounds N] [--rtt MS] [--no-double]
-#        (defaults: 3 rounds, 20 ms; BUILD_DIR picks the build folder)
+# Each round also installs in archive mode (upload-mode archive; the archive unpacked on the server
+# by the driver's helper, with a php -S that runs as the FTP account's user serving its folder).
+#
+#   bash bench/ftp-upload.sh [--rounds N] [--rtt MS]... [--no-double]
+#        (defaults: 3 rounds, 20 ms; --rtt may be given more than once: --rtt 20 --rtt 100;
+#         BUILD_DIR picks the build folder)
 # Targets: 20 ms: <= 0.70 of lftp, <= 0.85 of lftp --no-perms; loopback: <= 1.0 of lftp;
+# archive mode at 100 ms: <= 0.15 of lftp;
 # peak RSS <= 32 MB and within 10 % between the package and the one of twice its files.
 # Results and where the time goes: bench/RESULTS.md. Needs root (vsftpd chroots, namespaces).
 set -euo pipefail
@@ -28,14 +33,27 @@ if [ "${1:-}" = "--inner" ]; then
   work=$2; install=$3; rounds=$4; packages=$5
   source "$root/bench/lib/vsftpd.sh"
   bench_vsftpd "$work"
+  # The account's web server for archive mode: PHP as the account's user, serving its folder.
+  webport=$((port + 201))
+  setpriv --reuid=ftp --regid=ftp --clear-groups -- php -S 127.0.0.1:$webport -t "$ftp/anon/pub" \
+    >"$ftp/php.out" 2>&1 &
+  web=$!
+  trap 'kill $daemon $web 2>/dev/null; wait $daemon $web 2>/dev/null || true' EXIT
+  for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$webport) 2>/dev/null && break; sleep 0.1; done
   printf 'install-type remote\nftp-host 127.0.0.1\nftp-port %s\nftp-user anonymous\nftp-dir pub/ours/\n' \
     "$port" > "$work/settings-$port"
-  ours() {  # package, label
+  printf 'http-url http://127.0.0.1:%s/ours/\nupload-mode archive\n' "$webport" |
+    cat "$work/settings-$port" - > "$work/settings-archive-$port"
+  ours() {  # package, label, settings file
     rm -rf "$ftp/anon/pub/ours"
     TARNWICK_FTP_PASSWORD=bench@example /usr/bin/time -f "%e %M" -o "$work/time" \
-      "$install" --yes --settings "$work/settings-$port" "$1" > "$work/ours.out" 2>&1 ||
+      "$install" --yes --settings "${3:-$work/settings-$port}" "$1" > "$work/ours.out" 2>&1 ||
       { echo "tarnwick-install failed:" >&2; cat "$work/ours.out" >&2; exit 1; }
     echo "$2 $(cat "$work/time")"
+  }
+  same_tree() {
+    diff -r "$work/app/wordpress" "$ftp/anon/pub/ours/phpapp" >/dev/null ||
+      { echo "ftp-upload: the uploaded tree differs from the package's ($1)" >&2; exit 1; }
   }
   lftp_run() {  # label, extra mirror options
     rm -rf "$ftp/anon/pub/lftp"; mkdir -p "$ftp/anon/pub/lftp"; chown ftp:ftp "$ftp/anon/pub/lftp"
@@ -44,24 +62,28 @@ if [ "${1:-}" = "--inner" ]; then
     echo "$1 $(cat "$work/time")"
   }
   for _ in $(seq 1 "$rounds"); do
+    ours "$work/package.run" archive "$work/settings-archive-$port"
+    # The same tree as lftp received it: nothing lost on the way.
+    same_tree "archive mode"
+    grep -q "Upload mode: archive" "$HOME"/data/tarnwick/install/QuorvexInstallerLog_*.txt ||
+      { echo "ftp-upload: archive mode was not used" >&2; exit 1; }
+    rm -f "$HOME"/data/tarnwick/install/QuorvexInstallerLog_*.txt
     ours "$work/package.run" ours
+    same_tree "files mode"
     lftp_run lftp ""
     lftp_run lftp-noperms "--no-perms"
   done
-  # The same tree as lftp received it: nothing lost on the way.
-  diff -r "$work/app/wordpress" "$ftp/anon/pub/ours/phpapp" >/dev/null ||
-    { echo "ftp-upload: the uploaded tree differs from the package's" >&2; exit 1; }
   if [ "$packages" = double ]; then ours "$work/double.run" double; fi
   exit 0
 fi
 
-rounds=3; rtt=20; double=double
+rounds=3; rtts=""; double=double
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=$2; shift 2 ;;
-    --rtt) rtt=$2; shift 2 ;;
+    --rtt) rtts="$rtts $2"; shift 2 ;;
     --no-double) double=single; shift ;;
-    *) echo "usage: bash bench/ftp-upload.sh [--rounds N] [--rtt MS] [--no-double]" >&2; exit 2 ;;
+    *) echo "usage: bash bench/ftp-upload.sh [--rounds N] [--rtt MS]... [--no-double]" >&2; exit 2 ;;
   esac
 done
 source "$root/bench/lib/bench-work.sh"
@@ -100,6 +122,10 @@ print(f"{label} ({len(runs['ours'])} rounds, medians):")
 print(f"  tarnwick-install {med['ours']:.2f} s ({' '.join(f'{t:.2f}' for t, _ in runs['ours'])}), peak RSS {peak['ours']:.1f} MB")
 print(f"  lftp mirror -R --parallel=5 {med['lftp']:.2f} s, ratio {med['ours'] / med['lftp']:.2f}")
 print(f"  lftp mirror -R --parallel=5 --no-perms {med['lftp-noperms']:.2f} s, ratio {med['ours'] / med['lftp-noperms']:.2f}")
+if "archive" in runs:
+    a = med["archive"]
+    print(f"  tarnwick-install upload-mode archive {a:.2f} s ({' '.join(f'{t:.2f}' for t, _ in runs['archive'])}), "
+          f"ratio {a / med['lftp']:.2f} of lftp, {a / med['ours']:.2f} of files mode, peak RSS {peak['archive']:.1f} MB")
 if "double" in runs:
     d = peak["double"]
     print(f"  twice the files: {runs['double'][0][0]:.2f} s, peak RSS {d:.1f} MB ({(d / peak['ours'] - 1) * 100:+.0f} % against the package)")
@@ -108,5 +134,7 @@ PY
 
 bash "$0" --inner "$work" "$install" "$rounds" "$double" > "$work/plain.txt"
 report "loopback" "$work/plain.txt"
-"$netns_rtt" "$rtt" -- bash "$0" --inner "$work" "$install" "$rounds" single > "$work/rtt.txt"
-report "loopback with ${rtt} ms round trip" "$work/rtt.txt"
+for rtt in ${rtts:-20}; do
+  "$netns_rtt" "$rtt" -- bash "$0" --inner "$work" "$install" "$rounds" single > "$work/rtt.txt"
+  report "loopback with ${rtt} ms round trip" "$work/rtt.txt"
+done

@@ -1,5 +1,6 @@
 #include "engine/UploadTask.h"
 
+#include "engine/ArchiveUpload.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskContext.h"
 #include "engine/EngineCodes.h"
@@ -116,12 +117,30 @@ bool CUploadTask::Upload()
             return false;
         }
     }
+    context_.SetArchiveTotal(pool.GetTotalBytes());
+    context_.SetStoredFileCount(pool.GetFileCount());
+    CArchiveUpload archive_mode(worker_, settings_);
+    const bool unpack_first = archive_mode.Choose();
+    if (!worker_.KeepGoing()) return false;
+    if (unpack_first) {
+        // What the server unpacked and the check confirmed is done; the pool sends the rest.
+        std::vector<FTPWorkItem> items;
+        pool.CopyWorkList(items);
+        std::unique_ptr<archive> sums = OpenArchive();
+        if (!sums) return false;
+        SectionCloser closer{*sums};
+        if (!archive_mode.Unpack(items, *sums)) return false;
+        if (archive_mode.Complete()) {
+            // Nothing left for the pool: no need to walk the archive and the folders again.
+            context_.UploadProgress().SetOverallTotal(pool.GetTotalBytes());
+            pool.TakeWorkList(work_list_);
+            return true;
+        }
+    }
     std::unique_ptr<archive> data = OpenArchive();
     if (!data) return false;
     SectionCloser closer{*data};
     pool.SetArchiveReader(data.get());
-    context_.SetArchiveTotal(pool.GetTotalBytes());
-    context_.SetStoredFileCount(pool.GetFileCount());
     context_.UploadProgress().SetOverallTotal(pool.GetTotalBytes());
     const bool delete_first = !context_.Capabilities().can_overwrite && context_.TargetInUse();
     const bool uploaded = CPoolJob::Run(worker_, pool, [&] {

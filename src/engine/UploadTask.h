@@ -1,6 +1,8 @@
 #pragma once
 // Task 0 for an FTP installation: puts the application's files on the server, file by file, over
-// several FTP connections at once (CFTPThreadPool), straight from the archive section of the
+// several FTP connections at once (CFTPThreadPool), after the server has unpacked the archive
+// where archive mode is chosen and proved safe (CArchiveUpload: then only what the check did not
+// confirm goes file by file), straight from the archive section of the
 // installation executable, and then, when the server allows SITE CHMOD, sets their permissions
 // with a second pass of the pool. Files recorded as uploaded by an earlier run are skipped, so a
 // retry continues where the last run stopped. Upload errors are reported by the pool (240, 241);

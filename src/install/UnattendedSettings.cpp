@@ -12,7 +12,7 @@ namespace {
 
 const char* const kKeys[] = {"ftp-host",     "ftp-user",       "ftp-dir",  "http-url", "local-dir",
                              "install-type", "package-folder", "ftp-port", "web-user",
-                             "ftp-tls",      "ftp-tls-fingerprint", "ftp-tls-ca-file"};
+                             "ftp-tls",      "ftp-tls-fingerprint", "ftp-tls-ca-file", "upload-mode"};
 
 bool IsKnownKey(const wxString& key)
 {
@@ -154,6 +154,10 @@ bool ApplyUnattendedSettings(const unattended_settings& settings, engine_setting
     }
     if (settings.Has("http-url")) engine.http_url = NormaliseWebAddress(engine.http_url);
     if (settings.Has("web-user")) engine.http_user = settings.Get("web-user");
+    if (settings.Has("upload-mode") && !ParseUploadMode(settings.Get("upload-mode"), &engine.upload_mode)) {
+        *error = wxString::Format("upload-mode must be files, archive or auto, not %s", settings.Get("upload-mode"));
+        return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 // changed by the wizard pages through the engine's setters. Not thread-safe: the engine changes
 // them on the main thread while no task runs; tasks work on a snapshot (`TakeSettings`).
 #include "state/FtpTlsMode.h"
+#include "state/UploadMode.h"
 #include "state/install_steps.h"
 
 #include <wx/string.h>
@@ -25,6 +26,8 @@ struct engine_settings {
     wxString http_password;  // as ftp_password
     wxString local_dir;
     wxString work_dir_name;
+    // Stays as chosen when the location is reset: it is a choice about the transfer, not the target.
+    UploadMode upload_mode = UploadMode::Auto;
     install_steps steps;
 
     // Names of the package's helper scripts, copied from the description at start-up.

@@ -55,6 +55,7 @@ install_settings TakeSettings(const engine_settings& engine)
     s.work_dir = WorkFolderPath(engine.package_folder_name, engine.work_dir_name);
     s.ping_script_name = engine.ping_script_name;
     s.setup_script_name = engine.setup_script_name;
+    s.upload_mode = engine.upload_mode;
     return s;
 }
 

@@ -31,6 +31,8 @@ struct install_settings {
     wxString work_dir_name;  // the work folder's own name (WorkDirPath escapes the rest on request)
     wxString ping_script_name;
     wxString setup_script_name;
+    // Not part of the account: SameSettings leaves it out.
+    UploadMode upload_mode = UploadMode::Auto;
 
     // "ftp://" + host
     wxString FtpRootUrl() const;

@@ -1,10 +1,12 @@
 // A remote installation of a real PHP application of several thousand files (WordPress as Debian
 // ships it, unpacked by scripts/test.sh into the folder TARNWICK_REAL_APP names) onto vsftpd:
-// every file arrives byte for byte and the tidy leaves nothing but the application.
+// every file arrives byte for byte and the tidy leaves nothing but the application, file by file
+// and unpacked on the server.
 #include "RemoteFixture.h"
 
 #include "ftp/FTPSettings.h"
 #include "support/FtpDaemon.h"
+#include "support/PhpServer.h"
 
 #include <wx/utils.h>
 
@@ -14,21 +16,28 @@ using namespace remotetest;
 
 namespace {
 
-class RealApplicationTest : public RemoteTest {};
+class RealApplicationTest : public RemoteTest {
+protected:
+    // The application's folder, or empty (the test then skips).
+    std::string Application()
+    {
+        wxString folder;
+        if (!wxGetEnv("TARNWICK_REAL_APP", &folder) || !std::filesystem::is_directory(folder.ToStdString() + "/app"))
+            return std::string();
+        return folder.ToStdString() + "/app";
+    }
+    // Installs it onto the account with the server test, the upload and the tidy.
+    void Install(const std::string& app, testsupport::FtpDaemon& ftp, UploadMode mode, const std::string& web_url);
+};
 
-TEST_F(RealApplicationTest, SeveralThousandFilesArriveByteForByte)
+void RealApplicationTest::Install(const std::string& app, testsupport::FtpDaemon& ftp, UploadMode mode,
+                                  const std::string& web_url)
 {
-    wxString folder;
-    if (!wxGetEnv("TARNWICK_REAL_APP", &folder) || !std::filesystem::is_directory(folder.ToStdString() + "/app"))
-        GTEST_SKIP() << "TARNWICK_REAL_APP does not name an unpacked application (scripts/test.sh prepares it)";
-    const std::string app = folder.ToStdString() + "/app";
     const std::string top = std::filesystem::directory_iterator(app)->path().filename().string();
-
-    testsupport::FtpDaemon ftp;
-    ASSERT_TRUE(ftp.Start(InSandbox("ftp"))) << ftp.Error();
-    SetActiveMode(false);
     PackAndOpen(app);
     UseAccount(ftp.User(), ftp.Password(), ftp.Port(), "pub/");
+    installer_->Settings().upload_mode = mode;
+    installer_->Settings().http_url = wxString::FromUTF8(web_url);
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
     ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
     ASSERT_TRUE(UploadLikeTheProgressPage()) << Log(*installer_);
@@ -42,6 +51,34 @@ TEST_F(RealApplicationTest, SeveralThousandFilesArriveByteForByte)
     EXPECT_TRUE(installed == expected) << "the installed tree differs from the application";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ftp.AccountFolder()), {}), 1)
         << "something besides the package folder is left";
+}
+
+TEST_F(RealApplicationTest, SeveralThousandFilesArriveByteForByte)
+{
+    const std::string app = Application();
+    if (app.empty()) GTEST_SKIP() << "TARNWICK_REAL_APP does not name an unpacked application (scripts/test.sh prepares it)";
+    testsupport::FtpDaemon ftp;
+    ASSERT_TRUE(ftp.Start(InSandbox("ftp"))) << ftp.Error();
+    SetActiveMode(false);
+    Install(app, ftp, UploadMode::Files, "http://");
+}
+
+// Unpacked on the server by PHP running as the account's user: the same tree, every file checked.
+TEST_F(RealApplicationTest, SeveralThousandFilesUnpackedOnTheServerArriveByteForByte)
+{
+    const std::string app = Application();
+    if (app.empty()) GTEST_SKIP() << "TARNWICK_REAL_APP does not name an unpacked application (scripts/test.sh prepares it)";
+    std::filesystem::permissions(InSandbox(""), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    testsupport::FtpDaemon ftp;
+    ASSERT_TRUE(ftp.Start(InSandbox("ftp"))) << ftp.Error();
+    testsupport::PhpServer web;
+    web.RunAs("ftp");
+    ASSERT_TRUE(web.Start(ftp.AccountFolder())) << web.Error();
+    SetActiveMode(false);
+    Install(app, ftp, UploadMode::Archive, web.Url());
+    const std::string log = Log(*installer_);
+    EXPECT_NE(log.find("Upload mode: archive ("), std::string::npos) << log;
+    EXPECT_NE(log.find(", 0 to upload again over FTP"), std::string::npos);
 }
 
 }  // namespace

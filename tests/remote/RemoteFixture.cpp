@@ -47,7 +47,8 @@ void RemoteTest::PackAndOpen(const std::string& application_folder, const std::m
         archive_modes += std::string(archive_modes.empty() ? "" : ", ") + "\"myapp/" + name + "\": \"" + mode + "\"";
     WriteFile(src + "/manifest.json",
               "{\"application_folder\": \"" + application_folder +
-                  "\", \"localised_files\": \"locale-files\", \"archive\": \"tar\",\n"
+                  "\", \"localised_files\": \"locale-files\", \"archive\": \"" + archive_format_ +
+                  "\", \"upload_as_archive\": " + (upload_as_archive_ ? "true" : "false") + ",\n"
                   " \"package_name\": \"Remote Test\", \"package_folder_name\": \"pkg\",\n"
                   " \"ping_script\": {\"name\": \"ping.php\", \"file\": \"ping.php\"},\n"
                   " \"untar_script\": {\"name\": \"untar.php\", \"file\": \"untar.php\"},\n"

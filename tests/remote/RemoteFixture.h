@@ -39,6 +39,10 @@ protected:
     // The tree the application's files must form below the package folder.
     std::map<std::string, std::string> ExpectedTree() const;
 
+    // Manifest choices of the next BuildAndOpen / PackAndOpen.
+    std::string archive_format_ = "tar";
+    bool upload_as_archive_ = false;
+
     Recorder recorder_;
     section_table table_;
     package_description description_;

@@ -10,7 +10,16 @@ bool PhpServer::Start(const std::string& documentRoot, const std::string& logFil
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = FreeLoopbackPort();
         const std::string address = "127.0.0.1:" + std::to_string(port_);
-        if (!process_.Start({"/usr/bin/php", "-S", address, "-t", documentRoot}, logFile)) {
+        std::vector<std::string> argv;
+        if (!user_.empty())
+            argv = {"/usr/bin/setpriv", "--reuid=" + user_, "--regid=" + user_, "--clear-groups", "--"};
+        argv.push_back("/usr/bin/php");
+        for (const std::string& setting : settings_) {
+            argv.push_back("-d");
+            argv.push_back(setting);
+        }
+        for (const char* arg : {"-S", address.c_str(), "-t", documentRoot.c_str()}) argv.emplace_back(arg);
+        if (!process_.Start(argv, logFile)) {
             error_ = "cannot start /usr/bin/php";
             return false;
         }

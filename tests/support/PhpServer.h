@@ -5,6 +5,7 @@
 //   ASSERT_TRUE(web.Start(FixturePath("http"))) << web.Error();
 //   client.GetURL(web.Url("status.php?code=404"), body, false);
 #include <string>
+#include <vector>
 
 #include "support/ChildProcess.h"
 
@@ -12,6 +13,10 @@ namespace testsupport {
 
 class PhpServer {
 public:
+    // Before Start: run PHP as this system user (as a host whose PHP runs as the account's own
+    // user), and with these php.ini settings ("max_execution_time=2").
+    void RunAs(const std::string& user) { user_ = user; }
+    void AddSetting(const std::string& setting) { settings_.push_back(setting); }
     // logFile receives php's request log ("" for none).
     bool Start(const std::string& documentRoot, const std::string& logFile = "");
     void Stop() { process_.Stop(); }
@@ -26,6 +31,8 @@ public:
 
 private:
     ChildProcess process_;
+    std::string user_;
+    std::vector<std::string> settings_;
     std::string error_;
     int port_ = -1;
 };

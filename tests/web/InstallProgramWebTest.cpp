@@ -130,6 +130,22 @@ TEST_F(InstallProgramWeb, InstallsRemotelyWithTheLoaders)
     EXPECT_EQ(std::string::npos, all.find("tarnwick%40test"));
 }
 
+// The same installation with the archive unpacked on the server, where PHP runs as the FTP
+// account's user: the result is the same, file for file, and the log says how it got there.
+TEST_F(InstallProgramWeb, InstallsRemotelyInArchiveMode)
+{
+    web_.Stop();
+    web_.RunAs("ftp");
+    fs::permissions(InSandbox(""), fs::perms::others_exec, fs::perm_options::add);
+    ASSERT_TRUE(web_.Start(ftp_.AccountFolder(), InSandbox("web.log"))) << web_.Error();
+    ASSERT_EQ(0, Install(RemoteSettings() + "upload-mode archive\n", "--yes")) << Out() << Err() << Logs();
+    ExpectInstalled(ftp_.AccountFolder());
+    EXPECT_NE(std::string::npos, Logs().find("Upload mode: archive (archive mode chosen in the settings; ")) << Logs();
+    EXPECT_NE(std::string::npos, Logs().find(", 0 to upload again over FTP")) << Logs();
+    EXPECT_EQ(1, Install(RemoteSettings() + "upload-mode fast\n", "--yes"));
+    EXPECT_NE(std::string::npos, Err().find("upload-mode must be files, archive or auto, not fast")) << Err();
+}
+
 TEST_F(InstallProgramWeb, InstallsLocallyWithTheLoaders)
 {
     const std::string target = ftp_.AccountFolder();
