@@ -6,6 +6,7 @@
 #include "package/package_description.h"
 #include "wizard/LocationRules.h"
 #include "wizard/MyWizard.h"
+#include "wizard/Upload_Mode_Dialog.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -48,8 +49,7 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
     status_ = AddFooter(wxTRANSLATE("Click Next to begin uploading, or Cancel to exit this program."));
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(); }, ID_BROWSE);
-    // Advanced offers nothing yet; the button stays for the layout users know.
-    Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, ID_ADVANCED);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseUploadMode(); }, ID_ADVANCED);
 }
 
 wxTextCtrl* Wizard_Panel_FTP_Account::AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
@@ -111,6 +111,15 @@ void Wizard_Panel_FTP_Account::SetEncryptionWarning(const wxString& text)
 wxString Wizard_Panel_FTP_Account::EncryptionWarning() const
 {
     return encryption_warning_->IsShown() ? encryption_warning_->GetLabel() : wxString();
+}
+
+void Wizard_Panel_FTP_Account::ChooseUploadMode()
+{
+    CInstaller& installer = wizard_->Installer();
+    Upload_Mode_Dialog dialog(this, installer.Settings().upload_mode);
+    if (dialog.ShowModal() != wxID_OK || dialog.Mode() == installer.Settings().upload_mode) return;
+    installer.Settings().upload_mode = dialog.Mode();
+    installer.Log().Write("Upload mode chosen: " + UploadModeName(dialog.Mode()) + "\n");
 }
 
 void Wizard_Panel_FTP_Account::BrowseFolder()

@@ -40,6 +40,8 @@ public:
 
     // Browse: checks the user name and host, opens the FTP folder browser and takes its folder.
     void BrowseFolder();
+    // Advanced: how the files reach the server (the installation's upload mode).
+    void ChooseUploadMode();
 
 private:
     wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id, int width, long style = 0);

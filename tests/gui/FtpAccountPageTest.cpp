@@ -10,7 +10,9 @@
 #include "support/FtpDaemon.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/TestCertificates.h"
+#include "LayoutCheck.h"
 #include "wizard/Package_Folder_Dialog.h"
+#include "wizard/Upload_Mode_Dialog.h"
 #include "wizard/WizardPage_FTP_Account.h"
 #include "wizard/Wizard_Panel_FTP_Account.h"
 
@@ -257,6 +259,38 @@ TEST_F(FtpAccountPageTest, RefusedPassiveModeStillPasses)
     EXPECT_TRUE(std::filesystem::is_directory(scripted.RootFolder() + "/www/tarnwick-sample"));
     EXPECT_NE(LogText().find("Switching mode"), std::string::npos);
     EXPECT_EQ(LogText().find(scripted.Password()), std::string::npos);
+}
+
+// Advanced chooses how the files reach the server: the choice goes into the installation's
+// settings and the log; Cancel keeps the mode.
+TEST_F(FtpAccountPageTest, AdvancedChoosesTheUploadMode)
+{
+    Show(P::FTP_Account);
+    ASSERT_EQ(installer_->Settings().upload_mode, UploadMode::Auto);
+    auto answer = [](UploadMode mode, int button) {
+        return [mode, button](wxDialog* dialog) {
+            auto* box = dynamic_cast<Upload_Mode_Dialog*>(dialog);
+            EXPECT_NE(box, nullptr);
+            if (!box) return static_cast<int>(wxID_CANCEL);
+            guitest::DriveWhenShown(box, [box, mode, button] {
+                guitest::ExpectCleanLayout(box, "upload mode dialog");
+                box->Choose(mode);
+                guitest::Click(box, button);
+            });
+            return static_cast<int>(wxID_NONE);
+        };
+    };
+    {
+        ModalScript script({}, answer(UploadMode::Files, Upload_Mode_Dialog::ID_OK));
+        guitest::Click(&Fields(), Panel::ID_ADVANCED);
+    }
+    EXPECT_EQ(installer_->Settings().upload_mode, UploadMode::Files);
+    EXPECT_NE(LogText().find("Upload mode chosen: files\n"), std::string::npos);
+    {
+        ModalScript script({}, answer(UploadMode::Archive, Upload_Mode_Dialog::ID_CANCEL));
+        guitest::Click(&Fields(), Panel::ID_ADVANCED);
+    }
+    EXPECT_EQ(installer_->Settings().upload_mode, UploadMode::Files);
 }
 
 TEST_F(FtpAccountPageTest, ChangeEditsThePackageFolderName)
