@@ -88,6 +88,8 @@ function map_entry($name)
 
 // Makes the folders of parts (all of them, or all but the last) below the package folder and
 // returns the path of the last one made; false when one is a link or not a folder.
+// Folders get PHP's own default mode (0777 less the umask), as the web server makes them: the
+// installer's permission pass leaves items at that default alone.
 function make_folders($parts, $count)
 {
     global $TARGET;
@@ -96,7 +98,7 @@ function make_folders($parts, $count)
         $path .= '/' . $parts[$i];
         if (is_link($path)) return false;
         if (is_dir($path)) continue;
-        if (file_exists($path) || !@mkdir($path, 0755)) return false;
+        if (file_exists($path) || !@mkdir($path, 0777)) return false;
     }
     return $path;
 }
@@ -391,7 +393,7 @@ if ($cmd === 'probe' || $cmd === 'unprobe') {
         @rmdir($folder);
         answer("ok\n");
     }
-    if (file_exists($folder) || !@mkdir($folder, 0755)) answer("error cannot make a folder in the package folder\n");
+    if (file_exists($folder) || !@mkdir($folder, 0777)) answer("error cannot make a folder in the package folder\n");
     if (@file_put_contents($folder . '/probe.txt', "made by PHP\n") === false) answer("error cannot write a file in the package folder\n");
     answer("ok\n");
 }
