@@ -6,7 +6,7 @@
 #include <wx/sizer.h>
 
 WizardOrderedPage::WizardOrderedPage(MyWizard* wizard, WizardPageId id)
-    : wxWizardPageSimple(wizard), wizard_(wizard), id_(id)
+    : wxWizardPageSimple(wizard), wizard_(wizard), installer_(wizard->Installer()), id_(id)
 {
 }
 

@@ -6,6 +6,7 @@
 
 #include <wx/wizard.h>
 
+class CInstaller;
 class MyWizard;
 
 class WizardOrderedPage : public wxWizardPageSimple {
@@ -26,8 +27,13 @@ protected:
     // Enables or disables Back, Next and Cancel together (while engine work runs).
     void EnableButtons(bool enable);
 
+    // The engine. Pages reach it through this, not the wizard, in their destructors: the toolkit
+    // destroys the pages after the wizard's own part is gone.
+    CInstaller& Installer() const { return installer_; }
+
     MyWizard* wizard_;
 
 private:
+    CInstaller& installer_;
     WizardPageId id_;
 };

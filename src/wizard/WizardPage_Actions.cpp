@@ -68,7 +68,7 @@ WizardPage_Actions::WizardPage_Actions(MyWizard* wizard)
 
 WizardPage_Actions::~WizardPage_Actions()
 {
-    CInstaller& installer = wizard_->Installer();
+    CInstaller& installer = Installer();
     if (Installing()) sequence_->Cancel();
     if (installer.Listener() == &poster_) installer.SetListener(nullptr);
     if (installer.QuestionListener() == &poster_) installer.SetQuestionListener(nullptr);

@@ -69,7 +69,7 @@ WizardPage_FTP_Account::WizardPage_FTP_Account(MyWizard* wizard)
 WizardPage_FTP_Account::~WizardPage_FTP_Account()
 {
     timer_.Stop();
-    CInstaller& installer = wizard_->Installer();
+    CInstaller& installer = Installer();
     if (installer.Listener() == &done_listener_) installer.SetListener(nullptr);
     // A task of this page reports to it until it ends: let it end before the page goes.
     if (task_started_) {

@@ -38,7 +38,7 @@ WizardPage_HTTP::WizardPage_HTTP(MyWizard* wizard)
 
 WizardPage_HTTP::~WizardPage_HTTP()
 {
-    if (wizard_->Installer().Listener() == &poster_) wizard_->Installer().SetListener(nullptr);
+    if (Installer().Listener() == &poster_) Installer().SetListener(nullptr);
 }
 
 wxString WizardPage_HTTP::NormaliseAddress(const wxString& typed)

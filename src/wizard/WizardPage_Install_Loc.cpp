@@ -33,8 +33,8 @@ WizardPage_Install_Loc::~WizardPage_Install_Loc()
 {
     // The test reports to this page until it ends: let it end before the page goes.
     if (task_started_) {
-        wizard_->Installer().CancelCurrent();
-        wizard_->Installer().WaitUntilIdle(60000);
+        Installer().CancelCurrent();
+        Installer().WaitUntilIdle(60000);
     }
 }
 
