@@ -102,6 +102,7 @@ wxString Wizard_Panel_FTP_Account::Status() const { return status_->GetLabel(); 
 
 void Wizard_Panel_FTP_Account::SetEncryptionWarning(const wxString& text)
 {
+    encryption_text_ = text;
     encryption_warning_->SetLabel(text);
     encryption_warning_->Wrap(FromDIP(420));
     encryption_warning_->Show(!text.empty());
@@ -110,7 +111,7 @@ void Wizard_Panel_FTP_Account::SetEncryptionWarning(const wxString& text)
 
 wxString Wizard_Panel_FTP_Account::EncryptionWarning() const
 {
-    return encryption_warning_->IsShown() ? encryption_warning_->GetLabel() : wxString();
+    return encryption_warning_->IsShown() ? encryption_text_ : wxString();
 }
 
 void Wizard_Panel_FTP_Account::ChooseUploadMode()

@@ -53,6 +53,7 @@ private:
     wxButton* advanced_ = nullptr;
     wxStaticText* status_ = nullptr;
     wxStaticText* encryption_warning_ = nullptr;
+    wxString encryption_text_;  // as given: the label holds it wrapped
 };
 
 // The messages of the login checks, shared with the page's validation.

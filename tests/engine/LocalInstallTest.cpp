@@ -115,7 +115,8 @@ TEST_F(LocalInstallTest, ServerTestMakesFoldersAndScripts)
 
 TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
 {
-    OpenNumbered(8, 3 * 8192 + 100);
+    constexpr size_t kBlock = 64 * 1024;  // the local installation copies in blocks of this size
+    OpenNumbered(8, 3 * kBlock + 100);
     UseLocalFolder(InSandbox("target"));
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
     listener_.on_report = [this](const Report& report) {
@@ -126,7 +127,7 @@ TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
     EXPECT_FALSE(listener_.Has(ReportKind::Error, ERROR_LOCAL_INSTALL));
     const std::string app = InSandbox("target/app/");
     // Cancelled during its first block's report: the check after the second block stops it.
-    EXPECT_EQ(fs::file_size(app + "f14"), 2 * 8192u);
+    EXPECT_EQ(fs::file_size(app + "f14"), 2 * kBlock);
     EXPECT_FALSE(fs::exists(app + "f15"));
 
     // Mark the completed files: a rerun must not write them again.
@@ -136,7 +137,7 @@ TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
     ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
     ASSERT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL)) << listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
     for (int i = 10; i < 14; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), "kept");
-    for (int i = 14; i < 18; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), RandomBytes(3 * 8192 + 100, 100 + i - 10));
+    for (int i = 14; i < 18; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), RandomBytes(3 * kBlock + 100, 100 + i - 10));
 }
 
 TEST_F(LocalInstallTest, ChangedLocalFolderAsksAndDeletesOnlyOldItemsOnYes)
