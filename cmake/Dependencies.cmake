@@ -1,6 +1,7 @@
 # Imported targets for every library the project uses:
 #   wx::base  - wxBase (core library)          wx::gui - wxWidgets GTK (GUI target)
-#   CURL::libcurl, ZLIB::ZLIB, tarnwick::libtar, tarnwick::zziplib, nlohmann_json::nlohmann_json
+#   CURL::libcurl, ZLIB::ZLIB, tarnwick::isal, tarnwick::libtar, tarnwick::zziplib,
+#   nlohmann_json::nlohmann_json
 find_package(PkgConfig REQUIRED)
 find_package(CURL REQUIRED)
 find_package(ZLIB REQUIRED)
@@ -49,6 +50,10 @@ add_library(tarnwick::libtar INTERFACE IMPORTED GLOBAL)
 set_target_properties(tarnwick::libtar PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${LIBTAR_INCLUDE_DIR}"
   INTERFACE_LINK_LIBRARIES "${LIBTAR_LIBRARY}")
+
+# ISA-L's inflater: the gzip package archive is inflated several times faster than by zlib.
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET GLOBAL libisal)
+add_library(tarnwick::isal ALIAS PkgConfig::ISAL)
 
 pkg_check_modules(ZZIP REQUIRED IMPORTED_TARGET GLOBAL zziplib)
 add_library(tarnwick::zziplib ALIAS PkgConfig::ZZIP)

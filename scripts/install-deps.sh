@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake pkg-config ccache clang libclang-rt-14-dev
   # libraries of the core and the GUI
-  libwxgtk3.2-dev libcurl4-openssl-dev zlib1g-dev libtar-dev libzzip-dev
+  libwxgtk3.2-dev libcurl4-openssl-dev zlib1g-dev libisal-dev libtar-dev libzzip-dev
   nlohmann-json3-dev libssl-dev
   # tests
   libgtest-dev libgmock-dev googletest

@@ -353,7 +353,7 @@ bool CArchiveUpload::Unpack(const std::vector<FTPWorkItem>& work_list, archive& 
 {
     install_log& log = context_.Log();
     for (const FTPWorkItem& item : work_list) {
-        if (!item.IsFolder() && log.IsDone(kRemoteItem, item.path)) {
+        if (!item.IsFolder() && log.IsDone(kRemoteItem, item.Path())) {
             log.Write("Archive mode left out: an earlier run uploaded files already\n");
             return true;
         }
@@ -387,9 +387,9 @@ bool CArchiveUpload::Unpack(const std::vector<FTPWorkItem>& work_list, archive& 
     std::map<wxString, size_t> steps;
     std::vector<std::pair<wxString, size_t>> folder_steps;
     for (const FTPWorkItem& item : work_list) {
-        const size_t step = log.RecordItem(kRemoteItem, !item.IsFolder(), item.path, settings_, item.size);
-        if (item.IsFolder()) folder_steps.emplace_back(item.path, step);
-        else steps[item.path] = step;
+        const size_t step = log.RecordItem(kRemoteItem, !item.IsFolder(), item.Path(), settings_, item.size);
+        if (item.IsFolder()) folder_steps.emplace_back(item.Path(), step);
+        else steps[item.Path()] = step;
     }
 
     if (!UploadArchive()) return worker_.KeepGoing();

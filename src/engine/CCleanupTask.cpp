@@ -125,12 +125,13 @@ void CCleanupTask::ForgetLocalItemsExcept(const std::vector<created_item>& faile
 bool CCleanupTask::DeleteCreatedFilesAndFolders(bool all)
 {
     context_.Log().Write("Deleting FTP Created Files\n");
-    const bool files = DeleteCreated(context_.CreatedFiles(), all, false);
-    const bool folders = DeleteCreated(context_.CreatedFolders(), all, true);
+    CFTPRemoval removal(worker_);  // one connection for every entry
+    const bool files = DeleteCreated(removal, context_.CreatedFiles(), all, false);
+    const bool folders = DeleteCreated(removal, context_.CreatedFolders(), all, true);
     return files && folders;
 }
 
-bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
+bool CCleanupTask::DeleteCreated(CFTPRemoval& removal, created_paths& list, bool all, bool folders)
 {
     bool ok = true;
     const std::vector<created_path> entries = list.Entries();
@@ -139,7 +140,7 @@ bool CCleanupTask::DeleteCreated(created_paths& list, bool all, bool folders)
         context_.Log().Write("Deleting : " + it->path + "\n");
         if (it->settings.remote) {
             int reply = 0;
-            if (CFTPRemoval(worker_).RemoveEntry(*it, folders, &reply)) {
+            if (removal.RemoveEntry(*it, folders, &reply)) {
                 list.Remove(*it);
                 if (folders) ForgetWorkFolder(*it);
             } else {

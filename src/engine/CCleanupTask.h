@@ -11,6 +11,7 @@
 #include <vector>
 
 class CEngineListener;
+class CFTPRemoval;
 class CInstaller;
 class CTaskContext;
 class CInstallerThread;
@@ -37,7 +38,7 @@ public:
     bool DeleteScriptCreatedFiles();
 
 private:
-    bool DeleteCreated(created_paths& list, bool all, bool folders);
+    bool DeleteCreated(CFTPRemoval& removal, created_paths& list, bool all, bool folders);
     void ForgetLocalItemsExcept(const std::vector<created_item>& failed);
     void ForgetWorkFolder(const created_path& folder);
 

@@ -29,6 +29,11 @@ bool SameAccount(const install_settings& a, const install_settings& b)
 
 CFTPRemoval::CFTPRemoval(CInstallerThread& worker) : worker_(worker) {}
 
+CFTPRemoval::~CFTPRemoval()
+{
+    if (entry_client_open_) entry_client_.CloseHandle();
+}
+
 bool CFTPRemoval::RemoveItems(const std::vector<created_item>& items, CEngineListener* listener)
 {
     CTaskContext& context = worker_.Context();
@@ -36,7 +41,7 @@ bool CFTPRemoval::RemoveItems(const std::vector<created_item>& items, CEngineLis
     for (const created_item& item : items) {
         FTPWorkItem entry;
         entry.settings = item.settings;
-        entry.path = item.path;
+        entry.SetPath(item.path);
         entry.size = static_cast<int32_t>(item.size);
         work.push_back(std::move(entry));
     }
@@ -78,10 +83,14 @@ void CFTPRemoval::ForgetRemoved(const std::vector<created_item>& items, const st
 
 bool CFTPRemoval::RemoveEntry(const created_path& entry, bool folder, int* reply)
 {
-    CCurlClient client;
+    // The kept handle's connection cache serves the next entry on the same account without a new
+    // login; an entry on another account gets its own connection from it.
+    if (!entry_client_open_) entry_client_open_ = entry_client_.OpenHandle();
+    const bool kept = entry_client_open_;
     const wxString base = entry.settings.FtpLoginDirUrl();
-    const int result = folder ? client.FTPRmDir(base, entry.path, false) : client.FTPDelete(base, entry.path, false);
-    *reply = client.GetResponseCode();
+    const int result = folder ? entry_client_.FTPRmDir(base, entry.path, kept)
+                              : entry_client_.FTPDelete(base, entry.path, kept);
+    *reply = entry_client_.GetResponseCode();
     if (result == CURLE_OK) return true;
     CCurlClient probe;
     if (!IsGone(probe, base, entry.path, 0)) return false;

@@ -3,19 +3,23 @@
 // created-items list (by the upload pool, in waves, files before their folders), and single
 // entries of the created-file and created-folder lists. Each item is removed on the account it
 // was made on. Removed items leave the created-items list; the others stay for a later removal.
-// Runs on the worker's thread.
+// Single entries go over one kept connection per removal object, so a tidy of several work
+// files logs in once. Runs on the worker's thread.
 #include "engine/created_paths.h"
+#include "ftp/CurlClient.h"
 #include "log/created_items.h"
 
 #include <vector>
 
-class CCurlClient;
 class CEngineListener;
 class CInstallerThread;
 
 class CFTPRemoval {
 public:
     explicit CFTPRemoval(CInstallerThread& worker);
+    ~CFTPRemoval();
+    CFTPRemoval(const CFTPRemoval&) = delete;
+    CFTPRemoval& operator=(const CFTPRemoval&) = delete;
 
     // Removes the given FTP items with the pool, reporting progress code 3 to listener (may be
     // null). False when the run was cancelled.
@@ -35,4 +39,6 @@ private:
     void ForgetRemoved(const std::vector<created_item>& items, const std::vector<wxString>& removed);
 
     CInstallerThread& worker_;
+    CCurlClient entry_client_;  // kept handle for RemoveEntry, opened on first use
+    bool entry_client_open_ = false;
 };

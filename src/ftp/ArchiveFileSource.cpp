@@ -62,7 +62,7 @@ std::size_t CArchiveFileSource::Read(void* buffer, std::size_t size, std::size_t
     bytes_read_ += static_cast<int64_t>(got);
     if (large_ && !woke_next_ && size_ < bytes_read_ + kHandOverBytes) {
         woke_next_ = true;
-        pool_.Next(thread_.Index()).Wake();
+        pool_.GrantTurn();
     }
     if (bytes_read_ == size_) {
         Finish();

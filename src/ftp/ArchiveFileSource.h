@@ -2,8 +2,8 @@
 // CArchiveFileSource: the bytes of one archive file for one PutFile of an upload thread, read
 // straight from the package archive. The first Read waits for the thread's read token; the data
 // is handed out in chunks no larger than the chunk limit (small on slow links, so pause and
-// cancel are seen often). A large file wakes the next thread once fewer than 16 KiB are left;
-// at the end of the data the source passes the token on, so the next thread can read while this
+// cancel are seen often). A large file grants the next turn once fewer than 16 KiB are left; at
+// the end of the data the source passes the token on, so the next file can be read while this
 // one waits for the server's reply.
 //
 // Called by libcurl on the upload thread that owns it, and by that thread after the transfer.
@@ -20,7 +20,7 @@ class CFTPThreadPool;
 
 class CArchiveFileSource : public CUploadSource {
 public:
-    // large: wake the next thread near the end (else the thread has woken it already);
+    // large: grant the next turn near the end (else the thread has granted it already);
     // finish_here: pass the token at the end of the data.
     CArchiveFileSource(CFTPThreadPool& pool, CFTPThread& thread, const wxString& path, int32_t size,
                        std::size_t chunk_limit, bool large, bool finish_here);

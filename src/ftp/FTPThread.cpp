@@ -30,50 +30,11 @@ CFTPThread::CFTPThread(CFTPThreadPool& pool, int index, int mode, bool delete_fi
 }
 
 // ---------------------------------------------------------------------------------------------
-// The ring's semaphores
-
-void CFTPThread::Wake()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++wakes_;
-    changed_.notify_all();
-}
-
-void CFTPThread::GiveToken()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++tokens_;
-    changed_.notify_all();
-}
-
-bool CFTPThread::WaitWake()
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return wakes_ > 0 || pool_.Stopped(); });
-    if (pool_.Stopped()) return false;
-    --wakes_;
-    return true;
-}
+// The read token
 
 bool CFTPThread::WaitToken()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return tokens_ > 0 || pool_.Stopped(); });
-    if (pool_.Stopped()) return false;
-    --tokens_;
-    return true;
-}
-
-void CFTPThread::Interrupt()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    changed_.notify_all();
-}
-
-bool CFTPThread::IsFinished()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return finished_;
+    return pool_.WaitToken(file_number_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,10 +92,21 @@ wxThread::ExitCode CFTPThread::Entry()
 
 void CFTPThread::RunUpload()
 {
-    // Hibernate until the previous connection has taken its file; then take ours.
-    while (WaitWake()) {
+    if (!LogIn()) return;
+    // Hibernate until a connection has taken its file and left a turn; then take ours.
+    while (pool_.WaitTurn()) {
         if (UploadNextItems() == Step::End) return;
     }
+}
+
+// A login is several round trips: every connection makes it at once, instead of one after the
+// other as the turns reach them.
+bool CFTPThread::LogIn()
+{
+    const int result = client_.FTPChDir(pool_.LoginDirUrl(), wxString(), true);
+    if (result == CURLE_OK) return true;
+    if (!pool_.Stopped()) Fail("Connect ", wxString(), result, false);
+    return false;
 }
 
 // Folders are made at once and the next item taken without hibernating; a file ends the turn.
@@ -143,38 +115,24 @@ CFTPThread::Step CFTPThread::UploadNextItems()
     for (;;) {
         FTPWorkItem item;
         int number = 0;
-        if (!pool_.TakeItem(item, number)) return RunOutOfWork();
-        if (!IsContainedPath(item.path)) {
-            Fail("PutFile ", item.path, CURLE_BAD_FUNCTION_ARGUMENT, false);
+        if (!pool_.TakeItem(item, number)) return Step::End;
+        if (!IsContainedPath(item.Path())) {
+            Fail("PutFile ", item.Path(), CURLE_BAD_FUNCTION_ARGUMENT, false);
             return Step::End;
         }
         if (MakeFolders(item) == Step::End) return Step::End;
         if (item.IsFolder()) continue;
+        file_number_ = number;
         return UploadFile(item, number);
-    }
-}
-
-// Nothing left for this connection, but the token must keep going round until every connection
-// has seen the empty queue; the last pass then stops them all.
-CFTPThread::Step CFTPThread::RunOutOfWork()
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_ = true;
-    }
-    for (;;) {
-        if (!WaitToken()) return Step::End;
-        pool_.Next(index_).Wake();
-        pool_.PassToken(*this);
-        if (!WaitWake()) return Step::End;
     }
 }
 
 CFTPThread::Step CFTPThread::MakeFolders(const FTPWorkItem& item)
 {
     std::vector<wxString> mine;
-    for (size_t at = item.path.find('/', 1); at != wxString::npos; at = item.path.find('/', at + 1)) {
-        const wxString folder = item.path.substr(0, at + 1);
+    const wxString path = item.Path();
+    for (size_t at = path.find('/', 1); at != wxString::npos; at = path.find('/', at + 1)) {
+        const wxString folder = path.substr(0, at + 1);
         bool stopped = false;
         if (pool_.ClaimFolder(folder, &stopped)) mine.push_back(folder);
         if (stopped) return Step::End;
@@ -207,14 +165,14 @@ CFTPThread::Step CFTPThread::MakeFolder(const FTPWorkItem& item, const wxString&
 
 CFTPThread::Step CFTPThread::UploadFile(const FTPWorkItem& item, int number)
 {
-    const bool uploaded = pool_.IsUploaded(item.path);
+    const bool uploaded = pool_.IsUploaded(item.Path());
     // A small file gives no time to hand over later, and neither does one that the link reads
-    // within about a second: the next connection starts on its item now. Waking it only once the
-    // first data flows would leave every connection idle for the whole set-up of this file's STOR
-    // (several round trips). A file that takes long to read still wakes the next one near its
+    // within about a second: the next connection starts on its item now. Granting the turn only
+    // once the first data flows would leave every connection idle for the whole set-up of this
+    // file's STOR (several round trips). A file that takes long to read still grants it near its
     // end, so that no connection sits on an open STOR for long.
     const bool large = item.size > kLargeFile && !uploaded && !pool_.IsQuickToRead(item.size);
-    if (!large) pool_.Next(index_).Wake();
+    if (!large) pool_.GrantTurn();
     if (uploaded) return SkipUploadedFile(item);
     return SendFile(item, number, large);
 }
@@ -226,7 +184,7 @@ CFTPThread::Step CFTPThread::SkipUploadedFile(const FTPWorkItem& item)
     pool_.BecomeReporter(*this);
     int32_t size = 0;
     if (!pool_.SkipNextFile(&size) || size != item.size) {
-        FailArchive(item.path);
+        FailArchive(item.Path());
         return Step::End;
     }
     pool_.AddFinishedFile(item.size, false);
@@ -237,25 +195,26 @@ CFTPThread::Step CFTPThread::SkipUploadedFile(const FTPWorkItem& item)
 CFTPThread::Step CFTPThread::SendFile(const FTPWorkItem& item, int number, bool large)
 {
     const wxString base = BaseURL(item);
+    const wxString path = item.Path();
     if (delete_first_) {
         // A refusal (the file is not there yet, typically) is left to the STOR that follows: if the
         // old file is really in the way, the STOR fails and says so.
-        const int result = client_.FTPDelete(base, item.path, true);
+        const int result = client_.FTPDelete(base, path, true);
         if (result != CURLE_OK && result != CURLE_QUOTE_ERROR) {
-            Fail("FTPDelete ", item.path, result, true);
+            Fail("FTPDelete ", path, result, true);
             return Step::End;
         }
     }
-    const size_t step = pool_.RecordItem(true, item.path, item.size);
-    CArchiveFileSource source(pool_, *this, item.path, item.size, pool_.ChunkLimit(), large, item.size >= 0);
-    client_.SetProgressInfo(number, pool_.FileCount(), item.path);
-    const int result = client_.PutFile(base + URLPath(item.path), &source, this, item.size, true);
+    const size_t step = pool_.RecordItem(true, path, item.size);
+    CArchiveFileSource source(pool_, *this, path, item.size, pool_.ChunkLimit(), large, item.size >= 0);
+    client_.SetProgressInfo(number, pool_.FileCount(), path);
+    const int result = client_.PutFile(base + URLPath(path), &source, this, item.size, true);
     if (result == CURLE_OK && !source.FinishUnread()) {
-        if (source.Damaged()) FailArchive(item.path);
+        if (source.Damaged()) FailArchive(path);
         return Step::End;
     }
     if (result == CURLE_ABORTED_BY_CALLBACK && source.Damaged()) {
-        FailArchive(item.path);
+        FailArchive(path);
         return Step::End;
     }
     if (result == CURLE_ABORTED_BY_CALLBACK) {
@@ -265,7 +224,7 @@ CFTPThread::Step CFTPThread::SendFile(const FTPWorkItem& item, int number, bool 
         return Step::End;
     }
     if (result != CURLE_OK) {
-        Fail("PutFile ", item.path, result, true);
+        Fail("PutFile ", path, result, true);
         return Step::End;
     }
     // Done only once the server has confirmed the whole file: a rerun sends anything less again.
@@ -306,13 +265,13 @@ void CFTPThread::RemoveItems()
     FTPWorkItem item;
     int number = 0;
     while (pool_.PassGate() && pool_.TakeItem(item, number)) {
-        if (!IsContainedPath(item.path)) {
-            pool_.LogLine("Refusing to remove " + item.path + ": not inside the FTP folder\n");
+        if (!IsContainedPath(item.Path())) {
+            pool_.LogLine("Refusing to remove " + item.Path() + ": not inside the FTP folder\n");
             continue;
         }
         const wxString base = BaseURL(item);
-        const int result = item.IsFolder() ? client_.FTPRmDir(base, item.path, true)
-                                           : client_.FTPDelete(base, item.path, true);
+        const int result = item.IsFolder() ? client_.FTPRmDir(base, item.Path(), true)
+                                           : client_.FTPDelete(base, item.Path(), true);
         if (result == CURLE_OK) pool_.ItemRemoved(item);
     }
 }
@@ -322,7 +281,7 @@ void CFTPThread::RemoveItems()
 
 bool CFTPThread::IsInstallFolder(const FTPWorkItem& item) const
 {
-    return item.path == pool_.BaseFolder() + "/";
+    return item.Path() == pool_.BaseFolder() + "/";
 }
 
 wxString CFTPThread::WantedMode(const FTPWorkItem& item) const
@@ -349,8 +308,8 @@ void CFTPThread::ChangePermissions()
     int number = 0;
     while (pool_.TakeItem(item, number)) {
         if (pool_.Stopped()) return;
-        if (!IsContainedPath(item.path)) {
-            pool_.LogLine("Refusing to set the permission of " + item.path + ": not inside the FTP folder\n");
+        if (!IsContainedPath(item.Path())) {
+            pool_.LogLine("Refusing to set the permission of " + item.Path() + ": not inside the FTP folder\n");
         } else if (!SkipPermission(item) && !SetPermission(item)) {
             return;
         }
@@ -362,10 +321,10 @@ void CFTPThread::ChangePermissions()
 bool CFTPThread::SetPermission(const FTPWorkItem& item)
 {
     const wxString mode = WantedMode(item);
-    pool_.LogLine("CHMOD " + wxString(item.custom ? "(custom) " : "") + mode + " " + item.path + "\n");
-    const int result = client_.FTPSetPermission(BaseURL(item), item.path, mode, true);
+    pool_.LogLine("CHMOD " + wxString(item.custom ? "(custom) " : "") + mode + " " + item.Path() + "\n");
+    const int result = client_.FTPSetPermission(BaseURL(item), item.Path(), mode, true);
     if (result == CURLE_OK) return true;
-    pool_.LogLine("Error in CFTPThread::ChangePermissions " + item.path + "\n" + client_.GetErrorText() + "\n" +
+    pool_.LogLine("Error in CFTPThread::ChangePermissions " + item.Path() + "\n" + client_.GetErrorText() + "\n" +
                   "Last response from FTP server: " + LastLine(client_) + "\n");
     pool_.ReportFailure(POOL_FAILED_PERMISSIONS, result, LastLine(client_));
     return false;

@@ -1,22 +1,20 @@
 #pragma once
 // CFTPThread: one connection of the upload pool. A joinable thread with its own CCurlClient whose
-// kept handle holds one logged-in control connection for the whole job. In the upload it
-// hibernates between files until the previous thread in the ring wakes it, and reads file data
-// only while it holds the read token; in the removal and permission jobs it takes items until
-// the queue is empty. It is the transfer listener of its own uploads: pause gate, stop flag and,
+// kept handle holds one logged-in control connection for the whole job. In the upload it logs in
+// at once, hibernates between files until it gets a turn, and reads file data only while it holds
+// the read token for its file; in the removal and permission jobs it takes items until the queue
+// is empty. It is the transfer listener of its own uploads: pause gate, stop flag and,
 // while it is the reporter, the forwarding of its byte progress to the engine.
 //
-// Threads: created, woken, given the token, interrupted and joined by the pool (from the engine's
-// worker or another pool thread); everything else runs on the thread itself.
+// Threads: created and joined by the pool (from the engine's worker); everything else runs on the
+// thread itself.
 #include "ftp/CurlClient.h"
 #include "ftp/FTPWorkItem.h"
 #include "ftp/TransferListener.h"
 
 #include <wx/thread.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 class CFTPThreadPool;
 
@@ -26,13 +24,8 @@ public:
 
     int Index() const { return index_; }
 
-    // Semaphores of the ring; the waits return false once the pool is stopped.
-    void Wake();
-    void GiveToken();
+    // Waits for the read token of this thread's present file; false once the pool is stopped.
     bool WaitToken();
-    // Lets every wait see the pool's stop flag.
-    void Interrupt();
-    bool IsFinished();
 
     bool OnProgress(double download_total, double downloaded, double upload_total, double uploaded,
                     const wxString& path, int item, int count) override;
@@ -45,10 +38,9 @@ protected:
 private:
     enum class Step { Next, End };
 
-    bool WaitWake();
     void RunUpload();
+    bool LogIn();
     Step UploadNextItems();
-    Step RunOutOfWork();
     Step MakeFolders(const FTPWorkItem& item);
     Step MakeFolder(const FTPWorkItem& item, const wxString& folder);
     Step UploadFile(const FTPWorkItem& item, int number);
@@ -70,10 +62,5 @@ private:
     const int mode_;
     const bool delete_first_;
     CCurlClient client_;
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int wakes_ = 0;
-    int tokens_ = 0;
-    bool finished_ = false;
+    int file_number_ = 0;  // the present file's place in the reading order
 };

@@ -71,7 +71,7 @@ bool CFTPThreadPool::BuildWorkList(const install_settings& settings, archive& re
         if (!mapped.empty()) {
             FTPWorkItem item;
             item.settings = account;
-            item.path = mapped;
+            item.SetPath(mapped);
             item.permission = wxString::FromUTF8(entry.permission_digits);
             item.custom = IsCustomMark(entry);
             item.size = entry.size;
@@ -160,11 +160,13 @@ bool CFTPThreadPool::RunUpload(int connections, const install_settings& settings
     for (const created_item& item : log_.ItemsOf(record_kind_))
         if (item.done) done_paths_.insert(item.path);
     SetQueue(&work_list_);
-    if (StartThreads(std::max(1, connections), ModeUpload, delete_first)) {
-        BecomeReporter(*threads_[0]);
-        threads_[0]->Wake();
-        threads_[0]->GiveToken();
+    {
+        std::lock_guard<std::mutex> lock(turn_mutex_);
+        turns_ = 1;
+        token_ = 0;
     }
+    // Every connection logs in at the start: no more of them than there are items.
+    StartThreads(std::max(1, std::min(connections, static_cast<int>(work_list_.size()))), ModeUpload, delete_first);
     JoinThreads();
     SetQueue(nullptr);
     EndRun();
@@ -211,11 +213,12 @@ bool CFTPThreadPool::Succeeded()
 std::vector<FTPWorkItem> CFTPThreadPool::NextWave(std::vector<FTPWorkItem>& rest) const
 {
     std::stable_sort(rest.begin(), rest.end(),
-                     [](const FTPWorkItem& a, const FTPWorkItem& b) { return a.path < b.path; });
+                     [](const FTPWorkItem& a, const FTPWorkItem& b) { return a.path_utf8 < b.path_utf8; });
     std::vector<FTPWorkItem> ready;
     std::vector<FTPWorkItem> waiting;
     for (size_t i = 0; i < rest.size(); ++i) {
-        const bool blocked = rest[i].IsFolder() && i + 1 < rest.size() && rest[i + 1].path.StartsWith(rest[i].path);
+        const bool blocked = rest[i].IsFolder() && i + 1 < rest.size() &&
+                             rest[i + 1].path_utf8.compare(0, rest[i].path_utf8.size(), rest[i].path_utf8) == 0;
         (blocked ? waiting : ready).push_back(std::move(rest[i]));
     }
     rest.swap(waiting);
@@ -240,8 +243,8 @@ void CFTPThreadPool::StopAll()
 {
     stop_ = true;
     {
-        std::lock_guard<std::mutex> lock(threads_mutex_);
-        for (auto& thread : threads_) thread->Interrupt();
+        std::lock_guard<std::mutex> lock(turn_mutex_);
+        turn_changed_.notify_all();
     }
     std::lock_guard<std::mutex> lock(gate_mutex_);
     gate_changed_.notify_all();
@@ -304,15 +307,25 @@ int CFTPThreadPool::ChunkLimit() const
 
 void CFTPThreadPool::SetQueue(const std::vector<FTPWorkItem>* items)
 {
-    std::lock_guard<std::mutex> lock(queue_mutex_);
-    queue_items_ = items;
-    queue_next_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex_);
+        queue_items_ = items;
+        queue_next_ = 0;
+    }
+    std::lock_guard<std::mutex> lock(turn_mutex_);
+    drained_ = false;
 }
 
 bool CFTPThreadPool::TakeItem(FTPWorkItem& item, int& number)
 {
     std::lock_guard<std::mutex> lock(queue_mutex_);
-    if (queue_items_ == nullptr || queue_next_ >= queue_items_->size()) return false;
+    if (queue_items_ == nullptr || queue_next_ >= queue_items_->size()) {
+        // The free connections waiting for a turn end now; the busy ones end after their file.
+        std::lock_guard<std::mutex> turn_lock(turn_mutex_);
+        drained_ = true;
+        turn_changed_.notify_all();
+        return false;
+    }
     item = (*queue_items_)[queue_next_++];
     number = item_counter_;
     if (!item.IsFolder()) ++item_counter_;
@@ -355,22 +368,36 @@ bool CFTPThreadPool::IsNewParent(const wxString& folder)
     return made_folders_.count(folder.substr(0, slash + 1)) != 0;
 }
 
-CFTPThread& CFTPThreadPool::Next(int index)
+void CFTPThreadPool::GrantTurn()
 {
-    return *threads_[(index + 1) % threads_.size()];
+    std::lock_guard<std::mutex> lock(turn_mutex_);
+    ++turns_;
+    turn_changed_.notify_one();
+}
+
+bool CFTPThreadPool::WaitTurn()
+{
+    std::unique_lock<std::mutex> lock(turn_mutex_);
+    turn_changed_.wait(lock, [this] { return turns_ > 0 || drained_ || stop_; });
+    if (stop_ || (drained_ && turns_ == 0)) return false;
+    --turns_;
+    return true;
+}
+
+bool CFTPThreadPool::WaitToken(int number)
+{
+    std::unique_lock<std::mutex> lock(turn_mutex_);
+    turn_changed_.wait(lock, [this, number] { return token_ == number || stop_; });
+    return !stop_;
 }
 
 void CFTPThreadPool::PassToken(CFTPThread& from)
 {
-    const bool all_finished =
-        std::all_of(threads_.begin(), threads_.end(), [](const auto& thread) { return thread->IsFinished(); });
-    if (all_finished) {
-        StopAll();
-        return;
-    }
     CFTPThread* self = &from;
     reporter_.compare_exchange_strong(self, nullptr);
-    Next(from.Index()).GiveToken();
+    std::lock_guard<std::mutex> lock(turn_mutex_);
+    ++token_;
+    turn_changed_.notify_all();
 }
 
 void CFTPThreadPool::BecomeReporter(CFTPThread& thread)
@@ -476,9 +503,9 @@ void CFTPThreadPool::ItemRemoved(const FTPWorkItem& item)
 {
     std::lock_guard<std::mutex> lock(item_mutex_);
     ++done_count_;
-    removed_.push_back(item.path);
+    removed_.push_back(item.Path());
     if (item_listener_ == nullptr) return;
-    const wxString name = item.IsFolder() ? wxString() : item.path.AfterLast('/');
+    const wxString name = item.IsFolder() ? wxString() : item.Path().AfterLast('/');
     item_listener_->OnItemRemoved(all_items_ - done_count_, file_count_, name, done_count_, all_items_);
 }
 
@@ -492,5 +519,5 @@ void CFTPThreadPool::PermissionItemDone(const FTPWorkItem& item)
 {
     std::lock_guard<std::mutex> lock(item_mutex_);
     const int before = done_count_++;
-    if (item_listener_ != nullptr) item_listener_->OnPermissionItem(item.path, before, all_items_);
+    if (item_listener_ != nullptr) item_listener_->OnPermissionItem(item.Path(), before, all_items_);
 }

@@ -4,11 +4,14 @@
 // or the setting of their permissions. Each connection is one CFTPThread with its own client and
 // kept control connection.
 //
-// The upload. The archive can only be read front to back, so a read token passes from thread to
-// thread in index order and only its holder reads file data. A thread takes its next item only
-// when the previous thread wakes it: at once for a small file, when fewer than 16 KiB of a large
-// file are left to read otherwise. So every connection makes its folders and opens its STOR while
-// the previous one still sends its last bytes; only the reading is in turn. A folder map makes
+// The upload. Every connection logs in at the start. The archive can only be read front to back,
+// so files are read in the order they were taken from the list: a read token goes from file to
+// file, and only the thread holding the next file reads. A thread takes its next item only with a
+// turn, which the thread that took the item before grants: at once for a small file, when fewer
+// than 16 KiB of a large file are left to read otherwise. Whichever connection is free first takes
+// the turn, so a connection held up by a folder change or a slow reply holds up nobody else.
+// So every connection makes its folders and opens its STOR while the previous one still sends its
+// last bytes; only the reading is in turn. A folder map makes
 // the first thread that needs a folder its maker (one MKD across all threads). Every folder and
 // file is entered in the created-items list before it is made and marked done afterwards; a new
 // run skips the files that are done, so a restart continues where a failed run stopped.
@@ -115,11 +118,17 @@ private:
     // True when the folder that holds this one was made by this run: then this one cannot exist
     // yet, and probing it would only cost a round trip.
     bool IsNewParent(const wxString& folder);
-    // Next thread in the ring after index.
-    CFTPThread& Next(int index);
-    // Step 9 of a thread: passes the token on, or ends the job when every thread has run out.
+    // Turns of the upload: GrantTurn lets one free thread take the next item; WaitTurn waits for
+    // one and is false once the pool is stopped or the list has run out.
+    void GrantTurn();
+    bool WaitTurn();
+    // The read token: WaitToken waits until number (the file's number from TakeItem) is the next
+    // file to read, false once stopped; the holder passes it on to the following number.
+    bool WaitToken(int number);
     void PassToken(CFTPThread& from);
     void BecomeReporter(CFTPThread& thread);
+    // The FTP folder's URL, where every connection logs in.
+    wxString LoginDirUrl() const { return settings_.FtpLoginDirUrl(); }
     bool IsReporter(const CFTPThread& thread) const { return reporter_ == &thread; }
     // Opens the data of the next file entry of the archive, passing over folder entries; null
     // when the archive ends or is damaged. Token holder only.
@@ -191,12 +200,18 @@ private:
     std::size_t queue_next_ = 0;
     int item_counter_ = 0;
 
+    std::mutex turn_mutex_;
+    std::condition_variable turn_changed_;
+    int turns_ = 0;        // granted turns not yet taken
+    int token_ = 0;        // number of the file that reads next
+    bool drained_ = false;  // the list has run out
+
     std::mutex folder_mutex_;
     std::map<wxString, int> folders_;  // 2 being made, 1 made or found
     std::set<wxString> made_folders_;   // made with MKD by this run
     std::set<wxString> done_paths_;     // finished items of earlier runs, read when the upload starts
 
-    std::mutex threads_mutex_;  // the list changes only between jobs; Cancel reads it any time
+    std::mutex threads_mutex_;  // the list changes only between jobs
     std::vector<std::unique_ptr<CFTPThread>> threads_;
     std::atomic<CFTPThread*> reporter_{nullptr};
 

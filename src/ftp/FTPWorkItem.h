@@ -7,13 +7,17 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <string>
 
 struct FTPWorkItem {
     shared_install_settings settings;  // the account: the item's base URL is settings->FtpLoginDirUrl()
-    wxString path;              // relative to the FTP folder; a folder ends in "/"
+    std::string path_utf8;      // relative to the FTP folder; a folder ends in "/" (UTF-8: the list
+                                // holds one per file of the package)
     wxString permission;        // wanted mode as octal text ("644"); may be empty (zip entries)
     bool custom = false;        // the package marks the permission as its own (sticky bit)
     int32_t size = 0;           // bytes; 0 for folders
 
-    bool IsFolder() const { return path.EndsWith("/"); }
+    wxString Path() const { return wxString::FromUTF8(path_utf8); }
+    void SetPath(const wxString& path) { path_utf8 = path.utf8_string(); }
+    bool IsFolder() const { return !path_utf8.empty() && path_utf8.back() == '/'; }
 };

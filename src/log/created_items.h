@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // Kinds of created items.
@@ -29,6 +30,8 @@ struct created_item {
     shared_install_settings settings;  // shared with the entries recorded under the same settings
 };
 
+// Kept for the run, one per file: so the list holds its paths as UTF-8 (a quarter of the wide
+// text) and moves, not copies, its entries when it grows. Callers see created_item.
 class created_items {
 public:
     // Appends an entry (not done) and returns its index.
@@ -46,10 +49,19 @@ public:
     std::vector<created_item> ItemsOf(int kind) const;
 
 private:
-    static bool IsStale(const created_item& item, int kind, const install_settings& settings);
+    struct stored_item {
+        std::string path;  // UTF-8
+        long long size = 0;
+        shared_install_settings settings;
+        int kind = kRemoteItem;
+        bool done = false;
+        bool file = false;
+    };
+
+    static bool IsStale(const stored_item& item, int kind, const install_settings& settings);
 
     mutable std::mutex mutex_;
     // The settings of the newest entry: the next entry under the same settings shares them.
     shared_install_settings last_settings_;
-    std::vector<created_item> items_;
+    std::vector<stored_item> items_;
 };

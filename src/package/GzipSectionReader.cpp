@@ -1,17 +1,37 @@
 #include "package/GzipSectionReader.h"
 
+#include <isa-l/igzip_lib.h>
+
 #include <algorithm>
 #include <cstring>
 
-GzipSectionReader::GzipSectionReader()
-    : input_(new unsigned char[kInputChunk]), output_(new unsigned char[kOutputSize])
+namespace {
+
+constexpr unsigned char kGzipMagic0 = 0x1F;
+constexpr unsigned char kGzipMagic1 = 0x8B;
+
+void StartMember(inflate_state& state)
 {
+    // A reset forgets the input cursor: the next member's bytes are already at hand.
+    uint8_t* const next_in = state.next_in;
+    const uint32_t avail_in = state.avail_in;
+    isal_inflate_reset(&state);
+    state.crc_flag = ISAL_GZIP;  // header parsed, CRC-32 and length checked
+    state.next_in = next_in;
+    state.avail_in = avail_in;
 }
 
-GzipSectionReader::~GzipSectionReader()
+}  // namespace
+
+GzipSectionReader::GzipSectionReader()
+    : inflater_(new inflate_state), input_(new unsigned char[kInputChunk]), output_(new unsigned char[kOutputSize])
 {
-    if (stream_ok_) inflateEnd(&zs_);
+    isal_inflate_init(inflater_.get());
+    inflater_->next_in = nullptr;
+    inflater_->avail_in = 0;
 }
+
+GzipSectionReader::~GzipSectionReader() = default;
 
 bool GzipSectionReader::Open(const wxString& path, int32_t offset, int32_t size)
 {
@@ -26,9 +46,10 @@ bool GzipSectionReader::Open(const wxString& path, int32_t offset, int32_t size)
         ended_ = true;  // an empty section: no entries
         return true;
     }
-    pass_through_ = !(zs_.avail_in >= 2 && input_[0] == 0x1F && input_[1] == 0x8B);
-    if (!pass_through_) stream_ok_ = inflateInit2(&zs_, 16 + MAX_WBITS) == Z_OK;
-    return pass_through_ || stream_ok_;
+    const inflate_state& state = *inflater_;
+    pass_through_ = !(state.avail_in >= 2 && state.next_in[0] == kGzipMagic0 && state.next_in[1] == kGzipMagic1);
+    if (!pass_through_) StartMember(*inflater_);
+    return true;
 }
 
 bool GzipSectionReader::FillInput()
@@ -41,18 +62,19 @@ bool GzipSectionReader::FillInput()
         return false;
     }
     input_left_ -= got;
-    zs_.next_in = input_.get();
-    zs_.avail_in = static_cast<uInt>(got);
+    inflater_->next_in = input_.get();
+    inflater_->avail_in = static_cast<uint32_t>(got);
     return true;
 }
 
 bool GzipSectionReader::FillPassThrough()
 {
-    if (zs_.avail_in == 0 && !FillInput()) return false;
-    out_len_ = std::min<std::size_t>(zs_.avail_in, kOutputSize);
-    std::memcpy(output_.get(), zs_.next_in, out_len_);
-    zs_.next_in += out_len_;
-    zs_.avail_in -= static_cast<uInt>(out_len_);
+    inflate_state& state = *inflater_;
+    if (state.avail_in == 0 && !FillInput()) return false;
+    out_len_ = std::min<std::size_t>(state.avail_in, kOutputSize);
+    std::memcpy(output_.get(), state.next_in, out_len_);
+    state.next_in += out_len_;
+    state.avail_in -= static_cast<uint32_t>(out_len_);
     return true;
 }
 
@@ -60,9 +82,32 @@ bool GzipSectionReader::FillPassThrough()
 // header; anything else after the stream (padding, garbage) ends it.
 bool GzipSectionReader::StartNextMember()
 {
-    if (zs_.avail_in == 0 && !FillInput()) return false;
-    if (zs_.next_in[0] != 0x1F) return false;
-    return inflateReset(&zs_) == Z_OK;
+    if (inflater_->avail_in == 0 && !FillInput()) return false;
+    if (inflater_->next_in[0] != kGzipMagic0) return false;
+    StartMember(*inflater_);
+    return true;
+}
+
+// One call of the inflater into the empty output buffer.
+void GzipSectionReader::Inflate()
+{
+    inflate_state& state = *inflater_;
+    // The inflater keeps some input bits of its own, so it is called even when no input is left.
+    const bool input_at_hand = state.avail_in > 0 || FillInput();
+    state.next_out = output_.get();
+    state.avail_out = kOutputSize;
+    const uint32_t in_before = state.avail_in;
+    const int result = isal_inflate(&state);
+    out_len_ = kOutputSize - state.avail_out;
+    if (result < 0) {
+        damaged_ = true;  // a bad block, header or checksum
+        ended_ = true;
+    } else if (state.block_state == ISAL_BLOCK_FINISH) {
+        if (!StartNextMember()) ended_ = true;
+    } else if (out_len_ == 0 && (!input_at_hand || state.avail_in == in_before)) {
+        damaged_ = true;  // no progress: the section ended inside the stream, or the input is stuck
+        ended_ = true;
+    }
 }
 
 // Refills the output buffer; false at the end of the stream.
@@ -74,27 +119,7 @@ bool GzipSectionReader::Fill()
         if (!FillPassThrough()) ended_ = true;
         return !ended_;
     }
-    while (out_len_ == 0 && !ended_) {
-        if (zs_.avail_in == 0 && !FillInput()) {
-            damaged_ = true;  // the section ended inside the stream
-            ended_ = true;
-            break;
-        }
-        zs_.next_out = output_.get();
-        zs_.avail_out = kOutputSize;
-        const uInt inBefore = zs_.avail_in;
-        const int ret = inflate(&zs_, Z_NO_FLUSH);
-        out_len_ = kOutputSize - zs_.avail_out;
-        if (ret == Z_STREAM_END) {
-            if (!StartNextMember()) ended_ = true;
-        } else if (ret != Z_OK && !(ret == Z_BUF_ERROR && zs_.avail_in == 0)) {
-            damaged_ = true;
-            ended_ = true;
-        } else if (out_len_ == 0 && zs_.avail_in == inBefore && zs_.avail_in != 0) {
-            damaged_ = true;  // no progress with input at hand: never loop on it
-            ended_ = true;
-        }
-    }
+    while (out_len_ == 0 && !ended_) Inflate();
     return out_len_ > 0;
 }
 

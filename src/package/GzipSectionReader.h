@@ -1,16 +1,18 @@
 #pragma once
 // Decompressed reading of a gzip stream that lies inside a section of a file. Compressed input
-// is taken in chunks of at most 16384 bytes, each cut at the section's end, so nothing after
-// the section (the next section, the trailer) is ever fed to zlib. Members that follow each
-// other inside the section are read as one stream, as gzip does; a section that does not start
-// with the gzip magic is passed through unchanged, as zlib's gzip reader does.
+// is taken in chunks of at most 65536 bytes, each cut at the section's end, so nothing after
+// the section (the next section, the trailer) is ever fed to the inflater (ISA-L's, which reads
+// the archive several times faster than zlib; the archive is read once to check it and once to
+// write it). Each member's CRC-32 and length are checked. Members that follow each other inside
+// the section are read as one stream, as gzip does; a section that does not start with the gzip
+// magic is passed through unchanged, as zlib's gzip reader does.
 // Owned by one tar reader and used on its thread only.
 #include "package/SectionFile.h"
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <memory>
+
+struct inflate_state;
 
 class GzipSectionReader {
 public:
@@ -37,17 +39,17 @@ private:
     bool FillInput();
     bool FillPassThrough();
     bool StartNextMember();
+    void Inflate();
 
-    static constexpr std::size_t kInputChunk = 16384;
+    static constexpr std::size_t kInputChunk = 65536;
     static constexpr std::size_t kOutputSize = 65536;
 
     SectionFile file_;
     int64_t input_left_ = 0;  // section bytes not yet read from the file
     bool pass_through_ = false;
-    bool stream_ok_ = false;  // inflateInit2 succeeded
     bool ended_ = false;
     bool damaged_ = false;
-    z_stream zs_{};
+    std::unique_ptr<inflate_state> inflater_;  // about 20 KB of tables
     std::unique_ptr<unsigned char[]> input_;
     std::unique_ptr<unsigned char[]> output_;
     std::size_t out_pos_ = 0;

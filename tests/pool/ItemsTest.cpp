@@ -21,7 +21,7 @@ FTPWorkItem Item(const install_settings& account, const std::string& path, const
 {
     FTPWorkItem item;
     item.settings = account;
-    item.path = wxString::FromUTF8(path);
+    item.path_utf8 = path;
     item.permission = wxString::FromUTF8(mode);
     item.custom = custom;
     return item;

@@ -169,9 +169,10 @@ TEST_F(ArchiveUploadTest, FilesModeAndMissingWebAddressUploadFileByFile)
 TEST_F(ArchiveUploadTest, SurvivesAShortPhpTimeLimitByUnpackingInSteps)
 {
     StartWeb("ftp", {"max_execution_time=1"});
-    // Several thousand small files: more than one second of PHP's time to unpack in one go.
+    // With one second allowed a step may take 0.3 s: twelve thousand small files take PHP several
+    // times that on any disk (three thousand once fitted into one step on an idle machine).
     auto files = Application();
-    for (int i = 0; i < 3000; ++i) files["many/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".php"] = "<?php // " + std::to_string(i);
+    for (int i = 0; i < 12000; ++i) files["many/d" + std::to_string(i % 120) + "/f" + std::to_string(i) + ".php"] = "<?php // " + std::to_string(i);
     Prepare(files);
     ASSERT_TRUE(UploadLikeTheProgressPage()) << Log(*installer_);
     ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
