@@ -9,6 +9,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 namespace {
 
 // Files up to this size are read in one go: the next connection is woken before the transfer.
@@ -109,45 +111,89 @@ bool CFTPThread::LogIn()
     return false;
 }
 
-// Folders are made at once and the next item taken without hibernating; a file ends the turn.
+// A folder item is noted and the next item taken without hibernating; a file ends the turn. The
+// turn goes on before this connection makes its folders (or waits for one that another makes),
+// so the next connection need not wait for our MKDs unless its file lies in one of them.
 CFTPThread::Step CFTPThread::UploadNextItems()
 {
     for (;;) {
         FTPWorkItem item;
         int number = 0;
-        if (!pool_.TakeItem(item, number)) return Step::End;
-        if (!IsContainedPath(item.Path())) {
-            Fail("PutFile ", item.Path(), CURLE_BAD_FUNCTION_ARGUMENT, false);
+        if (!pool_.TakeItem(item, number)) {
+            // The last items of the list may be (empty) folders: they are made still.
+            MakeFolders(pool_.LoginDirUrl(), wxString());
             return Step::End;
         }
-        if (MakeFolders(item) == Step::End) return Step::End;
-        if (item.IsFolder()) continue;
+        const wxString path = item.Path();
+        if (!IsContainedPath(path)) {
+            Fail("PutFile ", path, CURLE_BAD_FUNCTION_ARGUMENT, false);
+            return Step::End;
+        }
+        if (item.IsFolder()) {
+            folder_items_.push_back(path);
+            continue;
+        }
         file_number_ = number;
-        return UploadFile(item, number);
+        const bool uploaded = pool_.IsUploaded(path);
+        // A small file gives no time to hand over later, and neither does one that the link reads
+        // within about a second: the next connection starts on its item now. Granting the turn
+        // only once the first data flows would leave every connection idle for the whole set-up
+        // of this file's STOR (several round trips). A file that takes long to read still grants
+        // it near its end, so that no connection sits on an open STOR for long.
+        const bool large = item.size > kLargeFile && !uploaded && !pool_.IsQuickToRead(item.size);
+        if (!large) pool_.GrantTurn();
+        if (MakeFolders(BaseURL(item), path) == Step::End) return Step::End;
+        if (uploaded) return SkipUploadedFile(item);
+        return SendFile(item, number, large);
     }
 }
 
-CFTPThread::Step CFTPThread::MakeFolders(const FTPWorkItem& item)
+// The folders of path (path itself when it is a folder) that no connection has made or claimed
+// yet become this connection's to make. Before waiting for a folder another connection makes,
+// this one makes its own: that one may be waiting for them.
+CFTPThread::Step CFTPThread::ClaimFolders(const wxString& base, const wxString& path)
 {
-    std::vector<wxString> mine;
-    const wxString path = item.Path();
     for (size_t at = path.find('/', 1); at != wxString::npos; at = path.find('/', at + 1)) {
         const wxString folder = path.substr(0, at + 1);
-        bool stopped = false;
-        if (pool_.ClaimFolder(folder, &stopped)) mine.push_back(folder);
-        if (stopped) return Step::End;
+        if (std::find(claimed_.begin(), claimed_.end(), folder) != claimed_.end()) continue;
+        switch (pool_.ClaimFolder(folder)) {
+            case CFTPThreadPool::FolderClaim::Mine:
+                claimed_.push_back(folder);
+                break;
+            case CFTPThreadPool::FolderClaim::Ready:
+                break;
+            case CFTPThreadPool::FolderClaim::Busy:
+                if (MakeClaimedFolders(base) == Step::End || !pool_.WaitForFolder(folder)) return Step::End;
+                break;
+        }
     }
-    for (const wxString& folder : mine) {
-        if (MakeFolder(item, folder) == Step::End) return Step::End;
+    return Step::Next;
+}
+
+// The folder items taken in this turn and the folders of file (may be empty) are made or found.
+CFTPThread::Step CFTPThread::MakeFolders(const wxString& base, const wxString& file)
+{
+    for (const wxString& folder : folder_items_) {
+        if (ClaimFolders(base, folder) == Step::End) return Step::End;
     }
+    folder_items_.clear();
+    if (ClaimFolders(base, file) == Step::End) return Step::End;
+    return MakeClaimedFolders(base);
+}
+
+CFTPThread::Step CFTPThread::MakeClaimedFolders(const wxString& base)
+{
+    for (const wxString& folder : claimed_) {
+        if (MakeFolder(base, folder) == Step::End) return Step::End;
+    }
+    claimed_.clear();
     return Step::Next;
 }
 
 // A folder that exists costs a CWD and no error; only a missing one is made (and recorded). Inside
 // a folder this run has just made nothing can exist yet, so there the probe is left out.
-CFTPThread::Step CFTPThread::MakeFolder(const FTPWorkItem& item, const wxString& folder)
+CFTPThread::Step CFTPThread::MakeFolder(const wxString& base, const wxString& folder)
 {
-    const wxString base = BaseURL(item);
     if (!pool_.IsNewParent(folder) && client_.FTPChDir(base, URLPath(folder), true) == CURLE_OK) {
         pool_.FolderMade(folder, false);
         return Step::Next;
@@ -161,20 +207,6 @@ CFTPThread::Step CFTPThread::MakeFolder(const FTPWorkItem& item, const wxString&
     pool_.FolderMade(folder, true);
     pool_.MarkDone(step);
     return Step::Next;
-}
-
-CFTPThread::Step CFTPThread::UploadFile(const FTPWorkItem& item, int number)
-{
-    const bool uploaded = pool_.IsUploaded(item.Path());
-    // A small file gives no time to hand over later, and neither does one that the link reads
-    // within about a second: the next connection starts on its item now. Granting the turn only
-    // once the first data flows would leave every connection idle for the whole set-up of this
-    // file's STOR (several round trips). A file that takes long to read still grants it near its
-    // end, so that no connection sits on an open STOR for long.
-    const bool large = item.size > kLargeFile && !uploaded && !pool_.IsQuickToRead(item.size);
-    if (!large) pool_.GrantTurn();
-    if (uploaded) return SkipUploadedFile(item);
-    return SendFile(item, number, large);
 }
 
 // Done by an earlier run: the archive still has to be read past its data, in turn.

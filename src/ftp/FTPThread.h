@@ -15,6 +15,7 @@
 #include <wx/thread.h>
 
 #include <cstdint>
+#include <vector>
 
 class CFTPThreadPool;
 
@@ -41,9 +42,10 @@ private:
     void RunUpload();
     bool LogIn();
     Step UploadNextItems();
-    Step MakeFolders(const FTPWorkItem& item);
-    Step MakeFolder(const FTPWorkItem& item, const wxString& folder);
-    Step UploadFile(const FTPWorkItem& item, int number);
+    Step MakeFolders(const wxString& base, const wxString& file);
+    Step ClaimFolders(const wxString& base, const wxString& path);
+    Step MakeClaimedFolders(const wxString& base);
+    Step MakeFolder(const wxString& base, const wxString& folder);
     Step SkipUploadedFile(const FTPWorkItem& item);
     Step SendFile(const FTPWorkItem& item, int number, bool large);
     // Logs the failure of an upload operation and reports it; the thread then ends.
@@ -63,4 +65,6 @@ private:
     const bool delete_first_;
     CCurlClient client_;
     int file_number_ = 0;  // the present file's place in the reading order
+    std::vector<wxString> folder_items_;  // taken in this turn, made with its file
+    std::vector<wxString> claimed_;       // folders this connection is to make, outermost first
 };

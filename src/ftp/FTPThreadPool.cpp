@@ -246,6 +246,10 @@ void CFTPThreadPool::StopAll()
         std::lock_guard<std::mutex> lock(turn_mutex_);
         turn_changed_.notify_all();
     }
+    {
+        std::lock_guard<std::mutex> lock(folder_mutex_);
+        folder_changed_.notify_all();
+    }
     std::lock_guard<std::mutex> lock(gate_mutex_);
     gate_changed_.notify_all();
 }
@@ -332,25 +336,23 @@ bool CFTPThreadPool::TakeItem(FTPWorkItem& item, int& number)
     return true;
 }
 
-bool CFTPThreadPool::ClaimFolder(const wxString& folder, bool* stopped)
+CFTPThreadPool::FolderClaim CFTPThreadPool::ClaimFolder(const wxString& folder)
 {
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(folder_mutex_);
-            auto found = folders_.find(folder);
-            if (found == folders_.end()) {
-                folders_[folder] = 2;
-                return true;
-            }
-            if (found->second == 1) return false;
-        }
-        // Another connection is making it: its MKD is one round trip away.
-        if (stop_) {
-            *stopped = true;
-            return false;
-        }
-        wxMilliSleep(100);
+    std::lock_guard<std::mutex> lock(folder_mutex_);
+    auto found = folders_.find(folder);
+    if (found == folders_.end()) {
+        folders_[folder] = 2;
+        return FolderClaim::Mine;
     }
+    return found->second == 1 ? FolderClaim::Ready : FolderClaim::Busy;
+}
+
+bool CFTPThreadPool::WaitForFolder(const wxString& folder)
+{
+    // Another connection is making it: its MKD is a round trip or two away.
+    std::unique_lock<std::mutex> lock(folder_mutex_);
+    folder_changed_.wait(lock, [&] { return folders_[folder] == 1 || stop_; });
+    return !stop_;
 }
 
 void CFTPThreadPool::FolderMade(const wxString& folder, bool made)
@@ -358,6 +360,7 @@ void CFTPThreadPool::FolderMade(const wxString& folder, bool made)
     std::lock_guard<std::mutex> lock(folder_mutex_);
     folders_[folder] = 1;
     if (made) made_folders_.insert(folder);
+    folder_changed_.notify_all();
 }
 
 bool CFTPThreadPool::IsNewParent(const wxString& folder)

@@ -110,9 +110,13 @@ private:
     // The next item of the queue; number gets the item counter (files advance it). False when empty.
     void SetQueue(const std::vector<FTPWorkItem>* items);
     bool TakeItem(FTPWorkItem& item, int& number);
-    // Folder map: true when the folder is the caller's to make (entered as being made); false when
-    // it exists; waits while another thread makes it. Stopped: false with *stopped set.
-    bool ClaimFolder(const wxString& folder, bool* stopped);
+    // Folder map: Mine when the folder is the caller's to make (now entered as being made), Ready
+    // when it exists, Busy while another thread makes it; WaitForFolder waits for that (false once
+    // stopped). A thread waits only after making the folders it has claimed, so two threads never
+    // wait for each other.
+    enum class FolderClaim { Mine, Ready, Busy };
+    FolderClaim ClaimFolder(const wxString& folder);
+    bool WaitForFolder(const wxString& folder);
     // made: this run made it with MKD (else it was found).
     void FolderMade(const wxString& folder, bool made);
     // True when the folder that holds this one was made by this run: then this one cannot exist
@@ -207,6 +211,7 @@ private:
     bool drained_ = false;  // the list has run out
 
     std::mutex folder_mutex_;
+    std::condition_variable folder_changed_;
     std::map<wxString, int> folders_;  // 2 being made, 1 made or found
     std::set<wxString> made_folders_;   // made with MKD by this run
     std::set<wxString> done_paths_;     // finished items of earlier runs, read when the upload starts

@@ -125,6 +125,25 @@ TEST_F(UploadTest, ArchiveOfFoldersOnlyEndsWithEveryFolderMade)
     EXPECT_EQ(OnServer(), Expected(InSandbox("tree/app")));
 }
 
+// Connections make the folders they claim after passing their turn on, so two of them could each
+// hold a folder the other needs. An archive whose folder entries come after the files inside them
+// (and an empty folder claimed just before) must still end, with everything made.
+TEST_F(UploadTest, FolderEntriesAfterTheirFilesStillEndWithEverythingMade)
+{
+    MakePackage({{"a/empty/", ""}, {"a/y.txt", "y"}, {"b/x.txt", "x"}, {"b/c/z.txt", "z"}, {"d/w.txt", "w"}});
+    ASSERT_EQ(testsupport::RunCommand("tar --no-recursion -czf '" + ArchivePath() + "' -C '" + InSandbox("tree") +
+                                      "' app/ app/a/empty/ app/b/x.txt app/a/ app/b/c/z.txt app/a/y.txt app/b/ "
+                                      "app/d/w.txt app/b/c/ app/d/"),
+              0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(testsupport::RunCommand("rm -rf '" + ftp_.AccountFolder() + "/pkg'"), 0);
+        install_log log;
+        EXPECT_TRUE(Upload(*NewPool(false, false, "pkg", &log), account_, 5));
+        EXPECT_EQ(OnServer(), Expected(InSandbox("tree/app")));
+    }
+}
+
 // Existing folders are probed with a CWD and not made; a missing one is made with one MKD, and a
 // folder inside one this run has just made is made at once, without a probe that must fail.
 TEST_F(UploadTest, FolderIsProbedUnlessItsParentWasJustMade)
