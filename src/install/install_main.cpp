@@ -74,7 +74,9 @@ int Install(const install_options& options)
     package_description description;
     CInstaller installer(description, table, driver_folder + "tarnwick-install", executable, "0", "0", "");
     if (!installer.PackageLoaded()) return Fail("This installer appears to be corrupt.");
-    std::unique_ptr<wxLocale> locale = SetUpLocale(installer.LocalisedFiles().DefaultLocale(), driver_folder);
+    // No windows here: the toolkit's own catalog is not needed.
+    std::unique_ptr<wxLocale> locale =
+        SetUpLocale(installer.LocalisedFiles().DefaultLocale(), driver_folder, wxLANGUAGE_DEFAULT, ToolkitCatalog::Skip);
 
     engine_settings& settings = installer.Settings();
     if (!ApplyUnattendedSettings(file_settings, settings, &error)) return Fail(error);

@@ -20,10 +20,11 @@ wxString CatalogPrefix(const wxString& driver_folder)
 }  // namespace
 
 std::unique_ptr<wxLocale> SetUpLocale(const wxString& default_locale, const wxString& driver_folder,
-                                      int language)
+                                      int language, ToolkitCatalog toolkit)
 {
     wxLogNull quiet;  // a system locale the C library lacks is not worth a message box
-    auto locale = std::make_unique<wxLocale>(language, wxLOCALE_LOAD_DEFAULT);
+    const bool load_toolkit = toolkit == ToolkitCatalog::Load;
+    auto locale = std::make_unique<wxLocale>(language, load_toolkit ? wxLOCALE_LOAD_DEFAULT : wxLOCALE_DONT_LOAD_DEFAULT);
     wxLocale::AddCatalogLookupPathPrefix(CatalogPrefix(driver_folder));
     if (locale->AddCatalog("driver")) return locale;
 
@@ -34,7 +35,7 @@ std::unique_ptr<wxLocale> SetUpLocale(const wxString& default_locale, const wxSt
     // be restored to the old one's state when the old one is destroyed later.
     locale.reset();
     locale = std::make_unique<wxLocale>();
-    locale->Init(default_locale, default_locale, info->GetLocaleName(), true);
+    locale->Init(default_locale, default_locale, info->GetLocaleName(), load_toolkit);
     locale->AddCatalog("driver");
     return locale;
 }
