@@ -23,15 +23,23 @@ void StartMember(inflate_state& state)
 
 }  // namespace
 
-GzipSectionReader::GzipSectionReader()
-    : inflater_(new inflate_state), input_(new unsigned char[kInputChunk]), output_(new unsigned char[kOutputSize])
+GzipSectionReader::GzipSectionReader() : inflater_(new inflate_state), input_(new unsigned char[kInputChunk])
 {
     isal_inflate_init(inflater_.get());
     inflater_->next_in = nullptr;
     inflater_->avail_in = 0;
 }
 
-GzipSectionReader::~GzipSectionReader() = default;
+GzipSectionReader::~GzipSectionReader()
+{
+    if (!producer_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    producer_.join();
+}
 
 bool GzipSectionReader::Open(const wxString& path, int32_t offset, int32_t size)
 {
@@ -67,17 +75,6 @@ bool GzipSectionReader::FillInput()
     return true;
 }
 
-bool GzipSectionReader::FillPassThrough()
-{
-    inflate_state& state = *inflater_;
-    if (state.avail_in == 0 && !FillInput()) return false;
-    out_len_ = std::min<std::size_t>(state.avail_in, kOutputSize);
-    std::memcpy(output_.get(), state.next_in, out_len_);
-    state.next_in += out_len_;
-    state.avail_in -= static_cast<uint32_t>(out_len_);
-    return true;
-}
-
 // After the end of one member: another member follows when the next input starts a gzip
 // header; anything else after the stream (padding, garbage) ends it.
 bool GzipSectionReader::StartNextMember()
@@ -88,38 +85,82 @@ bool GzipSectionReader::StartNextMember()
     return true;
 }
 
-// One call of the inflater into the empty output buffer.
-void GzipSectionReader::Inflate()
+std::size_t GzipSectionReader::Produce(unsigned char* dst, std::size_t capacity)
 {
     inflate_state& state = *inflater_;
+    if (pass_through_) {
+        if (state.avail_in == 0 && !FillInput()) {
+            ended_ = true;
+            return 0;
+        }
+        const std::size_t n = std::min<std::size_t>(state.avail_in, capacity);
+        std::memcpy(dst, state.next_in, n);
+        state.next_in += n;
+        state.avail_in -= static_cast<uint32_t>(n);
+        return n;
+    }
     // The inflater keeps some input bits of its own, so it is called even when no input is left.
     const bool input_at_hand = state.avail_in > 0 || FillInput();
-    state.next_out = output_.get();
-    state.avail_out = kOutputSize;
+    state.next_out = dst;
+    state.avail_out = static_cast<uint32_t>(capacity);
     const uint32_t in_before = state.avail_in;
     const int result = isal_inflate(&state);
-    out_len_ = kOutputSize - state.avail_out;
+    const std::size_t produced = capacity - state.avail_out;
     if (result < 0) {
         damaged_ = true;  // a bad block, header or checksum
         ended_ = true;
     } else if (state.block_state == ISAL_BLOCK_FINISH) {
         if (!StartNextMember()) ended_ = true;
-    } else if (out_len_ == 0 && (!input_at_hand || state.avail_in == in_before)) {
+    } else if (produced == 0 && (!input_at_hand || state.avail_in == in_before)) {
         damaged_ = true;  // no progress: the section ended inside the stream, or the input is stuck
         ended_ = true;
     }
+    return produced;
 }
 
-// Refills the output buffer; false at the end of the stream.
+// The read-ahead thread: fills free blocks until the stream ends or the reader goes.
+void GzipSectionReader::ReadAhead()
+{
+    for (;;) {
+        std::unique_ptr<unsigned char[]> block;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return !free_.empty() || stop_; });
+            if (stop_) return;
+            block = std::move(free_.back());
+            free_.pop_back();
+        }
+        std::size_t length = 0;
+        while (length < kBlockSize && !ended_) length += Produce(block.get() + length, kBlockSize - length);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ready_.push_back(Block{std::move(block), length});
+            all_produced_ = ended_;
+        }
+        changed_.notify_all();
+        if (ended_) return;
+    }
+}
+
+// Takes the next block of the read-ahead thread (started on the first call); false at the end
+// of the stream.
 bool GzipSectionReader::Fill()
 {
     out_pos_ = out_len_ = 0;
-    if (ended_) return false;
-    if (pass_through_) {
-        if (!FillPassThrough()) ended_ = true;
-        return !ended_;
+    if (!producer_.joinable()) {
+        if (ended_) return false;  // an empty section
+        for (int i = 0; i < kBlocks; ++i) free_.emplace_back(new unsigned char[kBlockSize]);
+        producer_ = std::thread(&GzipSectionReader::ReadAhead, this);
     }
-    while (out_len_ == 0 && !ended_) Inflate();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !ready_.empty() || all_produced_; });
+    if (ready_.empty()) return false;
+    if (current_) free_.push_back(std::move(current_));
+    current_ = std::move(ready_.front().data);
+    out_len_ = ready_.front().length;
+    ready_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
     return out_len_ > 0;
 }
 
@@ -130,7 +171,7 @@ std::size_t GzipSectionReader::Read(void* buffer, std::size_t length)
     while (done < length) {
         if (out_pos_ == out_len_ && !Fill()) break;
         const std::size_t n = std::min(length - done, out_len_ - out_pos_);
-        std::memcpy(dst + done, output_.get() + out_pos_, n);
+        std::memcpy(dst + done, current_.get() + out_pos_, n);
         out_pos_ += n;
         done += n;
     }

@@ -6,11 +6,20 @@
 // write it). Each member's CRC-32 and length are checked. Members that follow each other inside
 // the section are read as one stream, as gzip does; a section that does not start with the gzip
 // magic is passed through unchanged, as zlib's gzip reader does.
-// Owned by one tar reader and used on its thread only.
+//
+// A read-ahead thread of the reader's own inflates into a few blocks of 256 KB while the caller
+// writes out what it has read (as tar does with gzip in a second process).
+// Owned by one tar reader and used on its thread only (the read-ahead thread is its own).
 #include "package/SectionFile.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 struct inflate_state;
 
@@ -35,23 +44,41 @@ public:
     bool Damaged() const { return damaged_; }
 
 private:
+    struct Block {
+        std::unique_ptr<unsigned char[]> data;
+        std::size_t length = 0;
+    };
+
     bool Fill();
     bool FillInput();
-    bool FillPassThrough();
     bool StartNextMember();
-    void Inflate();
+    // Read-ahead thread: Produce decompresses (or copies) up to capacity bytes into dst.
+    void ReadAhead();
+    std::size_t Produce(unsigned char* dst, std::size_t capacity);
 
     static constexpr std::size_t kInputChunk = 65536;
-    static constexpr std::size_t kOutputSize = 65536;
+    static constexpr std::size_t kBlockSize = 262144;
+    static constexpr int kBlocks = 3;  // besides the one being read
 
+    // Read by Open, then by the read-ahead thread only.
     SectionFile file_;
     int64_t input_left_ = 0;  // section bytes not yet read from the file
     bool pass_through_ = false;
     bool ended_ = false;
-    bool damaged_ = false;
+    std::atomic<bool> damaged_{false};
     std::unique_ptr<inflate_state> inflater_;  // about 20 KB of tables
     std::unique_ptr<unsigned char[]> input_;
-    std::unique_ptr<unsigned char[]> output_;
+
+    std::thread producer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> ready_;                             // inflated, in stream order
+    std::vector<std::unique_ptr<unsigned char[]>> free_;  // for the read-ahead thread to fill
+    bool all_produced_ = false;                           // ready_ holds the end of the stream
+    bool stop_ = false;
+
+    // The caller's side.
+    std::unique_ptr<unsigned char[]> current_;  // the block being read
     std::size_t out_pos_ = 0;
     std::size_t out_len_ = 0;
 };
