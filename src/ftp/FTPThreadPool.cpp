@@ -375,7 +375,7 @@ void CFTPThreadPool::GrantTurn()
 {
     std::lock_guard<std::mutex> lock(turn_mutex_);
     ++turns_;
-    turn_changed_.notify_one();
+    turn_changed_.notify_all();  // the threads waiting for the read token wait on it too
 }
 
 bool CFTPThreadPool::WaitTurn()
