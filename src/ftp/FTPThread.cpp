@@ -31,6 +31,15 @@ CFTPThread::CFTPThread(CFTPThreadPool& pool, int index, int mode, bool delete_fi
 {
 }
 
+const wxString& CFTPThread::BaseURL(const FTPWorkItem& item)
+{
+    if (base_url_.empty() || &base_account_.get() != &item.settings.get()) {
+        base_account_ = item.settings;
+        base_url_ = item.settings->FtpLoginDirUrl();
+    }
+    return base_url_;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The read token
 

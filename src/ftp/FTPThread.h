@@ -57,13 +57,17 @@ private:
     wxString WantedMode(const FTPWorkItem& item) const;
     bool SkipPermission(const FTPWorkItem& item) const;
     bool SetPermission(const FTPWorkItem& item);
-    wxString BaseURL(const FTPWorkItem& item) const { return item.settings->FtpLoginDirUrl(); }
+    // The item's account's FTP folder URL; kept while the items name the same account (they share
+    // one settings snapshot), as building it costs more than a small file's transfer set-up.
+    const wxString& BaseURL(const FTPWorkItem& item);
 
     CFTPThreadPool& pool_;
     const int index_;
     const int mode_;
     const bool delete_first_;
     CCurlClient client_;
+    shared_install_settings base_account_;
+    wxString base_url_;
     int file_number_ = 0;  // the present file's place in the reading order
     std::vector<wxString> folder_items_;  // taken in this turn, made with its file
     std::vector<wxString> claimed_;       // folders this connection is to make, outermost first

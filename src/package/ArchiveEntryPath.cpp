@@ -1,6 +1,7 @@
 #include "package/ArchiveEntryPath.h"
 
-#include <wx/tokenzr.h>
+#include <string>
+
 
 wxString MapEntryName(const wxString& name, const wxString& package_folder)
 {
@@ -11,14 +12,18 @@ wxString MapEntryName(const wxString& name, const wxString& package_folder)
     return package_folder + name.substr(at);
 }
 
+// Checked for every item of every run: a plain scan, without a tokenizer's copies.
 bool IsContainedPath(const wxString& name)
 {
-    if (name.empty()) return true;
-    if (name[0] == '/' || name[0] == '\\') return false;
-    if (name.length() >= 2 && name[1] == ':') return false;
-    wxStringTokenizer parts(name, "/\\", wxTOKEN_RET_EMPTY_ALL);
-    while (parts.HasMoreTokens()) {
-        if (parts.GetNextToken() == "..") return false;
+    const std::wstring& text = name.ToStdWstring();
+    if (text.empty()) return true;
+    if (text[0] == L'/' || text[0] == L'\\') return false;
+    if (text.length() >= 2 && text[1] == L':') return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.length(); ++i) {
+        if (i < text.length() && text[i] != L'/' && text[i] != L'\\') continue;
+        if (i - start == 2 && text[start] == L'.' && text[start + 1] == L'.') return false;
+        start = i + 1;
     }
     return true;
 }
