@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
@@ -54,12 +56,18 @@ public:
     // that only lists or skips entries never sets up an inflater.
     std::string entry_name;
     bool entry_opened = false;
+    int64_t position = 0;  // zziplib's position in the file (not the descriptor's)
 
     static DescriptorRegistry<ZipSection>& Registry()
     {
         static DescriptorRegistry<ZipSection> registry;
         return registry;
     }
+
+    static constexpr std::size_t kBufferSize = 65536;
+    std::vector<unsigned char> buffer;
+    int64_t buffer_start = 0;
+    int64_t buffer_length = 0;
 
     ~ZipSection()
     {
@@ -69,7 +77,10 @@ public:
     }
 
     // zziplib's I/O callbacks. Positions they return are relative to the section's start, and
-    // no read goes past the section's end.
+    // no read goes past the section's end. zziplib reads the central directory in pieces of a
+    // few dozen bytes, each after a seek: the position is kept here and the reads are served
+    // from a buffer, so a directory of thousands of entries costs a few reads, not thousands of
+    // system calls.
     static int NoOpen(zzip_char_t*, int, ...) { return -1; }
     static int KeepOpen(int) { return 0; }  // the SectionFile owns the descriptor
 
@@ -77,11 +88,12 @@ public:
     {
         ZipSection* self = Registry().Find(fd);
         if (!self) return -1;
-        const off_t position = ::lseek(fd, 0, SEEK_CUR);
-        if (position < 0) return -1;
-        const int64_t left = self->offset + self->size - position;
+        const int64_t left = self->offset + self->size - self->position;
         if (left <= 0) return 0;
-        return self->file.Read(buffer, static_cast<std::size_t>(std::min<int64_t>(left, length)));
+        const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(left, length));
+        const long long got = self->ReadBuffered(static_cast<unsigned char*>(buffer), want);
+        if (got > 0) self->position += got;
+        return got;
     }
 
     static zzip_off_t Seek(int fd, zzip_off_t offset, int whence)
@@ -94,14 +106,13 @@ public:
         } else if (whence == SEEK_END) {
             target = self->offset + self->size + offset;
         } else {
-            const off_t position = ::lseek(fd, 0, SEEK_CUR);
-            if (position < 0) return -1;
-            target = position + offset;
+            target = self->position + offset;
         }
-        if (target < self->offset || !self->file.Seek(target)) {
+        if (target < self->offset) {
             errno = EINVAL;
             return -1;
         }
+        self->position = target;
         return static_cast<zzip_off_t>(target - self->offset);
     }
 
@@ -109,6 +120,26 @@ public:
     {
         ZipSection* self = Registry().Find(fd);
         return self ? static_cast<zzip_off_t>(self->size) : -1;
+    }
+
+    // Up to length bytes at position: from the buffer when it holds them, else read straight
+    // into buffer (a large read) or through a refilled buffer (a small one).
+    long long ReadBuffered(unsigned char* out, std::size_t length)
+    {
+        if (position >= buffer_start && position + static_cast<int64_t>(length) <= buffer_start + buffer_length) {
+            std::memcpy(out, buffer.data() + (position - buffer_start), length);
+            return static_cast<long long>(length);
+        }
+        if (length >= kBufferSize) return file.ReadAt(position, out, length);
+        buffer.resize(kBufferSize);
+        const int64_t left = offset + size - position;
+        const long long got =
+            file.ReadAt(position, buffer.data(), static_cast<std::size_t>(std::min<int64_t>(left, kBufferSize)));
+        buffer_start = position;
+        buffer_length = got > 0 ? got : 0;
+        const std::size_t n = std::min<std::size_t>(length, static_cast<std::size_t>(buffer_length));
+        std::memcpy(out, buffer.data(), n);
+        return got < 0 ? got : static_cast<long long>(n);
     }
 
     static const zzip_plugin_io_handlers* Handlers()
@@ -141,6 +172,7 @@ bool zip_archive::OpenSection(const wxString& path, int32_t offset, int32_t size
     const int64_t fileSize = open_->file.Size();
     if (fileSize < 0 || offset > fileSize) return true;
     open_->offset = offset;
+    open_->position = offset;
     open_->size = std::min<int64_t>(std::max<int32_t>(size, 0), fileSize - offset);
     ZipSection::Registry().Add(open_->file.fd(), open_.get());
     zzip_error_t error = ZZIP_NO_ERROR;
