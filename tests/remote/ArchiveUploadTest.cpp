@@ -205,8 +205,10 @@ TEST_F(ArchiveUploadTest, CancelDuringTheUnpackRollsBackEverythingTheRunMade)
 {
     WriteFile(InSandbox("slow.php"), "<?php if (($_GET['cmd'] ?? '') === 'unpack') usleep(300000);\n");
     StartWeb("ftp", {"max_execution_time=1", "auto_prepend_file=" + InSandbox("slow.php")});
+    // As in the time-limit test: more files than one 0.3 s step can hold on a fast idle machine,
+    // so the cancel lands between steps.
     auto files = Application();
-    for (int i = 0; i < 3000; ++i) files["many/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".php"] = "<?php // " + std::to_string(i);
+    for (int i = 0; i < 12000; ++i) files["many/d" + std::to_string(i % 120) + "/f" + std::to_string(i) + ".php"] = "<?php // " + std::to_string(i);
     files["noise/n.bin"] = Noise(4 << 20, 1);
     Prepare(files);
     ASSERT_TRUE(installer_->StartUpload());
