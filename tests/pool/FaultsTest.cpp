@@ -47,6 +47,8 @@ TEST_F(FaultsTest, RefusedExtraConnectionsReportOnceAndFewerConnectionsComplete)
     EXPECT_EQ(errors[0].code, POOL_FAILED_TRANSFER);
     EXPECT_FALSE(errors[0].text.empty());
 
+    // The first job's connections are closed; wait until the server has seen them go.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ftp_.LiveConnections() == 0; }, std::chrono::seconds(10)));
     EXPECT_TRUE(Upload(*NewPool(), account_, 2));
     EXPECT_EQ(recorder_.Errors().size(), 1u);
     EXPECT_EQ(OnServer(), Expected(InSandbox("tree/app")));

@@ -57,7 +57,8 @@ std::vector<std::string> ScriptedFtpServer::Commands() const
 {
     std::vector<std::string> commands;
     for (const auto& line : LogLines())
-        if (line.second != "CONNECT") commands.push_back(line.second);
+        if (line.second != "CONNECT" && line.second != "ADMIT" && line.second != "RELEASE")
+            commands.push_back(line.second);
     return commands;
 }
 
@@ -76,6 +77,14 @@ int ScriptedFtpServer::Connections() const
     int count = 0;
     for (const auto& line : LogLines())
         if (line.second == "CONNECT") ++count;
+    return count;
+}
+
+int ScriptedFtpServer::LiveConnections() const
+{
+    int count = 0;
+    for (const auto& line : LogLines())
+        count += line.second == "ADMIT" ? 1 : line.second == "RELEASE" ? -1 : 0;
     return count;
 }
 

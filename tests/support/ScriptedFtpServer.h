@@ -34,6 +34,9 @@ public:
     // Commands starting with verb ("STOR", "MKD", ...).
     int Count(const std::string& verb) const;
     int Connections() const;
+    // Connections admitted and not yet closed as the server sees them (a client's close reaches
+    // the server a moment later).
+    int LiveConnections() const;
 
 private:
     std::vector<std::pair<int, std::string>> LogLines() const;
