@@ -7,6 +7,7 @@
 #include "engine/CTaskContext.h"
 #include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
+#include "engine/LocalFileWriters.h"
 #include "log/created_items.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
@@ -18,11 +19,17 @@
 #include <wx/file.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
+// Files up to this size are read whole and handed to the writer threads; larger ones are
+// copied block by block on this thread (their memory stays bounded).
+constexpr int64_t kHandOverLimit = 256 * 1024;
+constexpr int kWriterThreads = 3;
+constexpr size_t kWriterBytes = 4 * 1024 * 1024;
 
 std::string Key(const wxString& path)
 {
@@ -124,11 +131,19 @@ bool CLocalInstallTask::WriteEntries()
     if (!reader) return false;
     SectionCloser closer{*reader};
     file_index_ = 0;
+    LocalFileWriters writers(context_.Log(), kWriterThreads, kWriterBytes);
+    writers_ = &writers;
     archive_entry entry;
-    while (reader->NextEntry(entry)) {
-        if (WriteEntry(*reader, entry) == Step::Stop) return false;
+    bool complete = true;
+    while (complete && reader->NextEntry(entry)) complete = WriteEntry(*reader, entry) == Step::Next;
+    // Whatever was read is written, also after a cancel or a failure further on, so that every
+    // file before the stop is complete and marked done (a failed write ends the rest at once).
+    if (!writers.Finish() && complete) {
+        ReportWriterFailure();
+        complete = false;
     }
-    return true;
+    writers_ = nullptr;
+    return complete;
 }
 
 CLocalInstallTask::Step CLocalInstallTask::WriteEntry(archive& reader, const archive_entry& entry)
@@ -187,16 +202,72 @@ CLocalInstallTask::Step CLocalInstallTask::WriteFile(archive& reader, const arch
     }
     install_log& log = context_.Log();
     const size_t item = log.RecordItem(kLocalItem, true, path, settings_, entry.size);
-    if (CopyData(reader, entry, path, mapped.AfterLast('/')) == Step::Stop) return Step::Stop;
-    log.MarkDone(item);
+    const wxString shown = mapped.AfterLast('/');
+    if (entry.size <= kHandOverLimit) {
+        LocalFileWriters::Job job{path, {}, item};
+        if (ReadWhole(reader, entry, shown, job.bytes) == Step::Stop) return Step::Stop;
+        if (!writers_->Add(std::move(job))) {
+            ReportWriterFailure();
+            return Step::Stop;
+        }
+    } else {
+        if (CopyData(reader, entry, path, shown) == Step::Stop) return Step::Stop;
+        log.MarkDone(item);
+    }
     ++file_index_;
     return Step::Next;
+}
+
+CLocalInstallTask::Step CLocalInstallTask::ReadWhole(archive& reader, const archive_entry& entry, const wxString& shown,
+                                                     std::string& bytes)
+{
+    bytes.resize(static_cast<size_t>(entry.size));
+    entry_reader* data = reader.EntryReader();
+    int64_t file_done = 0;
+    while (data != nullptr && file_done < entry.size) {
+        const size_t got = data->Read(&bytes[static_cast<size_t>(file_done)],
+                                      static_cast<size_t>(std::min<int64_t>(entry.size - file_done, kBlockSize)));
+        if (got == 0) break;
+        file_done += static_cast<int64_t>(got);
+        if (ReportRead(entry, got, file_done, shown) == Step::Stop) return Step::Stop;
+    }
+    return CheckComplete(entry, file_done);
+}
+
+// Counts a block read of the current file; Stop when the user cancelled.
+CLocalInstallTask::Step CLocalInstallTask::ReportRead(const archive_entry& entry, size_t got, int64_t file_done,
+                                                      const wxString& shown)
+{
+    done_bytes_ += static_cast<int64_t>(got);
+    if (!worker_.KeepGoing()) return Step::Stop;
+    if (CEngineListener* listener = context_.Listener())
+        listener->ReportProgress(STAGE_LOCAL_UNPACK, file_done, done_bytes_, entry.size, total_bytes_, done_bytes_, shown,
+                                 file_index_, entry_count_);
+    return Step::Next;
+}
+
+// A short entry would leave a cut file marked complete: the archive is damaged.
+CLocalInstallTask::Step CLocalInstallTask::CheckComplete(const archive_entry& entry, int64_t file_done)
+{
+    if (file_done == entry.size) return Step::Next;
+    Fail(Translate("Unable to read the package archive.") + "\n" + EntryNameText(entry.name));
+    return Step::Stop;
+}
+
+void CLocalInstallTask::ReportWriterFailure()
+{
+    Fail(WriteFailureText() + writers_->Error() + "\n");
+}
+
+wxString CLocalInstallTask::WriteFailureText()
+{
+    return Translate("The following error occured while trying to write a package file to disk:\n");
 }
 
 CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archive_entry& entry,
                                                     const wxString& path, const wxString& shown)
 {
-    const wxString write_failure = Translate("The following error occured while trying to write a package file to disk:\n");
+    const wxString write_failure = WriteFailureText();
     wxLogNull quiet;
     wxFile file;
     errno = 0;
@@ -205,7 +276,6 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
         return Step::Stop;
     }
     entry_reader* data = reader.EntryReader();
-    CEngineListener* listener = context_.Listener();
     block_.resize(kBlockSize);
     int64_t file_done = 0;
     while (data != nullptr && file_done < entry.size) {
@@ -216,17 +286,9 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
             return Step::Stop;
         }
         file_done += static_cast<int64_t>(got);
-        done_bytes_ += static_cast<int64_t>(got);
-        if (!worker_.KeepGoing()) return Step::Stop;
-        if (listener != nullptr)
-            listener->ReportProgress(STAGE_LOCAL_UNPACK, file_done, done_bytes_, entry.size, total_bytes_, done_bytes_, shown,
-                                     file_index_, entry_count_);
+        if (ReportRead(entry, got, file_done, shown) == Step::Stop) return Step::Stop;
     }
-    // A short entry would leave a cut file marked complete: the archive is damaged.
-    if (file_done != entry.size) {
-        Fail(Translate("Unable to read the package archive.") + "\n" + EntryNameText(entry.name));
-        return Step::Stop;
-    }
+    if (CheckComplete(entry, file_done) == Step::Stop) return Step::Stop;
     if (!file.Close()) {
         Fail(write_failure + localdisk::ErrorText(errno) + "\n");
         return Step::Stop;

@@ -1,7 +1,8 @@
 #pragma once
 // Task 1: unpacks the package archive into the local folder, the archive's top folder replaced
 // by the package folder. A first pass counts entries and bytes for the progress figures; the
-// second writes. Every folder and file is recorded in the created-items list (kind local) and
+// second writes, small files on writer threads (LocalFileWriters) while the next entries are
+// read. Every folder and file is recorded in the created-items list (kind local) and
 // marked done once complete, so an interrupted unpack resumes with the unfinished file and a
 // removal knows what to delete. Entry names are outside input: one that would land outside the
 // target ("..", absolute, drive prefix) stops the unpack before anything of it is written.
@@ -22,6 +23,7 @@ class archive_entry;
 class CInstaller;
 class CTaskContext;
 class CInstallerThread;
+class LocalFileWriters;
 
 class CLocalInstallTask {
 public:
@@ -41,6 +43,11 @@ private:
     Step MakeFolders(const wxString& mapped);
     Step WriteFile(archive& reader, const archive_entry& entry, const wxString& mapped);
     Step CopyData(archive& reader, const archive_entry& entry, const wxString& path, const wxString& shown);
+    Step ReadWhole(archive& reader, const archive_entry& entry, const wxString& shown, std::string& bytes);
+    Step ReportRead(const archive_entry& entry, size_t got, int64_t file_done, const wxString& shown);
+    Step CheckComplete(const archive_entry& entry, int64_t file_done);
+    void ReportWriterFailure();
+    static wxString WriteFailureText();
     void Fail(const wxString& text);
 
     CInstallerThread& worker_;
@@ -53,6 +60,7 @@ private:
     int64_t total_bytes_ = 0;
     int64_t done_bytes_ = 0;
     std::vector<char> block_;  // one copy buffer for every file
+    LocalFileWriters* writers_ = nullptr;  // while the second pass runs
     int entry_count_ = 0;
     int file_index_ = 0;
 };

@@ -113,31 +113,69 @@ TEST_F(LocalInstallTest, ServerTestMakesFoldersAndScripts)
     EXPECT_TRUE(listener_.TextOf(ReportKind::TestFailed).StartsWith("The following error occured while trying to create the package folder:\n"));
 }
 
+// Files up to 256 KiB are read whole and written on helper threads; larger ones are copied block
+// by block. Either way a cancel leaves every file before the cancelled one complete, and a rerun
+// writes only the cancelled file and the ones after it.
 TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
 {
     constexpr size_t kBlock = 64 * 1024;  // the local installation copies in blocks of this size
-    OpenNumbered(8, 3 * kBlock + 100);
-    UseLocalFolder(InSandbox("target"));
-    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
-    listener_.on_report = [this](const Report& report) {
-        if (report.kind == ReportKind::Progress && report.index == 4) installer_->CancelCurrent(false);
+    struct Case {
+        const char* name;
+        size_t size;
+        bool cancelled_file_exists;  // a copied file is cut after its second block
     };
-    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-    EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
-    EXPECT_FALSE(listener_.Has(ReportKind::Error, ERROR_LOCAL_INSTALL));
-    const std::string app = InSandbox("target/app/");
-    // Cancelled during its first block's report: the check after the second block stops it.
-    EXPECT_EQ(fs::file_size(app + "f14"), 2 * kBlock);
-    EXPECT_FALSE(fs::exists(app + "f15"));
+    for (const Case& c : {Case{"copied", 5 * kBlock + 100, true}, Case{"handed over", 3 * kBlock + 100, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string target = InSandbox(std::string("target-") + (c.cancelled_file_exists ? "copied" : "handed"));
+        fs::remove_all(InSandbox("pkg"));
+        listener_.Clear();
+        OpenNumbered(8, c.size);
+        UseLocalFolder(target);
+        ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
+        listener_.on_report = [this](const Report& report) {
+            if (report.kind == ReportKind::Progress && report.index == 4) installer_->CancelCurrent(false);
+        };
+        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
+        EXPECT_FALSE(listener_.Has(ReportKind::Error, ERROR_LOCAL_INSTALL));
+        const std::string app = target + "/app/";
+        for (int i = 10; i < 14; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), RandomBytes(c.size, 100 + i - 10));
+        // Cancelled during its first block's report: the check after the second block stops it.
+        if (c.cancelled_file_exists) EXPECT_EQ(fs::file_size(app + "f14"), 2 * kBlock);
+        else EXPECT_FALSE(fs::exists(app + "f14"));
+        EXPECT_FALSE(fs::exists(app + "f15"));
 
-    // Mark the completed files: a rerun must not write them again.
-    for (int i = 10; i < 14; ++i) WriteFile(app + "f" + std::to_string(i), "kept");
-    listener_.on_report = nullptr;
-    listener_.Clear();
-    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-    ASSERT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL)) << listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
-    for (int i = 10; i < 14; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), "kept");
-    for (int i = 14; i < 18; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), RandomBytes(3 * kBlock + 100, 100 + i - 10));
+        // Mark the completed files: a rerun must not write them again.
+        for (int i = 10; i < 14; ++i) WriteFile(app + "f" + std::to_string(i), "kept");
+        listener_.on_report = nullptr;
+        listener_.Clear();
+        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        ASSERT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL)) << listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
+        for (int i = 10; i < 14; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), "kept");
+        for (int i = 14; i < 18; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), RandomBytes(c.size, 100 + i - 10));
+    }
+}
+
+// A file that cannot be written (a folder of its name is in the way) stops the unpack with error 2
+// naming the system's reason, whether it was handed to a writer thread or copied here.
+TEST_F(LocalInstallTest, FileThatCannotBeWrittenReportsErrorTwoOnce)
+{
+    for (const size_t size : {size_t{1000}, size_t{300 * 1024}}) {
+        SCOPED_TRACE(size);
+        const std::string target = InSandbox("target-" + std::to_string(size));
+        fs::remove_all(InSandbox("pkg"));
+        listener_.Clear();
+        OpenNumbered(3, size);
+        UseLocalFolder(target);
+        fs::create_directories(target + "/app/f11");
+        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
+        EXPECT_EQ(listener_.Count(ReportKind::Error, ERROR_LOCAL_INSTALL), 1);
+        const wxString text = listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
+        EXPECT_TRUE(text.StartsWith("The following error occured while trying to write a package file to disk:\n")) << text;
+        EXPECT_TRUE(text.Contains("directory")) << text;
+        EXPECT_EQ(ReadFile(target + "/app/f10"), RandomBytes(size, 100));
+    }
 }
 
 TEST_F(LocalInstallTest, ChangedLocalFolderAsksAndDeletesOnlyOldItemsOnYes)
