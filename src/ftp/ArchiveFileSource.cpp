@@ -80,7 +80,32 @@ void CArchiveFileSource::Finish()
     finished_ = true;
     if (!finish_here_) return;
     pool_.AddFinishedFile(size_, true);
-    pool_.PassToken(thread_);
+    const int ahead = ReadAhead();
+    pool_.PassToken(thread_, 1 + ahead);
+}
+
+// Reads the following files whole; stops at the first that the archive cannot give (its thread
+// then reports the archive as damaged). Returns how many were read.
+int CArchiveFileSource::ReadAhead()
+{
+    if (read_ahead_ == nullptr) return 0;
+    int read = 0;
+    for (ReadAheadFile& file : *read_ahead_) {
+        int32_t entry_size = 0;
+        entry_reader* data = pool_.OpenNextFile(&entry_size);
+        if (data == nullptr || entry_size != file.item.size) return read;
+        file.bytes.resize(static_cast<std::size_t>(entry_size));
+        std::size_t done = 0;
+        while (done < file.bytes.size()) {
+            const std::size_t got = data->Read(&file.bytes[done], file.bytes.size() - done);
+            if (got == 0) return read;
+            done += got;
+        }
+        file.read = true;
+        pool_.AddFinishedFile(entry_size, true);
+        ++read;
+    }
+    return read;
 }
 
 bool CArchiveFileSource::FinishUnread()

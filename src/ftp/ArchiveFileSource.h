@@ -4,19 +4,32 @@
 // is handed out in chunks no larger than the chunk limit (small on slow links, so pause and
 // cancel are seen often). A large file grants the next turn once fewer than 16 KiB are left; at
 // the end of the data the source passes the token on, so the next file can be read while this
-// one waits for the server's reply.
+// one waits for the server's reply; small files of the same folder taken with it are read into
+// memory first (SetReadAhead) and the token skips them.
 //
 // Called by libcurl on the upload thread that owns it, and by that thread after the transfer.
+#include "ftp/FTPWorkItem.h"
 #include "ftp/UploadSource.h"
 
 #include <wx/string.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class entry_reader;
 class CFTPThread;
 class CFTPThreadPool;
+
+// A small file of the same folder that follows the source's file in the archive, read into memory
+// when the source's own data ends, before the token goes on.
+struct ReadAheadFile {
+    FTPWorkItem item;
+    int number = 0;  // its place in the reading order
+    std::string bytes;
+    bool read = false;  // false: the archive ended or was damaged there
+};
 
 class CArchiveFileSource : public CUploadSource {
 public:
@@ -35,10 +48,13 @@ public:
     // The entry ended before its size or could not be opened.
     bool Damaged() const { return damaged_; }
     bool TokenTaken() const { return token_taken_; }
+    // Files to read when this one's data ends (may be null): the token then skips them too.
+    void SetReadAhead(std::vector<ReadAheadFile>* files) { read_ahead_ = files; }
 
 private:
     bool TakeToken();
     void Finish();
+    int ReadAhead();
     std::size_t Abort();
 
     CFTPThreadPool& pool_;
@@ -49,6 +65,7 @@ private:
     const bool large_;
     const bool finish_here_;
 
+    std::vector<ReadAheadFile>* read_ahead_ = nullptr;
     entry_reader* data_ = nullptr;
     int64_t bytes_read_ = 0;
     bool token_taken_ = false;

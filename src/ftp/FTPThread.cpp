@@ -3,6 +3,7 @@
 #include "package/ArchiveEntryPath.h"
 #include "ftp/ArchiveFileSource.h"
 #include "ftp/FTPThreadPool.h"
+#include "ftp/MemoryUploadSource.h"
 #include "ftp/URLPath.h"
 #include "ftp/DefaultPermissions.h"
 #include "translation/Translate.h"
@@ -15,6 +16,10 @@ namespace {
 
 // Files up to this size are read in one go: the next connection is woken before the transfer.
 constexpr int32_t kLargeFile = 16383;
+// At most this many small files of one folder follow a file in its turn. Every connection that
+// comes to a folder changes into it (a round trip), so a run saves one per file; longer runs
+// would leave the others idle at the end of the list.
+constexpr size_t kMaxFollowers = 5;
 
 // The server's reply line without its line end, so that each log part ends in exactly one "\n".
 wxString LastLine(const CCurlClient& client)
@@ -150,6 +155,8 @@ CFTPThread::Step CFTPThread::UploadNextItems()
         // of this file's STOR (several round trips). A file that takes long to read still grants
         // it near its end, so that no connection sits on an open STOR for long.
         const bool large = item.size > kLargeFile && !uploaded && !pool_.IsQuickToRead(item.size);
+        followers_.clear();
+        if (item.size <= kLargeFile && !uploaded && TakeFollowers(item) == Step::End) return Step::End;
         if (!large) pool_.GrantTurn();
         if (MakeFolders(BaseURL(item), path) == Step::End) return Step::End;
         if (uploaded) return SkipUploadedFile(item);
@@ -233,21 +240,41 @@ CFTPThread::Step CFTPThread::SkipUploadedFile(const FTPWorkItem& item)
     return Step::Next;
 }
 
+// The small files of item's folder that directly follow it in the list join its turn.
+CFTPThread::Step CFTPThread::TakeFollowers(const FTPWorkItem& item)
+{
+    ReadAheadFile next;
+    while (followers_.size() < kMaxFollowers && pool_.TakeFollowingFile(item, kLargeFile, next.item, next.number)) {
+        if (!IsContainedPath(next.item.Path())) {
+            Fail("PutFile ", next.item.Path(), CURLE_BAD_FUNCTION_ARGUMENT, false);
+            return Step::End;
+        }
+        followers_.push_back(next);
+    }
+    return Step::Next;
+}
+
+CFTPThread::Step CFTPThread::DeleteFirst(const wxString& base, const wxString& path)
+{
+    if (!delete_first_) return Step::Next;
+    // A refusal (the file is not there yet, typically) is left to the STOR that follows: if the
+    // old file is really in the way, the STOR fails and says so.
+    const int result = client_.FTPDelete(base, path, true);
+    if (result != CURLE_OK && result != CURLE_QUOTE_ERROR) {
+        Fail("FTPDelete ", path, result, true);
+        return Step::End;
+    }
+    return Step::Next;
+}
+
 CFTPThread::Step CFTPThread::SendFile(const FTPWorkItem& item, int number, bool large)
 {
     const wxString base = BaseURL(item);
     const wxString path = item.Path();
-    if (delete_first_) {
-        // A refusal (the file is not there yet, typically) is left to the STOR that follows: if the
-        // old file is really in the way, the STOR fails and says so.
-        const int result = client_.FTPDelete(base, path, true);
-        if (result != CURLE_OK && result != CURLE_QUOTE_ERROR) {
-            Fail("FTPDelete ", path, result, true);
-            return Step::End;
-        }
-    }
+    if (DeleteFirst(base, path) == Step::End) return Step::End;
     const size_t step = pool_.RecordItem(true, path, item.size);
     CArchiveFileSource source(pool_, *this, path, item.size, pool_.ChunkLimit(), large, item.size >= 0);
+    source.SetReadAhead(followers_.empty() ? nullptr : &followers_);
     client_.SetProgressInfo(number, pool_.FileCount(), path);
     const int result = client_.PutFile(base + URLPath(path), &source, this, item.size, true);
     if (result == CURLE_OK && !source.FinishUnread()) {
@@ -258,6 +285,33 @@ CFTPThread::Step CFTPThread::SendFile(const FTPWorkItem& item, int number, bool 
         FailArchive(path);
         return Step::End;
     }
+    if (CheckSent(result, path, step) == Step::End) return Step::End;
+    return SendFollowers(base);
+}
+
+// The files read ahead with the present one, from memory, in their order.
+CFTPThread::Step CFTPThread::SendFollowers(const wxString& base)
+{
+    for (ReadAheadFile& file : followers_) {
+        const wxString path = file.item.Path();
+        if (!file.read) {
+            FailArchive(path);
+            return Step::End;
+        }
+        if (pool_.Stopped() || DeleteFirst(base, path) == Step::End) return Step::End;
+        const size_t step = pool_.RecordItem(true, path, file.item.size);
+        CMemoryUploadSource source(std::move(file.bytes), pool_.ChunkLimit());
+        client_.SetProgressInfo(file.number, pool_.FileCount(), path);
+        const int result = client_.PutFile(base + URLPath(path), &source, this, file.item.size, true);
+        if (CheckSent(result, path, step) == Step::End) return Step::End;
+    }
+    followers_.clear();
+    return Step::Next;
+}
+
+// The end of one STOR: a cancel or a failure ends the thread; a whole file is marked done.
+CFTPThread::Step CFTPThread::CheckSent(int result, const wxString& path, size_t step)
+{
     if (result == CURLE_ABORTED_BY_CALLBACK) {
         // Cancelled, not an error. When the engine's listener asked for it, the pool does not
         // know yet: without the stop the other connections would wait for this one forever.

@@ -2,12 +2,14 @@
 // CFTPThread: one connection of the upload pool. A joinable thread with its own CCurlClient whose
 // kept handle holds one logged-in control connection for the whole job. In the upload it logs in
 // at once, hibernates between files until it gets a turn, and reads file data only while it holds
-// the read token for its file; in the removal and permission jobs it takes items until the queue
+// the read token for its file (a run of small files of one folder goes in one turn: read into
+// memory with the first, sent one after the other without a change of folder); in the removal and permission jobs it takes items until the queue
 // is empty. It is the transfer listener of its own uploads: pause gate, stop flag and,
 // while it is the reporter, the forwarding of its byte progress to the engine.
 //
 // Threads: created and joined by the pool (from the engine's worker); everything else runs on the
 // thread itself.
+#include "ftp/ArchiveFileSource.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPWorkItem.h"
 #include "ftp/TransferListener.h"
@@ -47,7 +49,11 @@ private:
     Step MakeClaimedFolders(const wxString& base);
     Step MakeFolder(const wxString& base, const wxString& folder);
     Step SkipUploadedFile(const FTPWorkItem& item);
+    Step TakeFollowers(const FTPWorkItem& item);
     Step SendFile(const FTPWorkItem& item, int number, bool large);
+    Step SendFollowers(const wxString& base);
+    Step DeleteFirst(const wxString& base, const wxString& path);
+    Step CheckSent(int result, const wxString& path, size_t step);
     // Logs the failure of an upload operation and reports it; the thread then ends.
     void Fail(const wxString& operation, const wxString& path, int result, bool with_code);
     void FailArchive(const wxString& path);
@@ -71,4 +77,5 @@ private:
     int file_number_ = 0;  // the present file's place in the reading order
     std::vector<wxString> folder_items_;  // taken in this turn, made with its file
     std::vector<wxString> claimed_;       // folders this connection is to make, outermost first
+    std::vector<ReadAheadFile> followers_;  // small files of the present file's folder, sent after it
 };

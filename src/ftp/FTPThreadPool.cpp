@@ -336,6 +336,22 @@ bool CFTPThreadPool::TakeItem(FTPWorkItem& item, int& number)
     return true;
 }
 
+bool CFTPThreadPool::TakeFollowingFile(const FTPWorkItem& file, int32_t max_size, FTPWorkItem& item, int& number)
+{
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    if (queue_items_ == nullptr || queue_next_ >= queue_items_->size()) return false;
+    const FTPWorkItem& next = (*queue_items_)[queue_next_];
+    const size_t folder_end = file.path_utf8.rfind('/') + 1;  // 0 when the file has no folder
+    if (next.IsFolder() || next.size > max_size || &next.settings.get() != &file.settings.get() ||
+        next.path_utf8.rfind('/') + 1 != folder_end || next.path_utf8.compare(0, folder_end, file.path_utf8, 0, folder_end) != 0 ||
+        IsUploaded(next.Path()))
+        return false;
+    item = next;
+    ++queue_next_;
+    number = item_counter_++;
+    return true;
+}
+
 CFTPThreadPool::FolderClaim CFTPThreadPool::ClaimFolder(const wxString& folder)
 {
     std::lock_guard<std::mutex> lock(folder_mutex_);
@@ -394,12 +410,12 @@ bool CFTPThreadPool::WaitToken(int number)
     return !stop_;
 }
 
-void CFTPThreadPool::PassToken(CFTPThread& from)
+void CFTPThreadPool::PassToken(CFTPThread& from, int files)
 {
     CFTPThread* self = &from;
     reporter_.compare_exchange_strong(self, nullptr);
     std::lock_guard<std::mutex> lock(turn_mutex_);
-    ++token_;
+    token_ += files;
     turn_changed_.notify_all();
 }
 

@@ -11,7 +11,9 @@
 // than 16 KiB of a large file are left to read otherwise. Whichever connection is free first takes
 // the turn, so a connection held up by a folder change or a slow reply holds up nobody else.
 // So every connection makes its folders and opens its STOR while the previous one still sends its
-// last bytes; only the reading is in turn. A folder map makes
+// last bytes; only the reading is in turn. The small files of one folder that follow a small file
+// go with it in its turn (TakeFollowingFile): they are read into memory when its data ends, the
+// token skips them, and the connection sends them one after the other without changing folder. A folder map makes
 // the first thread that needs a folder its maker (one MKD across all threads). Every folder and
 // file is entered in the created-items list before it is made and marked done afterwards; a new
 // run skips the files that are done, so a restart continues where a failed run stopped.
@@ -110,6 +112,9 @@ private:
     // The next item of the queue; number gets the item counter (files advance it). False when empty.
     void SetQueue(const std::vector<FTPWorkItem>* items);
     bool TakeItem(FTPWorkItem& item, int& number);
+    // The next item when it is a file of the same account and folder as file, of at most max_size
+    // bytes and not uploaded before: taken with it in the same turn. False (nothing taken) else.
+    bool TakeFollowingFile(const FTPWorkItem& file, int32_t max_size, FTPWorkItem& item, int& number);
     // Folder map: Mine when the folder is the caller's to make (now entered as being made), Ready
     // when it exists, Busy while another thread makes it; WaitForFolder waits for that (false once
     // stopped). A thread waits only after making the folders it has claimed, so two threads never
@@ -129,7 +134,7 @@ private:
     // The read token: WaitToken waits until number (the file's number from TakeItem) is the next
     // file to read, false once stopped; the holder passes it on to the following number.
     bool WaitToken(int number);
-    void PassToken(CFTPThread& from);
+    void PassToken(CFTPThread& from, int files = 1);
     void BecomeReporter(CFTPThread& thread);
     // The FTP folder's URL, where every connection logs in.
     wxString LoginDirUrl() const { return settings_.FtpLoginDirUrl(); }

@@ -94,17 +94,17 @@ std::unique_ptr<CFTPThreadPool> PoolTest::NewPool(bool custom_only, bool one_pas
 }
 
 bool PoolTest::Upload(CFTPThreadPool& pool, const install_settings& account, int connections, bool delete_first,
-                      const std::function<void(CFTPThreadPool&)>& control)
+                      const std::function<void(CFTPThreadPool&)>& control, const std::string& data_archive)
 {
-    const auto size = static_cast<int32_t>(fs::file_size(ArchivePath()));
     {
         tar_archive list;
-        EXPECT_TRUE(list.OpenSection(ArchivePath(), 0, size));
+        EXPECT_TRUE(list.OpenSection(ArchivePath(), 0, static_cast<int32_t>(fs::file_size(ArchivePath()))));
         EXPECT_TRUE(pool.BuildWorkList(account, list)) << pool.ErrorText();
         list.CloseSection();
     }
+    const std::string data_path = data_archive.empty() ? ArchivePath() : data_archive;
     tar_archive data;
-    EXPECT_TRUE(data.OpenSection(ArchivePath(), 0, size));
+    EXPECT_TRUE(data.OpenSection(data_path, 0, static_cast<int32_t>(fs::file_size(data_path))));
     pool.SetArchiveReader(&data);
     const size_t errors_before = recorder_.Errors().size();
     std::future<bool> run =

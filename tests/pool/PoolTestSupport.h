@@ -66,9 +66,10 @@ protected:
                                             const wxString& base_folder = "pkg", install_log* log = nullptr);
     // Builds the list from the archive and runs the upload. control (when given) runs on this
     // thread while the run blocks; an error report is then answered like the progress page does
-    // (resume, cancel). Returns RunUpload's result.
+    // (resume, cancel). data_archive (when given) is read for the files' data instead, as if the
+    // archive had changed since the list was built. Returns RunUpload's result.
     bool Upload(CFTPThreadPool& pool, const install_settings& account, int connections, bool delete_first = false,
-                const std::function<void(CFTPThreadPool&)>& control = nullptr);
+                const std::function<void(CFTPThreadPool&)>& control = nullptr, const std::string& data_archive = "");
 
     Recorder recorder_;
     install_log log_;

@@ -81,6 +81,13 @@ TEST_F(UploadTest, TreeArrivesByteIdenticalWithOneMkdPerFolder)
         for (const auto& [path, content] : expected) folders += path.back() == '/' ? 1 : 0;
         EXPECT_EQ(mkd.size(), folders);
         EXPECT_EQ(std::set<std::string>(mkd.begin(), mkd.end()).size(), mkd.size()) << "a folder was made twice";
+        // The small files of a folder go in runs of up to six over one connection, so the eight
+        // of each m*/n folder cost at most two changes into it, however many connections run.
+        const std::vector<std::string> commands = ftp_.Commands();
+        for (int folder = 0; folder < 6; ++folder) {
+            const std::string target = "/pub/pkg/m" + std::to_string(folder) + "/n";
+            EXPECT_LE(std::count(commands.begin(), commands.end(), "CWD " + target), 2) << target;
+        }
 
         int64_t total = 0;
         for (const created_item& item : log.ItemsOf(1)) {
@@ -107,6 +114,33 @@ TEST_F(UploadTest, SecondRunSkipsUploadedFilesAndStillReadsPastThem)
     EXPECT_EQ(CountPrefix(ftp_.Commands(), "MKD"), 0);
     EXPECT_EQ(recorder_.sent_bytes, 0);
     EXPECT_EQ(testsupport::ReadFile(ftp_.AccountFolder() + "/pkg/index.php"), "changed");
+}
+
+// The archive changed after the list was built: a file read ahead with an earlier one of its folder
+// is not what the list says. The files before it arrive whole; it is reported, and neither it nor
+// the files after it are sent or marked done.
+TEST_F(UploadTest, DamagedFileInARunOfSmallFilesIsReportedAndNotSent)
+{
+    MakePackage({{"d/f0.php", "zero"}, {"d/f1.php", "one"}, {"d/f2.php", "two, longer than before"}, {"d/f3.php", "three"}});
+    ASSERT_EQ(testsupport::RunCommand("cp '" + ArchivePath() + "' '" + InSandbox("changed.tgz") + "'"), 0);
+    MakePackage({{"d/f0.php", "zero"}, {"d/f1.php", "one"}, {"d/f2.php", "two"}, {"d/f3.php", "three"}});
+    for (int connections : {1, 3}) {
+        SCOPED_TRACE(connections);
+        ASSERT_EQ(testsupport::RunCommand("rm -rf '" + ftp_.AccountFolder() + "/pkg'"), 0);
+        install_log log;
+        const size_t errors_before = recorder_.Errors().size();
+        EXPECT_FALSE(Upload(*NewPool(false, false, "pkg", &log), account_, connections, false, nullptr, InSandbox("changed.tgz")));
+        const auto errors = recorder_.Errors();
+        ASSERT_EQ(errors.size(), errors_before + 1);
+        EXPECT_EQ(errors.back().code, POOL_FAILED_TRANSFER);
+        EXPECT_TRUE(errors.back().text.Contains("Unable to read the package archive.\npkg/d/f2.php")) << errors.back().text;
+        const auto tree = OnServer();
+        EXPECT_EQ(tree.at("pkg/d/f0.php"), "zero");
+        EXPECT_EQ(tree.at("pkg/d/f1.php"), "one");
+        EXPECT_EQ(tree.count("pkg/d/f2.php") + tree.count("pkg/d/f3.php"), 0u);
+        for (const created_item& item : log.ItemsOf(1))
+            EXPECT_EQ(item.done, item.path.Contains("f0") || item.path.Contains("f1") || item.path.EndsWith("/")) << item.path;
+    }
 }
 
 TEST_F(UploadTest, EmptyBaseFolderPutsTheTopFolderContentIntoTheFtpFolder)
