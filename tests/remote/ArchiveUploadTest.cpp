@@ -273,7 +273,7 @@ std::string TarGz(const std::vector<TarEntry>& entries, const std::string& path)
 TEST_F(ArchiveUploadTest, HelperWritesNothingOutsideThePackageFolderAndAnswersOnlyItsToken)
 {
     StartWeb("");
-    const std::string work = ftp_.AccountFolder() + "/site/pkg/work";
+    const std::string work = ftp_.AccountFolder() + "/site/pkg/helper";
     fs::create_directories(work);
     const std::string token(40, 'k');
     WriteFile(work + "/h.php", UnpackHelperScript(token, "h.tgz", "tgz"));
@@ -282,7 +282,7 @@ TEST_F(ArchiveUploadTest, HelperWritesNothingOutsideThePackageFolderAndAnswersOn
            {"app/../../escape.txt", '0', "out", ""},
            {"app/sub/../../../up.txt", '0', "out", ""},
            {"/abs.txt", '0', "out", ""},
-           {"app/work/h.php", '0', "<?php // over the helper", ""},
+           {"app/helper/h.php", '0', "<?php // over the helper", ""},
            {"app/link", '2', "", "/etc"},
            {"app/planted/x.txt", '0', "through a link", ""},
            {"app/hard", '1', "", "app/ok.txt"},
@@ -294,7 +294,7 @@ TEST_F(ArchiveUploadTest, HelperWritesNothingOutsideThePackageFolderAndAnswersOn
     fs::create_directory_symlink(InSandbox("outside"), ftp_.AccountFolder() + "/site/pkg/planted");
     CCurlClient client;
     std::string answer;
-    const std::string base = web_.Url("site/pkg/work/h.php?");
+    const std::string base = web_.Url("site/pkg/helper/h.php?");
     ASSERT_EQ(client.GetURL(base + "t=" + std::string(40, 'x') + "&cmd=unpack", answer, false), 0);
     EXPECT_EQ(client.GetResponseCode(), 403);
     EXPECT_FALSE(fs::exists(ftp_.AccountFolder() + "/site/pkg/ok.txt")) << "unpacked without the token";
@@ -303,7 +303,7 @@ TEST_F(ArchiveUploadTest, HelperWritesNothingOutsideThePackageFolderAndAnswersOn
         ASSERT_EQ(client.GetURL(base + "t=" + token + "&cmd=unpack", answer, false), 0);
     ASSERT_EQ(answer.rfind("done 1\n", 0), 0u) << answer;
     for (const char* refused : {"refused outside app/../../escape.txt", "refused outside app/sub/../../../up.txt",
-                                "refused outside /abs.txt", "refused outside app/work/h.php", "refused special app/link",
+                                "refused outside /abs.txt", "refused outside app/helper/h.php", "refused special app/link",
                                 "refused special app/hard", "refused special app/dev",
                                 "refused unwritable app/planted/x.txt"})
         EXPECT_NE(answer.find(refused), std::string::npos) << refused << "\n" << answer;
@@ -315,8 +315,8 @@ TEST_F(ArchiveUploadTest, HelperWritesNothingOutsideThePackageFolderAndAnswersOn
     for (const auto& entry : fs::recursive_directory_iterator(ftp_.AccountFolder()))
         if (!entry.is_directory() && !entry.is_symlink()) written.push_back(fs::relative(entry.path(), ftp_.AccountFolder()).string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"site/pkg/ok.txt", "site/pkg/work/h.files", "site/pkg/work/h.php",
-                                                 "site/pkg/work/h.state", "site/pkg/work/h.tgz"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"site/pkg/helper/h.files", "site/pkg/helper/h.php", "site/pkg/helper/h.state",
+                                                 "site/pkg/helper/h.tgz", "site/pkg/ok.txt"}));
 
     ASSERT_EQ(client.GetURL(base + "t=" + token + "&cmd=list&from=0", answer, false), 0);
     std::string rest = answer.substr(answer.find('\n') + 1);
