@@ -47,8 +47,9 @@ TEST_F(FaultsTest, RefusedExtraConnectionsReportOnceAndFewerConnectionsComplete)
     EXPECT_EQ(errors[0].code, POOL_FAILED_TRANSFER);
     EXPECT_FALSE(errors[0].text.empty());
 
-    // The first job's connections are closed; wait until the server has seen them go.
-    ASSERT_TRUE(testsupport::WaitFor([&] { return ftp_.LiveConnections() == 0; }, std::chrono::seconds(10)));
+    // The first job's connections are closed; the server sees them go a moment later.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ftp_.LiveConnections() == 0; }, std::chrono::seconds(10)))
+        << ftp_.LiveConnections() << " connections still open: " << ::testing::PrintToString(ftp_.Commands());
     EXPECT_TRUE(Upload(*NewPool(), account_, 2));
     EXPECT_EQ(recorder_.Errors().size(), 1u);
     EXPECT_EQ(OnServer(), Expected(InSandbox("tree/app")));
