@@ -341,11 +341,9 @@ bool CFTPThreadPool::TakeFollowingFile(const FTPWorkItem& file, int32_t max_size
     std::lock_guard<std::mutex> lock(queue_mutex_);
     if (queue_items_ == nullptr || queue_next_ >= queue_items_->size()) return false;
     const FTPWorkItem& next = (*queue_items_)[queue_next_];
-    const size_t folder_end = file.path_utf8.rfind('/') + 1;  // 0 when the file has no folder
-    if (next.IsFolder() || next.size > max_size || &next.settings.get() != &file.settings.get() ||
-        next.path_utf8.rfind('/') + 1 != folder_end || next.path_utf8.compare(0, folder_end, file.path_utf8, 0, folder_end) != 0 ||
-        IsUploaded(next.Path()))
-        return false;
+    const bool follows = !next.IsFolder() && next.size <= max_size && &next.settings.get() == &file.settings.get() &&
+                         next.FolderPart() == file.FolderPart() && !IsUploaded(next.Path());
+    if (!follows) return false;
     item = next;
     ++queue_next_;
     number = item_counter_++;

@@ -13,10 +13,11 @@
 // So every connection makes its folders and opens its STOR while the previous one still sends its
 // last bytes; only the reading is in turn. The small files of one folder that follow a small file
 // go with it in its turn (TakeFollowingFile): they are read into memory when its data ends, the
-// token skips them, and the connection sends them one after the other without changing folder. A folder map makes
-// the first thread that needs a folder its maker (one MKD across all threads). Every folder and
-// file is entered in the created-items list before it is made and marked done afterwards; a new
-// run skips the files that are done, so a restart continues where a failed run stopped.
+// token skips them, and the connection sends them one after the other without changing folder.
+// A folder map makes the first thread that needs a folder its maker (one MKD across all threads).
+// Every folder and file is entered in the created-items list before it is made and marked done
+// afterwards; a new run skips the files that are done, so a restart continues where a failed run
+// stopped.
 //
 // Removal and permissions run in waves (files before the folders that hold them) with threads
 // that simply take items until the queue is empty.

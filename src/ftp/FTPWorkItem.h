@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct FTPWorkItem {
     shared_install_settings settings;  // the account: the item's base URL is settings->FtpLoginDirUrl()
@@ -20,4 +21,6 @@ struct FTPWorkItem {
     wxString Path() const { return wxString::FromUTF8(path_utf8); }
     void SetPath(const wxString& path) { path_utf8 = path.utf8_string(); }
     bool IsFolder() const { return !path_utf8.empty() && path_utf8.back() == '/'; }
+    // The path up to and with its last "/" ("" for an item at the top).
+    std::string_view FolderPart() const { return std::string_view(path_utf8).substr(0, path_utf8.rfind('/') + 1); }
 };
