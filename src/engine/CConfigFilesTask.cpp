@@ -5,6 +5,7 @@
 #include "engine/CTaskContext.h"
 #include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
+#include "platform/ConfinedFolder.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/package_description.h"
@@ -139,10 +140,14 @@ int CConfigFilesTask::SaveToServer(CCurlClient& client, const wxString& path, co
 
 int CConfigFilesTask::SaveToDisk(const wxString& path, const std::string& content)
 {
-    const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
+    const wxString folder = localdisk::FolderWithSlash(settings_.local_dir);
     wxFile file;
-    if (!file.Create(full, true)) {
-        ReportErrorTo(context_, ERROR_SAVE_CONFIG, Translate("Unable to open configuration file for writing at:\n") + full, false);
+    platform::TreeFailure failure;
+    // Replaced, not opened where it stands: a link at its name or on its way is not written through.
+    if (!platform::ConfinedFolder(folder).CreateFile(path, &file, &failure)) {
+        wxString text = Translate("Unable to open configuration file for writing at:\n") + folder + path;
+        if (!failure.link.empty()) text += "\n" + localdisk::FailureText(failure);
+        ReportErrorTo(context_, ERROR_SAVE_CONFIG, text, false);
         return -1;
     }
     return file.Write(content.data(), content.size()) == content.size() ? 1 : 0;

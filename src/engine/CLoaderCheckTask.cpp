@@ -12,6 +12,7 @@
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/package_description.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 #include "engine/created_paths.h"
@@ -65,8 +66,10 @@ void CLoaderCheckTask::MakeLoaderFolder()
     const wxString path = LoaderFolder();
     context_.Log().Write("Creating loader folder at " + path + "\n");
     if (!settings_.remote) {
-        const wxString full = localdisk::FolderWithSlash(settings_.local_dir) + path;
-        if (localdisk::MakeFolder(full, nullptr) == localdisk::MakeResult::Created)
+        // A link standing at the Loader folder is not used; the Loader's unpack then refuses it.
+        platform::TreeFailure failure;
+        if (platform::ConfinedFolder(localdisk::FolderWithSlash(settings_.local_dir))
+                .MakeFolder(path, &failure) == platform::ConfinedFolder::Made::Created)
             context_.CreatedFolders().Add(settings_, path, false);
         return;
     }

@@ -9,6 +9,7 @@
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "package/tar_archive.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/SafeFile.h"
 #include "platform/TempFiles.h"
 #include "platform/UrlEscaping.h"
@@ -174,18 +175,25 @@ int64_t CLoaderDownload::EntriesSize(wxString* error)
 
 bool CLoaderDownload::UnpackLocally(wxString* error)
 {
-    const wxString base = localdisk::FolderWithSlash(settings_.local_dir) +
-                          (settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/");
+    // Written below the local folder without following a link that stands there.
+    const platform::ConfinedFolder target(localdisk::FolderWithSlash(settings_.local_dir));
+    const wxString base =
+        settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
     return ForEachEntry(
         [&](const archive_entry& entry, archive& reader) {
             const wxString name = EntryNameText(entry.name);
+            platform::TreeFailure failure;
             if (name.EndsWith("/")) {
-                localdisk::MakeFolder(base + name, nullptr);
-                return reader.SkipEntry(entry);
+                if (target.MakeFolder(base + name, &failure) != platform::ConfinedFolder::Made::Failed ||
+                    failure.link.empty())
+                    return reader.SkipEntry(entry);
+                *error = Translate("Unable to write Loader to disk.\n\n") + localdisk::FailureText(failure);
+                return false;
             }
             wxFile file;
-            if (!platform::CreateFileNoFollow(base + name, &file)) {
+            if (!target.CreateFile(base + name, &file, &failure)) {
                 *error = Translate("Unable to write Loader to disk.\n\n");
+                if (!failure.link.empty()) *error += localdisk::FailureText(failure);
                 return false;
             }
             std::vector<char> buffer(8192);

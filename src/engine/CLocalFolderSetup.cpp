@@ -19,7 +19,8 @@ CLocalFolderSetup::CLocalFolderSetup(CInstallerThread& worker)
       context_(worker.Context()),
       listener_(worker.TestListener()),
       settings_(worker.Context().Settings()),
-      base_(localdisk::FolderWithSlash(settings_.local_dir))
+      base_(localdisk::FolderWithSlash(settings_.local_dir)),
+      folder_(base_)
 {
 }
 
@@ -74,17 +75,17 @@ bool CLocalFolderSetup::MakeFolders()
 
 bool CLocalFolderSetup::MakeFolder(const wxString& relative, bool temporary, const wxString& failure_text)
 {
-    wxString error;
-    switch (localdisk::MakeFolder(base_ + relative, &error)) {
-        case localdisk::MakeResult::Created:
+    platform::TreeFailure failure;
+    switch (folder_.MakeFolder(relative, &failure)) {
+        case platform::ConfinedFolder::Made::Created:
             context_.CreatedFolders().Add(settings_, relative, temporary);
             return true;
-        case localdisk::MakeResult::Exists:
+        case platform::ConfinedFolder::Made::Exists:
             return true;
-        case localdisk::MakeResult::Failed:
+        case platform::ConfinedFolder::Made::Failed:
             break;
     }
-    Fail(failure_text + error);
+    Fail(failure_text + localdisk::FailureText(failure));
     return false;
 }
 
@@ -96,10 +97,13 @@ bool CLocalFolderSetup::WriteScript(const package_script& script, const wxString
     // The script's name comes from the package: it must stay a file of the work folder.
     wxString error = Translate("The package names a helper script that is not a plain file name.");
     const wxString relative = settings_.work_dir + "/" + script.name;
-    if (platform::IsPlainName(script.name) &&
-        localdisk::WriteWholeFile(base_ + relative, script.content, &error)) {
-        context_.CreatedFiles().Add(settings_, relative, true);
-        return true;
+    if (platform::IsPlainName(script.name)) {
+        platform::TreeFailure failure;
+        if (folder_.WriteFile(relative, script.content, &failure)) {
+            context_.CreatedFiles().Add(settings_, relative, true);
+            return true;
+        }
+        error = localdisk::FailureText(failure);
     }
     if (!log_text.empty()) context_.Log().Write(log_text + error + "\n");
     Fail(failure_text + error);

@@ -1,11 +1,13 @@
 #pragma once
 // Task 2 for a local installation: the package, work and tmp folders under the local folder
-// and the ping and untar scripts in the work folder, written with ordinary file writes. What it
+// and the ping and untar scripts in the work folder, written with ordinary file writes (never
+// through a link that stands in the local folder). What it
 // makes is remembered in the created-folder and created-file lists (work folder contents as
 // temporary, for the tidy). Failures go to the test listener as a text; success ends with
 // OnTestsPassed and OnTestResult(false) (a local installation has no web address to search).
 // Runs on the worker's thread.
 #include "engine/LocalDisk.h"
+#include "platform/ConfinedFolder.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
@@ -33,4 +35,5 @@ private:
     CTestListener* listener_;
     install_settings settings_;
     wxString base_;  // the local folder with "/"
+    platform::ConfinedFolder folder_;  // every write below base_, never through a link
 };

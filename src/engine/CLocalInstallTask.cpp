@@ -15,7 +15,9 @@
 #include "package/zip_archive.h"
 #include "translation/Translate.h"
 #include "log/install_log.h"
+#include "engine/progress_flags.h"
 
+#include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/log.h>
 
@@ -45,7 +47,11 @@ struct SectionCloser {
 }  // namespace
 
 CLocalInstallTask::CLocalInstallTask(CInstallerThread& worker)
-    : worker_(worker), context_(worker.Context()), settings_(worker.Context().Settings())
+    : worker_(worker),
+      context_(worker.Context()),
+      settings_(worker.Context().Settings()),
+      target_(localdisk::FolderWithSlash(settings_.local_dir)),
+      folder_(target_)
 {
 }
 
@@ -54,11 +60,54 @@ CLocalInstallTask::~CLocalInstallTask() = default;
 bool CLocalInstallTask::Run()
 {
     ForgetOtherSettings();
-    target_ = localdisk::FolderWithSlash(settings_.local_dir);
     for (const created_item& item : context_.Log().ItemsOf(kLocalItem)) {
         if (item.done) done_before_.insert(Key(item.path));
     }
-    return CountEntries() && WriteEntries();
+    return CountEntries() && AgreedToEarlierInstallation() && WriteEntries();
+}
+
+// Files of another installation in the package folder (the target itself without one) are
+// written over only with the user's agreement, asked once per installation; our own unfinished
+// unpack (items recorded for these settings) is simply continued.
+bool CLocalInstallTask::AgreedToEarlierInstallation()
+{
+    progress_flags& progress = context_.Progress();
+    if (progress.clash_accepted || !context_.Log().ItemsOf(kLocalItem).empty() || !HoldsEarlierInstallation())
+        return true;
+    const wxString& name = settings_.package_folder_name;
+    const wxString question =
+        name.empty()
+            ? Translate("The install folder is not empty.\n") +
+                  Translate("Files in the install folder may be overwritten during installation.\n") +
+                  Translate("Continue?")
+            : wxString::Format(Translate("The folder '%s' already exists.\n"), target_ + name) +
+                  Translate("Overwrite the previous installation?");
+    context_.Log().Write("Install target clash. Prompting whether to continue.\n");
+    if (worker_.AskYesNo(context_.Description().package_name(), question)) {
+        progress.clash_accepted = true;
+        return true;
+    }
+    if (worker_.TestDestroy()) return false;  // cancelled while asking: no report
+    Fail(
+        Translate("The installation was stopped: the install folder holds an earlier installation, and "
+                  "installing over it was declined."));
+    return false;
+}
+
+// Anything in the package folder besides this run's work folder (made by the server test).
+bool CLocalInstallTask::HoldsEarlierInstallation() const
+{
+    wxDir folder;
+    wxLogNull quiet;
+    const wxString path = target_ + settings_.package_folder_name;
+    if (!wxDir::Exists(path) || !folder.Open(path)) return false;
+    const wxString work = settings_.work_dir.AfterLast('/');
+    wxString entry;
+    for (bool more = folder.GetFirst(&entry, wxString(), wxDIR_DEFAULT | wxDIR_NO_FOLLOW); more;
+         more = folder.GetNext(&entry)) {
+        if (entry != work) return true;
+    }
+    return false;
 }
 
 // Items made for another local folder: on Yes they are deleted (from that folder); either way
@@ -131,7 +180,7 @@ bool CLocalInstallTask::WriteEntries()
     if (!reader) return false;
     SectionCloser closer{*reader};
     file_index_ = 0;
-    LocalFileWriters writers(context_.Log(), kWriterThreads, kWriterBytes);
+    LocalFileWriters writers(folder_, context_.Log(), kWriterThreads, kWriterBytes);
     writers_ = &writers;
     archive_entry entry;
     bool complete = true;
@@ -172,17 +221,18 @@ CLocalInstallTask::Step CLocalInstallTask::MakeFolders(const wxString& mapped)
         const wxString path = target_ + prefix;
         if (done_before_.count(Key(path)) != 0) continue;
         if (!worker_.KeepGoing()) return Step::Stop;
-        wxString error;
-        switch (localdisk::MakeFolder(path, &error)) {
-            case localdisk::MakeResult::Created: {
+        platform::TreeFailure failure;
+        switch (folder_.MakeFolder(prefix, &failure)) {
+            case platform::ConfinedFolder::Made::Created: {
                 install_log& log = context_.Log();
                 log.MarkDone(log.RecordItem(kLocalItem, false, path, settings_, 0));
                 break;
             }
-            case localdisk::MakeResult::Exists:
+            case platform::ConfinedFolder::Made::Exists:
                 break;  // not ours: a later removal leaves it in place
-            case localdisk::MakeResult::Failed:
-                Fail(Translate("The following error occured when creating a package folder:\n") + error + "\n");
+            case platform::ConfinedFolder::Made::Failed:
+                Fail(Translate("The following error occured when creating a package folder:\n") +
+                     localdisk::FailureText(failure) + "\n");
                 return Step::Stop;
         }
     }
@@ -204,14 +254,20 @@ CLocalInstallTask::Step CLocalInstallTask::WriteFile(archive& reader, const arch
     const size_t item = log.RecordItem(kLocalItem, true, path, settings_, entry.size);
     const wxString shown = mapped.AfterLast('/');
     if (entry.size <= kHandOverLimit) {
-        LocalFileWriters::Job job{path, {}, item};
+        LocalFileWriters::Job job{mapped, {}, item};
         if (ReadWhole(reader, entry, shown, job.bytes) == Step::Stop) return Step::Stop;
         if (!writers_->Add(std::move(job))) {
             ReportWriterFailure();
             return Step::Stop;
         }
     } else {
-        if (CopyData(reader, entry, path, shown) == Step::Stop) return Step::Stop;
+        // An earlier entry of this name may still wait for a writer thread; written after this
+        // one, it would win.
+        if (!writers_->WaitForPath(mapped)) {
+            ReportWriterFailure();
+            return Step::Stop;
+        }
+        if (CopyData(reader, entry, mapped, shown) == Step::Stop) return Step::Stop;
         log.MarkDone(item);
     }
     ++file_index_;
@@ -265,14 +321,14 @@ wxString CLocalInstallTask::WriteFailureText()
 }
 
 CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archive_entry& entry,
-                                                    const wxString& path, const wxString& shown)
+                                                    const wxString& mapped, const wxString& shown)
 {
     const wxString write_failure = WriteFailureText();
     wxLogNull quiet;
     wxFile file;
-    errno = 0;
-    if (!file.Create(path, true)) {
-        Fail(write_failure + localdisk::ErrorText(errno) + "\n");
+    platform::TreeFailure failure;
+    if (!folder_.CreateFile(mapped, &file, &failure)) {
+        Fail(write_failure + localdisk::FailureText(failure) + "\n");
         return Step::Stop;
     }
     entry_reader* data = reader.EntryReader();

@@ -6,8 +6,12 @@
 // marked done once complete, so an interrupted unpack resumes with the unfinished file and a
 // removal knows what to delete. Entry names are outside input: one that would land outside the
 // target ("..", absolute, drive prefix) stops the unpack before anything of it is written.
+// Nothing is written through a link standing in the target (see platform::ConfinedFolder); a
+// package folder that already holds files another installation left is written into only once
+// the user agreed (the clash accepted flag), as for a remote installation.
 // Failures are reported as error 2 and logged; a cancel stops at the next block without report.
 // Runs on the worker's thread.
+#include "platform/ConfinedFolder.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
@@ -36,13 +40,15 @@ private:
     enum class Step { Next, Stop };
 
     void ForgetOtherSettings();
+    bool AgreedToEarlierInstallation();
+    bool HoldsEarlierInstallation() const;
     std::unique_ptr<archive> OpenArchive();
     bool CountEntries();
     bool WriteEntries();
     Step WriteEntry(archive& reader, const archive_entry& entry);
     Step MakeFolders(const wxString& mapped);
     Step WriteFile(archive& reader, const archive_entry& entry, const wxString& mapped);
-    Step CopyData(archive& reader, const archive_entry& entry, const wxString& path, const wxString& shown);
+    Step CopyData(archive& reader, const archive_entry& entry, const wxString& mapped, const wxString& shown);
     Step ReadWhole(archive& reader, const archive_entry& entry, const wxString& shown, std::string& bytes);
     Step ReportRead(const archive_entry& entry, size_t got, int64_t file_done, const wxString& shown);
     Step CheckComplete(const archive_entry& entry, int64_t file_done);
@@ -53,7 +59,8 @@ private:
     CInstallerThread& worker_;
     CTaskContext& context_;
     install_settings settings_;
-    wxString target_;
+    wxString target_;                  // the local folder with "/"
+    platform::ConfinedFolder folder_;  // every write below target_
     // Local paths that an earlier run completed (the created-items list when the task began).
     std::unordered_set<std::string> done_before_;
     std::unordered_set<std::string> folders_seen_;

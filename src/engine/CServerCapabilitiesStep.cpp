@@ -4,6 +4,7 @@
 #include "ftp/DefaultPermissions.h"
 #include "engine/CTaskContext.h"
 #include "engine/LocalDisk.h"
+#include "platform/ConfinedFolder.h"
 #include "engine/ScriptAnswer.h"
 #include "engine/TaskReports.h"
 #include "package/package_description.h"
@@ -56,9 +57,9 @@ bool CServerCapabilitiesStep::PlaceScript(EngineStage stage, const package_scrip
         placed = client_.PutData(settings_.FtpLoginDirUrl() + path, script.content.data(), script.content.size(),
                                  true, false) == 0;
     } else {
-        wxString error;
-        placed = localdisk::WriteWholeFile(localdisk::FolderWithSlash(settings_.local_dir) + path, script.content,
-                                           &error);
+        platform::TreeFailure failure;
+        placed = platform::ConfinedFolder(localdisk::FolderWithSlash(settings_.local_dir))
+                     .WriteFile(path, script.content, &failure);
     }
     if (!placed) {
         context_.Log().Write("Failed!\n");

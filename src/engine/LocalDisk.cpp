@@ -1,6 +1,8 @@
 #include "engine/LocalDisk.h"
 
-#include <wx/file.h>
+#include "platform/ConfinedFolder.h"
+#include "translation/Translate.h"
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -12,6 +14,15 @@ namespace localdisk {
 wxString ErrorText(int error_number)
 {
     return wxSysErrorMsgStr(static_cast<unsigned long>(error_number));
+}
+
+wxString FailureText(const platform::TreeFailure& failure)
+{
+    if (failure.link.empty()) return ErrorText(failure.error_number);
+    return Translate(
+               "A symbolic link stands where the package puts a folder, and the installation does not "
+               "write through links:\n") +
+           failure.link;
 }
 
 MakeResult MakeFolder(const wxString& path, wxString* error)
@@ -37,26 +48,6 @@ bool MakeFolderPath(const wxString& folder, wxString* failed, wxString* error)
         if (prefix.empty() || (prefix.length() == 2 && prefix[1] == ':')) continue;
         if (MakeFolder(prefix, error) != MakeResult::Failed) continue;
         if (failed != nullptr) *failed = prefix;
-        return false;
-    }
-    return true;
-}
-
-bool WriteWholeFile(const wxString& path, const std::string& bytes, wxString* error)
-{
-    wxLogNull quiet;
-    wxFile file;
-    errno = 0;
-    if (!file.Create(path, true)) {
-        if (error != nullptr) *error = ErrorText(errno);
-        return false;
-    }
-    if (file.Write(bytes.data(), bytes.size()) != bytes.size()) {
-        if (error != nullptr) *error = ErrorText(errno != 0 ? errno : ENOSPC);
-        return false;
-    }
-    if (!file.Close()) {
-        if (error != nullptr) *error = ErrorText(errno);
         return false;
     }
     return true;

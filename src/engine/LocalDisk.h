@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace platform {
+struct TreeFailure;
+}
+
 namespace localdisk {
 
 enum class MakeResult { Created, Exists, Failed };
@@ -17,16 +21,16 @@ MakeResult MakeFolder(const wxString& path, wxString* error);
 // a folder to make). False when one cannot be made: *failed names it and *error says why.
 bool MakeFolderPath(const wxString& folder, wxString* failed, wxString* error);
 
-// Writes all of bytes to path in binary mode, replacing it; false (with the error) when the
-// file cannot be opened or not every byte was written.
-bool WriteWholeFile(const wxString& path, const std::string& bytes, wxString* error);
-
 // Deletes a file / an empty folder; false when it fails (a missing one counts as a failure).
 bool DeleteFile(const wxString& path);
 bool DeleteFolder(const wxString& path);
 
 // The system's text for the error number.
 wxString ErrorText(int error_number);
+
+// What a failed step below the local target shows: the symbolic link that was in the way, named,
+// or the system's text. (Writes below the target go through platform::ConfinedFolder.)
+wxString FailureText(const platform::TreeFailure& failure);
 
 // Replaces every "\" by "/" and ends the folder with "/".
 wxString FolderWithSlash(const wxString& folder);

@@ -2,12 +2,20 @@
 
 #include "engine/LocalDisk.h"
 #include "log/install_log.h"
+#include "platform/ConfinedFolder.h"
 
 #include <algorithm>
 #include <utility>
 
-LocalFileWriters::LocalFileWriters(install_log& log, int threads, std::size_t max_bytes)
-    : log_(log), max_bytes_(max_bytes)
+namespace {
+
+std::string Key(const wxString& relative) { return std::string(relative.utf8_str()); }
+
+}  // namespace
+
+LocalFileWriters::LocalFileWriters(const platform::ConfinedFolder& target, install_log& log, int threads,
+                                   std::size_t max_bytes)
+    : target_(target), log_(log), max_bytes_(max_bytes)
 {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
@@ -21,21 +29,29 @@ bool LocalFileWriters::Add(Job job)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (failed_ || stopping_) return false;
-    const std::string key(job.path.utf8_str());
-    if (!handed_.insert(key).second) {
-        // The same path again: its earlier content must land first.
-        WaitForQueue(lock, max_bytes_);
-        handed_.clear();
-        handed_.insert(key);
-        if (failed_) return false;
-    }
+    const std::string key = Key(job.relative);
+    // The same path again: its earlier content must land first, or two writers race for it.
+    WaitForPath(lock, key);
     // A file larger than the whole allowance waits for an empty queue and then goes alone.
     WaitForQueue(lock, std::min(job.bytes.size(), max_bytes_));
     if (failed_) return false;
     bytes_held_ += job.bytes.size();
+    ++pending_[key];
     queue_.push_back(std::move(job));
     work_ready_.notify_one();
     return true;
+}
+
+bool LocalFileWriters::WaitForPath(const wxString& relative)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    WaitForPath(lock, Key(relative));
+    return !failed_;
+}
+
+void LocalFileWriters::WaitForPath(std::unique_lock<std::mutex>& lock, const std::string& key)
+{
+    room_ready_.wait(lock, [&] { return failed_ || pending_.count(key) == 0; });
 }
 
 // Waits until bytes_free of the allowance are free (max_bytes_: until nothing is held).
@@ -52,8 +68,15 @@ bool LocalFileWriters::Finish()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     WaitForQueue(lock, max_bytes_);
-    handed_.clear();
     return !failed_;
+}
+
+// Under the lock: a queued job that will not be written.
+void LocalFileWriters::Drop(const Job& job)
+{
+    bytes_held_ -= job.bytes.size();
+    const auto it = pending_.find(Key(job.relative));
+    if (it != pending_.end() && --it->second == 0) pending_.erase(it);
 }
 
 void LocalFileWriters::Abandon()
@@ -61,7 +84,7 @@ void LocalFileWriters::Abandon()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        for (const Job& job : queue_) bytes_held_ -= job.bytes.size();
+        for (const Job& job : queue_) Drop(job);
         queue_.clear();
     }
     work_ready_.notify_all();
@@ -87,16 +110,16 @@ void LocalFileWriters::Work()
         queue_.pop_front();
         ++writing_;
         lock.unlock();
-        wxString error;
-        const bool written = localdisk::WriteWholeFile(job.path, job.bytes, &error);
+        platform::TreeFailure failure;
+        const bool written = target_.WriteFile(job.relative, job.bytes, &failure);
         if (written) log_.MarkDone(job.item);
         lock.lock();
         --writing_;
-        bytes_held_ -= job.bytes.size();
+        Drop(job);
         if (!written && !failed_) {
             failed_ = true;
-            error_ = error;
-            for (const Job& left : queue_) bytes_held_ -= left.bytes.size();
+            error_ = localdisk::FailureText(failure);
+            for (const Job& left : queue_) Drop(left);
             queue_.clear();
         }
         room_ready_.notify_all();

@@ -137,4 +137,24 @@ std::string HostileTar(const std::string& work_folder, const std::vector<std::st
     return ReadFile(out);
 }
 
+std::string TarOf(const std::string& work_folder, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    const std::string data = work_folder + "/entries";
+    fs::create_directories(data);
+    std::string list;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        WriteFile(data + "/" + std::to_string(i), entries[i].second);
+        list += "'" + entries[i].first + "',";
+    }
+    const std::string out = work_folder + "/entries.tgz";
+    const std::string script = "import tarfile\n"
+                               "t=tarfile.open('" + out + "','w:gz')\n"
+                               "for i,n in enumerate([" + list + "]):\n"
+                               "  t.add('" + data + "/%d' % i, arcname=n)\n"
+                               "t.close()\n";
+    WriteFile(work_folder + "/entries.py", script);
+    if (RunCommand("/usr/bin/python3 '" + work_folder + "/entries.py'") != 0) ADD_FAILURE() << "python tarfile failed";
+    return ReadFile(out);
+}
+
 }  // namespace enginetest

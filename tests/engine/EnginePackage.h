@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace enginetest {
@@ -29,6 +30,9 @@ std::string BuildPackage(const std::string& work_folder, const PackageSpec& cont
 
 // A gzip tar whose entries carry exactly the given names (no checks), made by Python's tarfile.
 std::string HostileTar(const std::string& work_folder, const std::vector<std::string>& names);
+
+// A gzip tar of exactly these entries in this order (names may repeat), by Python's tarfile.
+std::string TarOf(const std::string& work_folder, const std::vector<std::pair<std::string, std::string>>& entries);
 
 using testsupport::ReadTree;
 

@@ -88,3 +88,24 @@ TEST_F(InstallProgramTest, RefusesSettingsThePagesRefuse)
     }
     EXPECT_FALSE(fs::exists(InSandbox("missing")));  // without --yes the folder is not created
 }
+
+// Files of an earlier installation in the package folder: --yes answers the question with Yes;
+// without it the installation stops, saying why, and leaves them as they were.
+TEST_F(InstallProgramTest, InstallsOverAnEarlierInstallationOnlyWithYes)
+{
+    PackageSpec contents;
+    contents.package_folder = "shop";
+    contents.files["app/index.php"] = "<?php // new";
+    const std::string package = BuildPackage(InSandbox("pkg"), contents);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "--yes" : "without --yes");
+        const std::string target = InSandbox(yes ? "yes" : "no");
+        WriteFile(target + "/shop/index.php", "<?php // earlier");
+        std::string errors;
+        EXPECT_EQ(Install("local-dir " + target + "\n", package, yes ? "--yes" : "", &errors), yes ? 0 : 1) << errors;
+        EXPECT_EQ(testsupport::ReadFile(target + "/shop/index.php"), yes ? "<?php // new" : "<?php // earlier");
+        if (!yes) {
+            EXPECT_NE(errors.find("holds an earlier installation"), std::string::npos) << errors;
+        }
+    }
+}

@@ -1,6 +1,6 @@
 // Local installation end to end at the engine level: unpack (tar and zip, with and without a
-// package folder), resume after a cancel, the settings-changed question, removal, tidy and
-// hostile archives.
+// package folder), resume after a cancel, the settings-changed and earlier-installation
+// questions, removal, tidy, hostile archives and links planted in the target.
 #include "EngineFixture.h"
 #include "EnginePackage.h"
 
@@ -168,6 +168,7 @@ TEST_F(LocalInstallTest, FileThatCannotBeWrittenReportsErrorTwoOnce)
         OpenNumbered(3, size);
         UseLocalFolder(target);
         fs::create_directories(target + "/app/f11");
+        installer_->Progress().clash_accepted = true;  // the folder in the way is not an earlier installation
         ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
         EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
         EXPECT_EQ(listener_.Count(ReportKind::Error, ERROR_LOCAL_INSTALL), 1);
@@ -186,6 +187,7 @@ TEST_F(LocalInstallTest, ChangedLocalFolderAsksAndDeletesOnlyOldItemsOnYes)
         Open(BuildPackage(InSandbox(round + "pkg"), SmallApp(false, "app")));
         // A folder of the user's inside the old target, and one file of the user's in it.
         WriteFile((fs::create_directories(InSandbox(round + "old/app/lib")), InSandbox(round + "old/app/lib/mine.txt")), "mine");
+        installer_->Progress().clash_accepted = true;  // installing next to the user's folder was agreed to
         ASSERT_TRUE(InstallLocal(InSandbox(round + "old")));
         EXPECT_FALSE(listener_.Has(ReportKind::Question, 0));
         listener_.Clear();
@@ -213,6 +215,7 @@ TEST_F(LocalInstallTest, RemovalDeletesExactlyWhatWasCreated)
     // The package folder existed before, with a file of the user's.
     fs::create_directories(InSandbox("target/app"));
     WriteFile(InSandbox("target/app/user.txt"), "user");
+    listener_.answer_yes = true;  // install next to it
     ASSERT_TRUE(InstallLocal(InSandbox("target")));
     listener_.Clear();
     bool result = false;
@@ -333,4 +336,128 @@ TEST_F(LocalInstallTest, UnreadableArchiveReportsErrorTwo)
     UseLocalFolder(InSandbox("target"));
     ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
     EXPECT_EQ(listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL), "Unable to read the package archive.");
+}
+
+// Links planted in the target by someone who may write there but not where they point. A link
+// where the package puts a folder is refused, named; a link at a file's name is replaced by the
+// new file (both for a file handed to the writer threads and one copied here). Either way
+// nothing outside the target changes or appears.
+TEST_F(LocalInstallTest, LinksInTheTargetAreNeverWrittenThrough)
+{
+    PackageSpec contents = SmallApp(false, "app");
+    contents.files["app/big.bin"] = RandomBytes(300 * 1024, 7);
+    const std::vector<std::string> files = {"index.php", "big.bin"};
+    using Plant = std::function<void(const std::string& app, const std::string& outside)>;
+    struct Case {
+        const char* name;
+        Plant plant;
+        const char* refused_link;  // below the target; null: the files are replaced
+    } cases[] = {
+        {"folder link in the package folder",
+         [](const std::string& app, const std::string& outside) { fs::create_directory_symlink(outside, app + "/lib"); },
+         "app/lib"},
+        {"the package folder is a link",
+         [](const std::string& app, const std::string& outside) {
+             fs::remove(app);
+             fs::create_directory_symlink(outside, app);
+         },
+         "app"},
+        {"symbolic links at file names",
+         [&](const std::string& app, const std::string& outside) {
+             for (const std::string& file : files) fs::create_symlink(outside + "/victim-" + file, app + "/" + file);
+         },
+         nullptr},
+        {"dangling links at file names",
+         [&](const std::string& app, const std::string& outside) {
+             for (const std::string& file : files) fs::create_symlink(outside + "/new-" + file, app + "/" + file);
+         },
+         nullptr},
+        {"hard links at file names",
+         [&](const std::string& app, const std::string& outside) {
+             for (const std::string& file : files) fs::create_hard_link(outside + "/victim-" + file, app + "/" + file);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string round = InSandbox(c.name);
+        Open(BuildPackage(round + "/pkg", contents));
+        listener_.Clear();
+        listener_.answer_yes = true;  // to install over what stands there: the links are met anyway
+        const std::string target = round + "/target", outside = round + "/outside";
+        for (const std::string& file : files) WriteFile(outside + "/victim-" + file, "victim");
+        fs::create_directories(target + "/app");
+        c.plant(target + "/app", outside);
+        const auto outside_before = ReadTree(outside);
+
+        const bool installed = InstallLocal(target);
+        EXPECT_EQ(ReadTree(outside), outside_before);
+        if (c.refused_link != nullptr) {
+            EXPECT_FALSE(installed);
+            const wxString text = listener_.TextOf(ReportKind::TestFailed) + listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
+            EXPECT_TRUE(text.Contains("symbolic link")) << text;
+            EXPECT_TRUE(text.Contains(wxString::FromUTF8(target + "/" + c.refused_link + "\n")) ||
+                        text.EndsWith(wxString::FromUTF8(target + "/" + c.refused_link)))
+                << text;
+            continue;
+        }
+        ASSERT_TRUE(installed) << listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
+        for (const std::string& file : files) {
+            const std::string path = target + "/app/" + file;
+            EXPECT_FALSE(fs::is_symlink(path)) << file;
+            EXPECT_EQ(fs::hard_link_count(path), 1u) << file;
+            EXPECT_EQ(ReadFile(path), contents.files.at("app/" + file)) << file;
+        }
+    }
+}
+
+// An archive may hold a name twice; the later entry is the one that stays. A large later entry
+// is copied on the unpack's own thread while the earlier small one may still wait for a writer
+// thread behind many others.
+TEST_F(LocalInstallTest, LaterEntryOfTheSameNameWins)
+{
+    const std::string small = "small", large = RandomBytes(300 * 1024, 3);
+    struct Case {
+        const char* name;
+        std::string first, later;
+    } cases[] = {{"small then large", small, large}, {"large then small", large, small}, {"small then small", "one", "two"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string round = InSandbox(c.name);
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int i = 0; i < 1500; ++i) entries.emplace_back("app/queue/f" + std::to_string(i), "x");
+        entries.emplace_back("app/x.bin", c.first);
+        entries.emplace_back("app/x.bin", c.later);
+        PackageSpec contents;
+        contents.archive_bytes = TarOf(round + "/build", entries);
+        Open(BuildPackage(round + "/pkg", contents));
+        listener_.Clear();
+        ASSERT_TRUE(InstallLocal(round + "/target")) << listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
+        EXPECT_TRUE(ReadFile(round + "/target/app/x.bin") == c.later) << "the earlier entry won";
+    }
+}
+
+// A package folder that holds files nobody recorded is an earlier installation: asked about
+// before anything is written; No stops with error 2, Yes installs, and a rerun asks no more.
+TEST_F(LocalInstallTest, EarlierInstallationInThePackageFolderIsAskedAbout)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        const std::string round = InSandbox(yes ? "yes" : "no");
+        Open(BuildPackage(round + "/pkg", SmallApp(false, "app")));
+        WriteFile(round + "/target/app/index.php", "earlier");
+        listener_.Clear();
+        listener_.answer_yes = yes;
+        EXPECT_EQ(InstallLocal(round + "/target"), yes);
+        EXPECT_EQ(listener_.TextOf(ReportKind::Question, 0),
+                  "The folder '" + wxString::FromUTF8(round) + "/target/app' already exists.\nOverwrite the previous installation?");
+        EXPECT_EQ(ReadFile(round + "/target/app/index.php"), yes ? "<?php echo 'hello';\n" : "earlier");
+        if (!yes) {
+            EXPECT_TRUE(listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL).Contains("earlier installation"));
+            continue;
+        }
+        listener_.Clear();
+        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        EXPECT_FALSE(listener_.Has(ReportKind::Question, 0));
+    }
 }
