@@ -52,6 +52,10 @@ void CInstallerThread::SetRunningJob(CRunningJob* job)
     // Taken by the forwarding calls too: the job is not destroyed while one of them runs.
     std::lock_guard<std::mutex> lock(job_mutex_);
     job_ = job;
+    // A pause that came after the task's last check point and before this went to the worker's
+    // own gate: the job's threads would park there on their next progress report, where the
+    // resume (which now goes to the job) never reaches them. The job takes it over instead.
+    if (job_ != nullptr && Gate().HandOverPause()) job_->Pause();
 }
 
 std::shared_ptr<CThreadGate> CInstallerThread::BeginPause()

@@ -4,6 +4,7 @@ void CThreadGate::RequestPause()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     paused_ = true;
+    handed_over_ = false;
 }
 
 void CThreadGate::WaitUntilHeld()
@@ -38,6 +39,16 @@ void CThreadGate::DeliverAnswer(int value)
     answer_ = value;
     ++answers_;
     changed_.notify_all();
+}
+
+bool CThreadGate::HandOverPause()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!paused_) return false;
+    paused_ = false;
+    handed_over_ = true;
+    changed_.notify_all();
+    return true;
 }
 
 bool CThreadGate::Park()

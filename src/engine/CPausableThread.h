@@ -31,6 +31,10 @@ public:
     bool CancelRequested();
     // Gives the waiting (or the next) WaitForAnswer its value.
     void DeliverAnswer(int value);
+    // A pause asked for and not yet applied is taken away from the thread, to be applied to a
+    // job that does the thread's work from now on; its waiting controller counts it as held.
+    // True when there was one.
+    bool HandOverPause();
 
     // The thread's side.
     bool Park();  // false when cancelled
@@ -38,7 +42,7 @@ public:
     void Exited();
 
 private:
-    bool HeldLocked() const { return parked_ || answering_ || exited_; }
+    bool HeldLocked() const { return parked_ || answering_ || exited_ || handed_over_; }
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -46,6 +50,7 @@ private:
     bool parked_ = false;
     bool answering_ = false;
     bool exited_ = false;
+    bool handed_over_ = false;  // the last pause went to a job (HandOverPause)
     bool cancel_requested_ = false;
     int answers_ = 0;
     int answer_ = 0;

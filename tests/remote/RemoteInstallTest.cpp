@@ -3,11 +3,14 @@
 // (task 3), checked on the server's disk and in the server's and the run's logs.
 #include "RemoteFixture.h"
 
+#include "engine/CInstallerThread.h"
+#include "engine/PoolJob.h"
 #include "ftp/FTPSettings.h"
 #include "support/FtpDaemon.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 using namespace remotetest;
@@ -101,6 +104,43 @@ TEST_F(RemoteInstallTest, CancelDuringTheUploadEndsTheTaskWithoutDoneAndARetryCo
     ASSERT_TRUE(UploadLikeTheProgressPage());
     ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
     EXPECT_EQ(ReadTree(Package()), ExpectedTree());
+}
+
+// A pause that lands after the upload's last check point and before the pool has taken over
+// pause and resume from the worker: the pool must get it, and the resume must reach it.
+TEST_F(RemoteInstallTest, PauseJustBeforeThePoolTakesOverIsResumed)
+{
+    BuildAndOpen(Application());
+    UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/");
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
+    ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0));
+
+    // The first half of PauseCurrent (asking for the pause) at exactly that moment; the second
+    // half (waiting until the work is held) on this thread, as the page's thread would.
+    std::promise<std::shared_ptr<CThreadGate>> asked;
+    bool first = true;
+    struct HookReset {
+        ~HookReset() { CPoolJob::before_registration_for_tests = nullptr; }
+    } reset_hook;
+    CPoolJob::before_registration_for_tests = [&](CInstallerThread& worker) {
+        if (std::exchange(first, false)) asked.set_value(worker.BeginPause());
+    };
+    ASSERT_TRUE(installer_->StartUpload());
+    std::future<std::shared_ptr<CThreadGate>> gate_asked = asked.get_future();
+    ASSERT_EQ(gate_asked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const std::shared_ptr<CThreadGate> gate = gate_asked.get();
+    auto held = std::async(std::launch::async, [gate] { gate->WaitUntilHeld(); });
+    EXPECT_EQ(held.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the pause was never held";
+
+    installer_->ResumeCurrent();
+    const bool uploaded = recorder_.WaitFor([&] { return recorder_.Has(ReportKind::Done, DONE_UPLOAD); },
+                                            std::chrono::seconds(20));
+    // Whatever parked on the worker's own gate is let go, so that a failure still ends.
+    if (!uploaded) gate->Resume();
+    EXPECT_TRUE(uploaded) << "the resume did not reach the paused upload";
+    EXPECT_TRUE(installer_->WaitUntilIdle(60000));
+    held.wait();
+    EXPECT_FALSE(recorder_.Has(ReportKind::Error, ERROR_TOO_MANY_CONNECTIONS));
 }
 
 TEST_F(RemoteInstallTest, RemovalOfThePartialInstallationDeletesEverythingRecorded)
