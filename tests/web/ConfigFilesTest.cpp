@@ -101,6 +101,40 @@ TEST_F(ConfigFiles, ReadAndSaveLocally)
     EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_READ_CONFIG).text.StartsWith("Configuration file not found at:\n"));
 }
 
+// Links planted in the local folder by someone who may write there: a saved file replaces a link
+// at its name (symbolic or hard), a folder that is a link is refused and named, and nothing
+// outside changes.
+TEST_F(ConfigFiles, SavedLocallyNeverThroughALink)
+{
+    Open();
+    engine_settings& settings = installer_->Settings();
+    settings.remote = false;
+    settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
+    WriteConfigs(InSandbox("local/webapp"));
+    ASSERT_TRUE(Read());
+    const std::string config = InSandbox("local/webapp/config"), outside = InSandbox("outside");
+    WriteFile(outside + "/a.php", "victim a");
+    WriteFile(outside + "/b.php", "victim b");
+    fs::remove(config + "/a.php");
+    fs::create_symlink(outside + "/a.php", config + "/a.php");
+    fs::remove(config + "/b.php");
+    fs::create_hard_link(outside + "/b.php", config + "/b.php");
+    ASSERT_TRUE(Save({"x", "y", "z"}));
+    EXPECT_EQ("victim a", ReadFile(outside + "/a.php"));
+    EXPECT_EQ("victim b", ReadFile(outside + "/b.php"));
+    EXPECT_FALSE(fs::is_symlink(config + "/a.php"));
+    EXPECT_EQ("x", ReadFile(config + "/a.php"));
+    EXPECT_EQ("y", ReadFile(config + "/b.php"));
+
+    fs::rename(config, outside + "/config");
+    fs::create_directory_symlink(outside + "/config", config);
+    const auto before = testsupport::ReadTree(outside);
+    EXPECT_FALSE(Save({"1", "2", "3"}));
+    EXPECT_EQ(before, testsupport::ReadTree(outside));
+    const wxString text = recorder_.First(ReportKind::Error, ERROR_SAVE_CONFIG).text;
+    EXPECT_TRUE(text.Contains("symbolic link") && text.EndsWith(wxString::FromUTF8(config))) << text;
+}
+
 TEST_F(ConfigFiles, PostInstallScriptRunsOnceOverHttp)
 {
     Open();
