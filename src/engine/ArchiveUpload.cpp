@@ -3,6 +3,7 @@
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskContext.h"
 #include "engine/CTransferProgress.h"
+#include "engine/HelperEntryList.h"
 #include "engine/created_paths.h"
 #include "ftp/URLPath.h"
 #include "ftp/UploadSource.h"
@@ -76,7 +77,8 @@ std::string FirstLine(const std::string& text, std::string* rest)
 
 }  // namespace
 
-std::string UnpackHelperScript(const wxString& token, const wxString& archive_name, const wxString& kind)
+std::string UnpackHelperScript(const wxString& token, const wxString& archive_name, const wxString& kind,
+                               const std::string& entry_list)
 {
     std::string script(kUnpackHelperScript, kUnpackHelperScript_size);
     auto fill = [&script](const std::string& mark, const wxString& value) {
@@ -86,7 +88,8 @@ std::string UnpackHelperScript(const wxString& token, const wxString& archive_na
     fill("@TOKEN@", token);
     fill("@ARCHIVE@", archive_name);
     fill("@KIND@", kind);
-    return script;
+    // The script ends with __halt_compiler(); what follows is data to it, never code.
+    return script + entry_list;
 }
 
 bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpload::FileSum>* listed)
@@ -195,7 +198,8 @@ bool CArchiveUpload::PlaceHelper(wxString* reason)
     base_name_ = "tw-unpack-" + RandomHex(12);
     archive_name_ = base_name_ + (context_.GetArchiveKind() == ArchiveZip ? ".zip" : ".tgz");
     const std::string script =
-        UnpackHelperScript(token_, archive_name_, context_.GetArchiveKind() == ArchiveZip ? "zip" : "tgz");
+        UnpackHelperScript(token_, archive_name_, context_.GetArchiveKind() == ArchiveZip ? "zip" : "tgz",
+                           HelperEntryList(context_.Sections(), context_.GetArchiveKind(), [this] { return worker_.KeepGoing(); }));
     const wxString name = base_name_ + ".php";
     Record(name);
     if (client_.PutData(settings_.FtpLoginDirUrl() + URLPath(ServerPath(name)), script.data(), script.size(), true,

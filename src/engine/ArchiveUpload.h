@@ -84,5 +84,6 @@ private:
 bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpload::FileSum>* listed);
 
 // The unpack helper script with its token, the archive's name beside it and the archive kind
-// ("tgz" or "zip") filled in.
-std::string UnpackHelperScript(const wxString& token, const wxString& archive_name, const wxString& kind);
+// ("tgz" or "zip") filled in, and the entries it may write (HelperEntryList.h) at its end.
+std::string UnpackHelperScript(const wxString& token, const wxString& archive_name, const wxString& kind,
+                               const std::string& entry_list);

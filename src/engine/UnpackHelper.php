@@ -103,13 +103,17 @@ function make_folders($parts, $count)
     return $path;
 }
 
+// The state holds archive names, which need not be UTF-8: serialize keeps their bytes, where JSON
+// would give up on them.
 function load_state()
 {
     global $STATE_FILE;
-    $state = @json_decode((string)@file_get_contents($STATE_FILE), true);
+    $text = @file_get_contents($STATE_FILE);
+    $state = is_string($text) && $text !== '' ? @unserialize($text, array('allowed_classes' => false)) : false;
     if (!is_array($state)) {
         $state = array('pos' => 0, 'index' => 0, 'current' => null, 'bytes' => 0, 'files' => 0,
-                       'refused' => array(), 'long_name' => null, 'done' => false);
+                       'refused' => array(), 'ext' => tar_no_extensions(), 'zeros' => 0, 'seen' => array(),
+                       'done' => false);
     }
     return $state;
 }
@@ -117,12 +121,13 @@ function load_state()
 function save_state($state)
 {
     global $STATE_FILE;
-    if (@file_put_contents($STATE_FILE, json_encode($state), LOCK_EX) === false) answer("error cannot save the state\n");
+    if (@file_put_contents($STATE_FILE, serialize($state), LOCK_EX) === false) answer("error cannot save the state\n");
 }
 
+// One answer line per refusal: control characters in a name cannot break the answer's lines.
 function refuse(&$state, $name, $why)
 {
-    if (count($state['refused']) < 200) $state['refused'][] = $why . ' ' . $name;
+    if (count($state['refused']) < 200) $state['refused'][] = $why . ' ' . preg_replace('/[\x00-\x1f\x7f]/', '?', $name);
 }
 
 // Written files and folders (with their "/") go into the list that cmd=list reports on.
@@ -146,55 +151,258 @@ function folder_made(&$state, $parts, $name)
     else listed($state, $parts, true);
 }
 
-// Opens the file an entry becomes: from the start, or at done bytes to go on with it.
-function open_target($parts, $done)
+// ---- the installer's list of entries ----
+
+// The entries the installer lets this script write, from the end of this file: one line per
+// archive entry, "SIZE CRC32 NAME" for a file and "0 00000000 NAME/" for a folder, NAME as the
+// installer's archive reader gives it. Nothing else is written: an entry this script reads
+// differently from the installer cannot land under a name the installer does not know.
+// name => array(size, crc32, times listed).
+function entry_list()
+{
+    static $list = null;
+    if ($list !== null) return $list;
+    $list = array();
+    $text = (string)@file_get_contents(__FILE__, false, null, __COMPILER_HALT_OFFSET__);
+    foreach (explode("\n", $text) as $line) {
+        if (!preg_match('/^([0-9]{1,10}) ([0-9a-f]{8}) (.+)$/s', $line, $m)) continue;
+        $times = isset($list[$m[3]]) ? $list[$m[3]][2] + 1 : 1;
+        $list[$m[3]] = array((int)$m[1], $m[2], $times);
+    }
+    return $list;
+}
+
+// The list's record for an entry about to be written: null when the installer did not list it,
+// false for an earlier entry of a name the archive holds again (the last one is what the
+// installer expects, so only that one is written).
+function listed_entry(&$state, $name)
+{
+    $list = entry_list();
+    if (!isset($list[$name])) return null;
+    $record = $list[$name];
+    if ($record[2] > 1) {
+        $seen = isset($state['seen'][$name]) ? $state['seen'][$name] + 1 : 1;
+        $state['seen'][$name] = $seen;
+        if ($seen < $record[2]) return false;
+    }
+    return $record;
+}
+
+// ---- writing one file ----
+
+function target_path($parts)
 {
     global $TARGET;
+    return $TARGET . '/' . implode('/', $parts);
+}
+
+// Opens the file an entry becomes: new, or an earlier step's file at done bytes to go on with it.
+// A link is never written through: whatever is at the name is removed first and the file made
+// anew with 'x' (which fails on anything that came back in between), and a file to go on with
+// must still be the plain file an earlier step made.
+function open_target($parts, $done)
+{
     $folder = make_folders($parts, count($parts) - 1);
     if ($folder === false) return false;
     $path = $folder . '/' . $parts[count($parts) - 1];
-    if (is_link($path) || is_dir($path)) return false;
-    if ($done == 0) return @fopen($path, 'wb');
+    if ($done == 0) {
+        if (is_dir($path) && !is_link($path)) return false;
+        if ((is_link($path) || file_exists($path)) && !@unlink($path)) return false;
+        return @fopen($path, 'xb');
+    }
+    if (is_link($path)) return false;
     $handle = @fopen($path, 'r+b');
-    if ($handle === false || fseek($handle, $done) !== 0 || !ftruncate($handle, $done)) return false;
+    if ($handle === false) return false;
+    $opened = fstat($handle);
+    $named = @lstat($path);
+    if ($named === false || $opened['ino'] != $named['ino'] || $opened['dev'] != $named['dev'] || $opened['nlink'] != 1 ||
+        fseek($handle, $done) !== 0 || !ftruncate($handle, $done)) {
+        fclose($handle);
+        return false;
+    }
     return $handle;
 }
 
+// Writes the current entry ($state['current']) from the pieces $next hands out: its data from the
+// start, '' at its end, false when the data is damaged or cut short. An entry goes on over several
+// steps; as no inflater outlives a request, a later step produces the data from the start again
+// and passes over what is written already (the CRC-32 still takes it in). Writing stops at the
+// listed size: an entry with more data, less data or another CRC-32 is refused and its file
+// removed. True when the entry is finished (kept or refused), false when the time ran out.
+function write_entry(&$state, $next)
+{
+    $current = &$state['current'];
+    $handle = open_target($current['parts'], $current['done']);
+    if ($handle === false) {
+        refuse($state, $current['name'], 'unwritable');
+        return true;
+    }
+    $hash = hash_init('crc32b');
+    $start = $current['done'];
+    $seen = 0;
+    $why = null;
+    while (true) {
+        $piece = $next();
+        if ($piece === false) {
+            $why = 'damaged';
+            break;
+        }
+        if ($piece === '') break;
+        $length = strlen($piece);
+        if ($seen + $length > $current['listed']) {
+            $why = 'longer';
+            break;
+        }
+        hash_update($hash, $piece);
+        if ($seen + $length > $current['done']) {
+            $new = $seen >= $current['done'] ? $piece : substr($piece, $current['done'] - $seen);
+            if (fwrite($handle, $new) !== strlen($new)) answer("error cannot write " . $current['name'] . "\n");
+            $current['done'] = $seen + $length;
+            $state['bytes'] = $current['base'] + $current['done'];
+        }
+        $seen += $length;
+        // Only once this step has written something of its own, so that every step gets on.
+        if ($current['done'] > $start && $seen < $current['listed'] && out_of_time()) {
+            fclose($handle);
+            return false;
+        }
+    }
+    fclose($handle);
+    if ($why === null && $seen != $current['listed']) $why = 'shorter';
+    if ($why === null && hash_final($hash) !== $current['crc']) $why = 'crc';
+    if ($why !== null) {
+        @unlink(target_path($current['parts']));
+        refuse($state, $current['name'], $why);
+    } else {
+        file_written($state, $current['parts']);
+    }
+    return true;
+}
+
+// What to do with an entry named $name: its parts below the package folder and the list's record
+// when it is to be written; null when it is passed over (refusals noted).
+function entry_target(&$state, $name, $special)
+{
+    $parts = map_entry($name);
+    if ($parts === false) {
+        refuse($state, $name, 'outside');
+        return null;
+    }
+    if ($parts === null) return null;
+    if ($special !== null) {
+        refuse($state, $name, $special);
+        return null;
+    }
+    $record = listed_entry($state, $name);
+    if ($record === null) refuse($state, $name, 'unlisted');
+    if (!is_array($record)) return null;
+    if (substr($name, -1) === '/') {
+        folder_made($state, $parts, $name);
+        return null;
+    }
+    return array($parts, $record);
+}
+
+// The entry that starts now becomes the current one, to be written from its data.
+function start_entry(&$state, $name, $target, $size, $extra)
+{
+    $state['current'] = array_merge(array('name' => $name, 'parts' => $target[0], 'size' => $size,
+                                          'listed' => $target[1][0], 'crc' => $target[1][1], 'done' => 0,
+                                          'base' => $state['bytes']), $extra);
+}
+
+function finish_entry(&$state)
+{
+    $state['bytes'] = $state['current']['base'] + $state['current']['size'];
+    $state['current'] = null;
+}
+
 // ---- gzip tar ----
+// Headers are read exactly as the installer's reader reads them, and whatever the two could read
+// differently is refused by both: an entry named twice over (a GNU long name and a pax path, or
+// either of them twice) and a name whose header is not POSIX ustar but holds bytes where ustar
+// keeps its name prefix (old tar and GNU headers keep other things there). A header the installer
+// takes for the end (a bad checksum or number, an extension header that is too large, more than
+// eight of them in a row) ends the archive here too.
 
-function tar_number($field)
+const TAR_MAX_EXTENSION = 65536;
+const TAR_MAX_EXTENSIONS = 8;
+
+function tar_no_extensions()
 {
-    if ($field !== '' && (ord($field[0]) & 0x80)) {
-        $value = ord($field[0]) & 0x7f;
-        for ($i = 1; $i < strlen($field); $i++) $value = $value * 256 + ord($field[$i]);
-        return $value;
-    }
-    $text = trim($field, "\0 ");
-    if ($text !== '' && !preg_match('/^[0-7]+$/', $text)) return -1;
-    return $text === '' ? 0 : octdec($text);
+    return array('count' => 0, 'names' => 0, 'long' => null, 'pax' => null);
 }
 
-function tar_header_valid($block)
+// An octal header field: leading blanks, digits, then a blank, a NUL or the field's end; -1 for
+// anything else or a value above limit.
+function tar_octal($field, $limit)
 {
-    $stored = tar_number(substr($block, 148, 8));
-    $sum = 0;
-    for ($i = 0; $i < 512; $i++) $sum += ($i >= 148 && $i < 156) ? 32 : ord($block[$i]);
-    return $stored == $sum;
+    $length = strlen($field);
+    $i = 0;
+    while ($i < $length && $field[$i] === ' ') $i++;
+    $first = $i;
+    $value = 0;
+    for (; $i < $length && ord($field[$i]) >= 48 && ord($field[$i]) <= 55; $i++) {
+        $value = $value * 8 + ord($field[$i]) - 48;
+        if ($value > $limit) return -1;
+    }
+    if ($i == $first) return -1;
+    return ($i == $length || $field[$i] === ' ' || $field[$i] === "\0") ? $value : -1;
 }
 
-function pax_path($data)
+// The checksum field against the block's bytes summed with the field read as blanks; old writers
+// summed signed bytes, so either sum counts.
+function tar_checksum_ok($block)
 {
-    $path = null;
-    while ($data !== '') {
-        $space = strpos($data, ' ');
-        if ($space === false) break;
-        $length = (int)substr($data, 0, $space);
-        if ($length <= $space) break;
-        $record = substr($data, $space + 1, $length - $space - 2);
-        if (strncmp($record, 'path=', 5) === 0) $path = substr($record, 5);
-        $data = substr($data, $length);
+    $stored = tar_octal(substr($block, 148, 8), 4294967295);
+    if ($stored < 0) return false;
+    $field = substr($block, 148, 8);
+    $unsigned = array_sum(unpack('C*', $block)) - array_sum(unpack('C*', $field)) + 256;
+    $signed = array_sum(unpack('c*', $block)) - array_sum(unpack('c*', $field)) + 256;
+    return $stored == $unsigned || $stored == $signed;
+}
+
+// Text up to the first NUL.
+function tar_text($bytes)
+{
+    $end = strpos($bytes, "\0");
+    return $end === false ? $bytes : substr($bytes, 0, $end);
+}
+
+// The "path" of a block of pax records ("LENGTH KEY=VALUE\n" each), the last one when there are
+// several; '' when there is none. A malformed record ends the reading.
+function tar_pax_path($records)
+{
+    $found = '';
+    $length = strlen($records);
+    for ($pos = 0; $pos < $length;) {
+        $space = strpos($records, ' ', $pos);
+        if ($space === false || $space == $pos || $space - $pos > 9) break;
+        $digits = substr($records, $pos, $space - $pos);
+        if (!ctype_digit($digits)) break;
+        $size = (int)$digits;
+        if ($size <= $space - $pos || $pos + $size > $length || $records[$pos + $size - 1] !== "\n") break;
+        $record = substr($records, $space + 1, $pos + $size - $space - 2);
+        if (strncmp($record, 'path=', 5) === 0) $found = substr($record, 5);
+        $pos += $size;
     }
-    return $path;
+    return tar_text($found);
+}
+
+// The entry's name from its header and the extension headers before it; false when the two
+// readers could take it differently.
+function tar_entry_name($block, $ext)
+{
+    if ($ext['names'] > 1) return false;
+    if ($ext['long'] !== null) return $ext['long'];
+    if ($ext['pax'] !== null) return $ext['pax'];
+    $name = tar_text(substr($block, 0, 100));
+    $prefix = substr($block, 345, 155);
+    if (substr($block, 257, 6) === "ustar\0") {
+        $prefix = tar_text($prefix);
+        return $prefix === '' ? $name : $prefix . '/' . $name;
+    }
+    return trim($prefix, "\0") === '' ? $name : false;
 }
 
 function read_exactly($gz, $length)
@@ -208,33 +416,26 @@ function read_exactly($gz, $length)
     return $data;
 }
 
-// Copies the rest of the current entry; false when the time ran out first (state saved to go on).
-function copy_tar_data($gz, &$state)
+// Writes the current entry from the archive, which is at the start of the entry's data.
+function tar_entry_data($gz, &$state)
 {
-    $current = &$state['current'];
-    $handle = $current['parts'] === null ? null : open_target($current['parts'], $current['done']);
-    if ($handle === false) {
-        refuse($state, $current['name'], 'unwritable');
-        $handle = null;
-    }
-    while ($current['done'] < $current['size']) {
-        $part = gzread($gz, min(CHUNK, $current['size'] - $current['done']));
-        if ($part === false || $part === '') answer("error the archive ends inside " . $current['name'] . "\n");
-        if ($handle !== null && fwrite($handle, $part) !== strlen($part)) answer("error cannot write " . $current['name'] . "\n");
-        $current['done'] += strlen($part);
-        $state['bytes'] += strlen($part);
-        if ($current['done'] < $current['size'] && out_of_time()) {
-            if ($handle !== null) fclose($handle);
-            return false;
-        }
-    }
-    if ($handle !== null) {
-        fclose($handle);
-        file_written($state, $current['parts']);
-    }
-    $state['pos'] = $current['data_at'] + (int)(ceil($current['size'] / 512) * 512);
-    $state['current'] = null;
+    $left = $state['current']['size'];
+    $next = function () use ($gz, &$left) {
+        if ($left <= 0) return '';
+        $piece = gzread($gz, min(CHUNK, $left));
+        if ($piece === false || $piece === '') return false;
+        $left -= strlen($piece);
+        return $piece;
+    };
+    if (!write_entry($state, $next)) return false;
+    finish_entry($state);
     return true;
+}
+
+// The archive's end as the installer sees it: nothing more is read.
+function tar_end(&$state)
+{
+    $state['done'] = true;
 }
 
 function unpack_tar(&$state)
@@ -243,65 +444,61 @@ function unpack_tar(&$state)
     $gz = @gzopen(__DIR__ . '/' . $ARCHIVE, 'rb');
     if ($gz === false) answer("error cannot open the archive\n");
     if ($state['current'] !== null) {
-        if (gzseek($gz, $state['current']['data_at'] + $state['current']['done']) !== 0) answer("error cannot seek\n");
-        if (!copy_tar_data($gz, $state)) return;
-    } elseif (gzseek($gz, $state['pos']) !== 0) {
-        answer("error cannot seek\n");
+        if (gzseek($gz, $state['current']['data_at']) !== 0) answer("error cannot seek\n");
+        if (!tar_entry_data($gz, $state)) return;
     }
-    while (true) {
-        if ($state['long_name'] === null && out_of_time()) return;
+    if (gzseek($gz, $state['pos']) !== 0) return tar_end($state);
+    while (!out_of_time()) {
         $block = read_exactly($gz, 512);
-        if ($block === false || trim($block, "\0") === '') {
-            $state['done'] = true;
-            return;
+        if ($block === false) return tar_end($state);
+        $state['pos'] += 512;
+        // A block without a name counts as an end block, and two in a row end the archive.
+        if ($block[0] === "\0") {
+            if (++$state['zeros'] >= 2) return tar_end($state);
+            continue;
         }
-        if (!tar_header_valid($block)) answer("error damaged archive header\n");
-        $data_at = $state['pos'] + 512;
-        $size = tar_number(substr($block, 124, 12));
-        if ($size < 0) answer("error damaged archive header\n");
+        $state['zeros'] = 0;
+        if (!tar_checksum_ok($block)) return tar_end($state);
         $type = $block[156];
-        $name = rtrim(substr($block, 0, 100), "\0");
-        if (substr($block, 257, 5) === 'ustar') {
-            $prefix = rtrim(substr($block, 345, 155), "\0");
-            if ($prefix !== '') $name = $prefix . '/' . $name;
-        }
+        $extension = $type === 'x' || $type === 'g' || $type === 'L' || $type === 'K';
+        $size = tar_octal(substr($block, 124, 12), $extension ? TAR_MAX_EXTENSION : 2147483647);
+        if ($size < 0) return tar_end($state);
         $padded = (int)(ceil($size / 512) * 512);
-        if ($type === 'L' || $type === 'x') {
+        if ($extension) {
+            if (++$state['ext']['count'] > TAR_MAX_EXTENSIONS) return tar_end($state);
             $data = read_exactly($gz, $padded);
-            if ($data === false) answer("error the archive ends inside a header\n");
-            $long = $type === 'L' ? rtrim(substr($data, 0, $size), "\0") : pax_path(substr($data, 0, $size));
-            if ($long !== null) $state['long_name'] = $long;
-            $state['pos'] = $data_at + $padded;
+            if ($data === false) return tar_end($state);
+            $state['pos'] += $padded;
+            $records = substr($data, 0, $size);
+            if ($type === 'L') {
+                $state['ext']['long'] = tar_text($records);
+                $state['ext']['names']++;
+            } elseif ($type === 'x' && ($path = tar_pax_path($records)) !== '') {
+                $state['ext']['pax'] = $path;
+                $state['ext']['names']++;
+            }
             continue;
         }
-        if ($state['long_name'] !== null) {
-            $name = $state['long_name'];
-            $state['long_name'] = null;
+        $ext = $state['ext'];
+        $state['ext'] = tar_no_extensions();
+        $data_at = $state['pos'];
+        $state['pos'] += $padded;
+        $name = tar_entry_name($block, $ext);
+        if ($name === false) {
+            $shown = $ext['long'] !== null ? $ext['long'] : ($ext['pax'] !== null ? $ext['pax'] : tar_text(substr($block, 0, 100)));
+            refuse($state, $shown, 'ambiguous');
+            $target = null;
+        } else {
+            $regular = $type === '0' || $type === "\0" || $type === '7' || $type === '5';
+            $target = entry_target($state, $name, $regular ? null : 'special');
         }
-        $parts = map_entry($name);
-        $regular = ($type === '0' || $type === "\0" || $type === '7');
-        if ($parts === false) {
-            refuse($state, $name, 'outside');
-            $parts = null;
-        } elseif ($type === '5') {
-            if ($parts !== null) folder_made($state, $parts, $name);
-            $parts = null;
-        } elseif (!$regular) {
-            if ($type !== 'g' && $type !== 'K') refuse($state, $name, 'special');
-            $parts = null;
-        }
-        $state['current'] = array('name' => $name, 'parts' => $parts, 'size' => $size, 'done' => 0,
-                                  'data_at' => $data_at);
-        if ($parts === null) {
-            // Nothing to write: step over the data.
-            if ($padded > 0 && gzseek($gz, $data_at + $padded) !== 0) answer("error the archive ends inside " . $name . "\n");
+        if ($target !== null) {
+            start_entry($state, $name, $target, $size, array('data_at' => $data_at));
+            if (!tar_entry_data($gz, $state)) return;
+        } else {
             $state['bytes'] += $size;
-            $state['pos'] = $data_at + $padded;
-            $state['current'] = null;
-            continue;
         }
-        if (!copy_tar_data($gz, $state)) return;
-        if (gzseek($gz, $state['pos']) !== 0) answer("error the archive ends inside " . $name . "\n");
+        if (gzseek($gz, $state['pos']) !== 0) return tar_end($state);
     }
 }
 
@@ -331,51 +528,65 @@ function zip_entries($handle)
     return $entries;
 }
 
+// Input is fed to the inflater this many bytes at a time: deflate expands at most about 1032 to
+// 1, so no piece it hands out passes some 8 MB, whatever the entry holds.
+const INFLATE_INPUT = 8192;
+
+// Writes the current entry, its data produced from the start of its compressed bytes.
+function zip_entry_data($zip, $e, &$state)
+{
+    fseek($zip, $e['local']);
+    $local = unpack('Vsig/vneed/vflags/vmethod/vtime/vdate/Vcrc/Vcsize/Vusize/vname/vextra', (string)fread($zip, 30));
+    if (!is_array($local) || $local['sig'] != 0x04034b50) answer("error damaged zip entry " . $state['current']['name'] . "\n");
+    fseek($zip, $e['local'] + 30 + $local['name'] + $local['extra']);
+    $left = $e['csize'];
+    $inflate = $e['method'] == 8 ? inflate_init(ZLIB_ENCODING_RAW) : null;
+    $next = function () use ($zip, $inflate, &$left) {
+        while (true) {
+            if ($inflate !== null && inflate_get_status($inflate) === ZLIB_STREAM_END) return '';
+            if ($left <= 0) return $inflate === null ? '' : false;
+            $chunk = fread($zip, min($inflate === null ? CHUNK : INFLATE_INPUT, $left));
+            if ($chunk === false || $chunk === '') return false;
+            $left -= strlen($chunk);
+            if ($inflate === null) return $chunk;
+            $piece = @inflate_add($inflate, $chunk, ZLIB_SYNC_FLUSH);
+            if ($piece === false) return false;
+            if ($piece !== '') return $piece;
+        }
+    };
+    if (!write_entry($state, $next)) return false;
+    finish_entry($state);
+    return true;
+}
+
 function unpack_zip(&$state)
 {
     global $ARCHIVE;
     $zip = @fopen(__DIR__ . '/' . $ARCHIVE, 'rb');
     if ($zip === false) answer("error cannot open the archive\n");
     $entries = zip_entries($zip);
+    if ($state['current'] !== null) {
+        if (!zip_entry_data($zip, $entries[$state['index']], $state)) return;
+        $state['index']++;
+    }
     while ($state['index'] < count($entries)) {
         if (out_of_time()) return;
         $e = $entries[$state['index']];
         $name = $e['name_text'];
         $unix_type = ($e['made'] >> 8) == 3 ? (($e['external'] >> 16) & 0xF000) : 0;
-        $folder = substr($name, -1) === '/';
-        $parts = map_entry($name);
-        if ($parts === false) {
-            refuse($state, $name, 'outside');
-        } elseif ($unix_type != 0 && $unix_type != 0x8000 && $unix_type != 0x4000) {
-            refuse($state, $name, 'special');
+        $special = null;
+        if ($unix_type != 0 && $unix_type != 0x8000 && $unix_type != 0x4000) {
+            $special = 'special';
         } elseif (($e['flags'] & 1) || ($e['method'] != 0 && $e['method'] != 8) || $e['usize'] == 0xFFFFFFFF) {
-            refuse($state, $name, 'unsupported');
-        } elseif ($parts !== null && $folder) {
-            folder_made($state, $parts, $name);
-        } elseif ($parts !== null) {
-            fseek($zip, $e['local']);
-            $local = unpack('Vsig/vneed/vflags/vmethod/vtime/vdate/Vcrc/Vcsize/Vusize/vname/vextra', fread($zip, 30));
-            if ($local['sig'] != 0x04034b50) answer("error damaged zip entry " . $name . "\n");
-            fseek($zip, $e['local'] + 30 + $local['name'] + $local['extra']);
-            $out = open_target($parts, 0);
-            if ($out === false) {
-                refuse($state, $name, 'unwritable');
-            } else {
-                $inflate = $e['method'] == 8 ? inflate_init(ZLIB_ENCODING_RAW) : null;
-                $left = $e['csize'];
-                while ($left > 0) {
-                    $chunk = fread($zip, min(CHUNK, $left));
-                    if ($chunk === false || $chunk === '') answer("error the archive ends inside " . $name . "\n");
-                    $left -= strlen($chunk);
-                    $data = $inflate !== null ? inflate_add($inflate, $chunk, ZLIB_SYNC_FLUSH) : $chunk;
-                    if ($data === false) answer("error damaged data in " . $name . "\n");
-                    if (fwrite($out, $data) !== strlen($data)) answer("error cannot write " . $name . "\n");
-                }
-                fclose($out);
-                file_written($state, $parts);
-            }
+            $special = 'unsupported';
         }
-        $state['bytes'] += $e['usize'];
+        $target = entry_target($state, $name, $special);
+        if ($target !== null) {
+            start_entry($state, $name, $target, $e['usize'], array());
+            if (!zip_entry_data($zip, $e, $state)) return;
+        } else {
+            $state['bytes'] += $e['usize'];
+        }
         $state['index']++;
     }
     $state['done'] = true;
@@ -431,3 +642,6 @@ if ($cmd === 'list') {
     answer("end\n" . $lines);
 }
 answer("error unknown command\n");
+
+// The installer's list of entries (see entry_list) follows.
+__halt_compiler();

@@ -148,6 +148,14 @@ int CCurlClient::GetNameList(const wxString& folderUrl, std::string& received, b
     return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, 30, true);
 }
 
+int CCurlClient::GetFullListing(const wxString& folderUrl, std::string& received, bool keepHandle)
+{
+    // Plain LIST leaves out names that start with a dot (".htaccess"); most servers take "-a".
+    const int result = Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, 30, false, "LIST -a");
+    if (result == CURLE_OK || replyCode_ < 500 || replyCode_ > 599) return result;
+    return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, 30);
+}
+
 int CCurlClient::FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle)
 {
     return RunCommands(WithTrailingSlash(baseUrl + path), wxArrayString(), keepHandle, false);
@@ -236,12 +244,13 @@ int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::strin
 // Shapes of a transfer
 
 int CCurlClient::Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry,
-                       long limitSeconds, bool namesOnly)
+                       long limitSeconds, bool namesOnly, const char* listCommand)
 {
     received_.clear();
     const int result = Transfer(url, Kind::Fetch, keepHandle, withRetry, [&](CURL* handle) {
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
         if (namesOnly) curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
+        if (listCommand) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, listCommand);
         if (limitSeconds != -1) curl_easy_setopt(handle, CURLOPT_TIMEOUT, limitSeconds);
         if (listener_) SetProgressOptions(handle);
     });

@@ -57,6 +57,9 @@ public:
     // The names in an FTP folder (NLST of folderUrl, one per line, as the server gives them),
     // within 30 seconds. received is replaced only on success. No retry.
     int GetNameList(const wxString& folderUrl, std::string& received, bool keepHandle);
+    // The long listing of an FTP folder with its hidden entries ("LIST -a"; plain LIST when the
+    // server refuses the option), within 30 seconds. received is replaced only on success. No retry.
+    int GetFullListing(const wxString& folderUrl, std::string& received, bool keepHandle);
 
     // Logs in and changes into baseUrl + path + "/" (no second "/"); lists nothing. No retry.
     int FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle);
@@ -114,7 +117,7 @@ private:
     enum class Kind { Fetch, FolderCommand, Upload };
 
     int Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry, long limitSeconds,
-              bool namesOnly = false);
+              bool namesOnly = false, const char* listCommand = nullptr);
     int RunCommands(const wxString& folderUrl, const wxArrayString& commands, bool keepHandle, bool withRetry);
     int Upload(const wxString& fileUrl, std::int64_t size, bool withRetry, bool keepHandle);
     // Runs one operation: handle, common options, the caller's options, URL, receiving, perform.

@@ -210,9 +210,12 @@ CFTPThread::Step CFTPThread::MakeClaimedFolders(const wxString& base)
 // a folder this run has just made nothing can exist yet, so there the probe is left out.
 CFTPThread::Step CFTPThread::MakeFolder(const wxString& base, const wxString& folder)
 {
-    if (!pool_.IsNewParent(folder) && client_.FTPChDir(base, URLPath(folder), true) == CURLE_OK) {
-        pool_.FolderMade(folder, false);
-        return Step::Next;
+    if (!pool_.IsNewParent(folder)) {
+        if (RefuseLink(base, folder.utf8_string()) == Step::End) return Step::End;
+        if (client_.FTPChDir(base, URLPath(folder), true) == CURLE_OK) {
+            pool_.FolderMade(folder, false);
+            return Step::Next;
+        }
     }
     const size_t step = pool_.RecordItem(false, folder, 0);
     const int result = client_.FTPMkDir(base, folder, true);
@@ -254,6 +257,31 @@ CFTPThread::Step CFTPThread::TakeFollowers(const FTPWorkItem& item)
     return Step::Next;
 }
 
+// A link in the package's folders on the server would take a file or a folder of the package to
+// wherever it points: it is refused, naming it, before anything is changed into or stored there.
+CFTPThread::Step CFTPThread::RefuseLink(const wxString& base, const std::string& path)
+{
+    switch (pool_.CheckNoLink(client_, base, path)) {
+        case CFTPThreadPool::LinkCheck::Clear:
+            return Step::Next;
+        case CFTPThreadPool::LinkCheck::Stopped:
+            return Step::End;
+        case CFTPThreadPool::LinkCheck::Failed:
+            Fail("LIST ", wxString::FromUTF8(path.substr(0, path.rfind('/', path.size() - 2) + 1)),
+                 client_.GetLastResult(), true);
+            return Step::End;
+        case CFTPThreadPool::LinkCheck::Link:
+            break;
+    }
+    const wxString name = wxString::FromUTF8(path);
+    pool_.LogLine("Error in CFTPThread::Entry: refusing to write through a link on the FTP server: " + name + "\n");
+    pool_.ReportFailure(POOL_FAILED_TRANSFER, CURLE_REMOTE_ACCESS_DENIED,
+                        wxString::Format(Translate("The installation folder on the FTP server holds a link where the "
+                                                   "package puts a file or folder:\n%s"),
+                                         name));
+    return Step::End;
+}
+
 CFTPThread::Step CFTPThread::DeleteFirst(const wxString& base, const wxString& path)
 {
     if (!delete_first_) return Step::Next;
@@ -271,7 +299,7 @@ CFTPThread::Step CFTPThread::SendFile(const FTPWorkItem& item, int number, bool 
 {
     const wxString base = BaseURL(item);
     const wxString path = item.Path();
-    if (DeleteFirst(base, path) == Step::End) return Step::End;
+    if (RefuseLink(base, item.path_utf8) == Step::End || DeleteFirst(base, path) == Step::End) return Step::End;
     const size_t step = pool_.RecordItem(true, path, item.size);
     CArchiveFileSource source(pool_, *this, path, item.size, pool_.ChunkLimit(), large, item.size >= 0);
     source.SetReadAhead(followers_.empty() ? nullptr : &followers_);
@@ -298,7 +326,8 @@ CFTPThread::Step CFTPThread::SendFollowers(const wxString& base)
             FailArchive(path);
             return Step::End;
         }
-        if (pool_.Stopped() || DeleteFirst(base, path) == Step::End) return Step::End;
+        if (pool_.Stopped() || RefuseLink(base, file.item.path_utf8) == Step::End || DeleteFirst(base, path) == Step::End)
+            return Step::End;
         const size_t step = pool_.RecordItem(true, path, file.item.size);
         CMemoryUploadSource source(std::move(file.bytes), pool_.ChunkLimit());
         client_.SetProgressInfo(file.number, pool_.FileCount(), path);

@@ -17,6 +17,7 @@
 #include <wx/thread.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CFTPThreadPool;
@@ -52,6 +53,7 @@ private:
     Step TakeFollowers(const FTPWorkItem& item);
     Step SendFile(const FTPWorkItem& item, int number, bool large);
     Step SendFollowers(const wxString& base);
+    Step RefuseLink(const wxString& base, const std::string& path);
     Step DeleteFirst(const wxString& base, const wxString& path);
     Step CheckSent(int result, const wxString& path, size_t step);
     // Logs the failure of an upload operation and reports it; the thread then ends.

@@ -1,8 +1,11 @@
 #include "ftp/FTPThreadPool.h"
 
 #include "package/ArchiveEntryPath.h"
+#include "ftp/CurlClient.h"
 #include "ftp/FTPThread.h"
+#include "ftp/ParseListing.h"
 #include "ftp/PoolItemListener.h"
+#include "ftp/URLPath.h"
 #include "ftp/TransferListener.h"
 #include "ftp/UploadTotals.h"
 #include "log/install_log.h"
@@ -154,6 +157,12 @@ bool CFTPThreadPool::RunUpload(int connections, const install_settings& settings
     run_start_ = std::chrono::steady_clock::now();
     folders_.clear();
     made_folders_.clear();
+    {
+        // What a listing said may have changed since an earlier run.
+        std::lock_guard<std::mutex> lock(listing_mutex_);
+        listed_.clear();
+        listing_.clear();
+    }
     // One look at the list instead of a search of it per file: the steps this run adds are for
     // paths it takes only once.
     done_paths_.clear();
@@ -249,6 +258,10 @@ void CFTPThreadPool::StopAll()
     {
         std::lock_guard<std::mutex> lock(folder_mutex_);
         folder_changed_.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(listing_mutex_);
+        listing_changed_.notify_all();
     }
     std::lock_guard<std::mutex> lock(gate_mutex_);
     gate_changed_.notify_all();
@@ -375,6 +388,40 @@ void CFTPThreadPool::FolderMade(const wxString& folder, bool made)
     folders_[folder] = 1;
     if (made) made_folders_.insert(folder);
     folder_changed_.notify_all();
+}
+
+CFTPThreadPool::LinkCheck CFTPThreadPool::CheckNoLink(CCurlClient& client, const wxString& base, const std::string& path)
+{
+    const std::string item = !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+    const size_t slash = item.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : item.substr(0, slash + 1);
+    const std::string name = item.substr(folder.size());
+    {
+        // Inside a folder this run made there is nothing but what it put there.
+        std::lock_guard<std::mutex> lock(folder_mutex_);
+        if (made_folders_.count(wxString::FromUTF8(folder)) != 0) return LinkCheck::Clear;
+    }
+    std::unique_lock<std::mutex> lock(listing_mutex_);
+    for (;;) {
+        if (stop_) return LinkCheck::Stopped;
+        const auto found = listed_.find(folder);
+        if (found != listed_.end()) return found->second.count(name) != 0 ? LinkCheck::Link : LinkCheck::Clear;
+        if (listing_.insert(folder).second) break;  // ours to list
+        listing_changed_.wait(lock);
+    }
+    lock.unlock();
+    std::string reply;
+    const int result = client.GetFullListing(base + URLPath(wxString::FromUTF8(folder)), reply, true);
+    std::set<std::string> links;
+    for (const ListingEntry& entry : ParseListing(reply))
+        if (entry.kind == ListingEntry::Link) links.insert(entry.rawName);
+    lock.lock();
+    listing_.erase(folder);
+    // After a failure the next connection that needs the folder tries again.
+    if (result == CURLE_OK) listed_[folder] = links;
+    listing_changed_.notify_all();
+    if (result != CURLE_OK) return LinkCheck::Failed;
+    return links.count(name) != 0 ? LinkCheck::Link : LinkCheck::Clear;
 }
 
 bool CFTPThreadPool::IsNewParent(const wxString& folder)

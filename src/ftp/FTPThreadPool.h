@@ -44,11 +44,13 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 class archive;
 class entry_reader;
 class install_log;
+class CCurlClient;
 class CFTPThread;
 class CPoolItemListener;
 class CTransferListener;
@@ -125,6 +127,13 @@ private:
     bool WaitForFolder(const wxString& folder);
     // made: this run made it with MKD (else it was found).
     void FolderMade(const wxString& folder, bool made);
+    // Links on the server where the package puts a folder or a file. The folder that holds path (a
+    // folder "a/b/" or a file "a/b.php") is listed the first time a connection needs it, unless
+    // this run made it; the other connections wait for that listing. Link when path's last part is
+    // a link there: it must be neither changed into nor stored through. Failed when the listing
+    // failed (the client holds why), Stopped when the pool stopped while waiting.
+    enum class LinkCheck { Clear, Link, Failed, Stopped };
+    LinkCheck CheckNoLink(CCurlClient& client, const wxString& base, const std::string& path);
     // True when the folder that holds this one was made by this run: then this one cannot exist
     // yet, and probing it would only cost a round trip.
     bool IsNewParent(const wxString& folder);
@@ -221,6 +230,13 @@ private:
     std::map<wxString, int> folders_;  // 2 being made, 1 made or found
     std::set<wxString> made_folders_;   // made with MKD by this run
     std::set<wxString> done_paths_;     // finished items of earlier runs, read when the upload starts
+
+    // Folder (UTF-8, "" for the FTP folder itself) -> the names of the links in it; a folder being
+    // listed has no entry in listed_ but one in listing_.
+    std::mutex listing_mutex_;
+    std::condition_variable listing_changed_;
+    std::map<std::string, std::set<std::string>> listed_;
+    std::set<std::string> listing_;
 
     std::mutex threads_mutex_;  // the list changes only between jobs
     std::vector<std::unique_ptr<CFTPThread>> threads_;

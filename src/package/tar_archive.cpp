@@ -18,6 +18,8 @@ constexpr std::size_t kBlock = 512;
 // A GNU long name or long link longer than this is refused before libtar allocates room for
 // it: real paths are far shorter, and the size field alone could ask for gigabytes.
 constexpr uint64_t kMaxLongNameSize = 65536;
+// Extension headers before one entry: more end the archive.
+constexpr int kMaxExtensions = 8;
 
 // Octal number of a tar header field: leading blanks, digits, then a blank or NUL. False for a
 // field with no digits, a stray character or a value above limit.
@@ -128,10 +130,16 @@ public:
     GzipSectionReader gzip;
     TAR* tar = nullptr;
     std::unique_ptr<TarEntryReader> reader;
-    // What the header reads of the current NextEntry saw (libtar reads them through ReadBlock).
+    // What the headers before the current entry said. libtar reads GNU long names and links itself
+    // (through ReadBlock), one of each and in that order only, so they are followed here block by
+    // block: every one is seen, whatever their order or number.
+    int extensions = 0;             // extension headers (pax 'x' and 'g', GNU 'L' and 'K')
+    int names_given = 0;            // of them, those that name the entry (an 'L', an 'x' with a path)
+    bool has_long_name = false;
+    std::string long_name;          // the last GNU long name's bytes
     uint64_t long_name_size = 0;
-    uint64_t long_link_size = 0;
-    uint64_t content_blocks_left = 0;  // blocks of a long name that are not headers
+    uint64_t content_blocks_left = 0;  // blocks of a long name or link that are not headers
+    bool capturing = false;            // those blocks are a long name's
 
     static DescriptorRegistry<TarSection>& Registry()
     {
@@ -151,6 +159,14 @@ public:
         Registry().Remove(gzip.fd());
     }
 
+    void StartEntry()
+    {
+        extensions = names_given = 0;
+        has_long_name = capturing = false;
+        long_name.clear();
+        long_name_size = content_blocks_left = 0;
+    }
+
     // libtar reads headers and long names through this; entry data bypasses it.
     static ssize_t ReadBlock(int fd, void* buffer, size_t length)
     {
@@ -165,21 +181,67 @@ public:
     static int CloseDescriptor(int) { return 0; }  // the gzip reader owns the descriptor
     static int NoOpen(const char*, int, ...) { return -1; }
 
-    // Notes the size of a GNU long name or long link header and refuses one that is too big.
+    // Notes a GNU long name or long link header and the long name's blocks; refuses one that is too
+    // big, or one extension header too many.
     bool InspectBlock(const unsigned char* block)
     {
         if (content_blocks_left > 0) {
             --content_blocks_left;
+            if (capturing) long_name.append(reinterpret_cast<const char*>(block), kBlock);
             return true;
         }
+        if (block[0] == '\0') return true;  // libtar takes a block without a name for an end block
         const char type = static_cast<char>(block[156]);
         if (type != GNU_LONGNAME_TYPE && type != GNU_LONGLINK_TYPE) return true;
         if (!ChecksumMatches(block)) return true;  // libtar rejects it itself
         uint64_t size = 0;
         if (!ParseOctal(reinterpret_cast<const char*>(block) + 124, 12, kMaxLongNameSize, size)) return false;
-        (type == GNU_LONGNAME_TYPE ? long_name_size : long_link_size) = size;
+        if (++extensions > kMaxExtensions) return false;
+        capturing = type == GNU_LONGNAME_TYPE;
+        if (capturing) {
+            ++names_given;
+            has_long_name = true;
+            long_name.clear();
+            long_name_size = size;
+        }
         content_blocks_left = RoundUpToBlock(size) / kBlock;
         return true;
+    }
+
+    // The blocks of a long name or link header that libtar handed back as an entry (a second one
+    // before the same entry), read here so that InspectBlock sees them.
+    bool ReadExtensionContent()
+    {
+        unsigned char block[kBlock];
+        while (content_blocks_left > 0) {
+            if (ReadBlock(gzip.fd(), block, kBlock) != static_cast<ssize_t>(kBlock)) return false;
+        }
+        return true;
+    }
+
+    // The entry's name as every reader of the package takes it; false when readers could take it
+    // differently, and the entry is passed over: a name given twice over (a GNU long name and a
+    // pax path, or either twice), or a header that is not POSIX ustar with bytes where ustar keeps
+    // its name prefix (old tar and GNU headers keep other things there). The unpack helper script
+    // follows the same rules.
+    bool EntryName(const tar_header& h, const std::string& pax_path, std::string& name) const
+    {
+        if (names_given > 1) return false;
+        if (has_long_name) {
+            const std::string bytes = long_name.substr(0, static_cast<std::size_t>(long_name_size));
+            name.assign(bytes.c_str());
+            return true;
+        }
+        if (!pax_path.empty()) {
+            name.assign(pax_path.c_str());
+            return true;
+        }
+        name.assign(h.name, strnlen(h.name, sizeof h.name));
+        if (std::memcmp(h.magic, "ustar\0", 6) == 0) {
+            if (h.prefix[0] != '\0') name = std::string(h.prefix, strnlen(h.prefix, sizeof h.prefix)) + "/" + name;
+            return true;
+        }
+        return std::all_of(h.prefix, h.prefix + sizeof h.prefix, [](char c) { return c == '\0'; });
     }
 };
 
@@ -236,7 +298,9 @@ std::string PaxValue(const std::string& records, const std::string& key)
             const bool digit = records[i] >= '0' && records[i] <= '9';
             length = digit ? length * 10 + static_cast<std::size_t>(records[i] - '0') : std::string::npos;
         }
-        if (length <= space - pos || pos + length > records.size() || records[pos + length - 1] != '\n') break;
+        if (length == std::string::npos || length <= space - pos || length > records.size() - pos ||
+            records[pos + length - 1] != '\n')
+            break;
         const std::string record = records.substr(space + 1, pos + length - space - 2);
         if (record.compare(0, key.size() + 1, key + "=") == 0) found = record.substr(key.size() + 1);
         pos += length;
@@ -244,61 +308,64 @@ std::string PaxValue(const std::string& records, const std::string& key)
     return found;
 }
 
-// The name of the entry whose header libtar just read: a GNU long name, else the ustar prefix
-// and name, else the name field alone.
-std::string HeaderName(const tar_header& h, uint64_t longNameSize)
-{
-    if (h.gnu_longname && longNameSize > 0) return std::string(h.gnu_longname, strnlen(h.gnu_longname, longNameSize));
-    std::string name;
-    if (h.prefix[0] != '\0') name.assign(h.prefix, strnlen(h.prefix, sizeof h.prefix)).append("/");
-    return name.append(h.name, strnlen(h.name, sizeof h.name));
-}
-
 }  // namespace
 
-// Reads the next entry's header. Pax extended headers ('x', 'g') written by POSIX tar tools are
-// not entries of their own: their data is consumed here, and the "path" of an 'x' header
-// becomes the name of the entry that follows.
+// Reads the next entry's header. Extension headers are not entries of their own: pax headers
+// ('x', 'g') written by POSIX tar tools are read here, and the "path" of an 'x' header names the
+// entry that follows; GNU long names and links are followed by TarSection::InspectBlock.
 bool tar_archive::ReadHeader(std::string& paxPath)
 {
-    constexpr int kMaxExtendedHeaders = 8;
-    for (int i = 0; i <= kMaxExtendedHeaders; ++i) {
-        open_->long_name_size = open_->long_link_size = open_->content_blocks_left = 0;
-        if (th_read(open_->tar) != 0) return false;
-        const tar_header& h = open_->tar->th_buf;
+    TarSection& section = *open_;
+    section.StartEntry();
+    for (;;) {
+        if (th_read(section.tar) != 0) return false;
+        const tar_header& h = section.tar->th_buf;
+        if (h.typeflag == GNU_LONGNAME_TYPE || h.typeflag == GNU_LONGLINK_TYPE) {
+            if (!section.ReadExtensionContent()) return false;
+            continue;
+        }
         if (h.typeflag != 'x' && h.typeflag != 'g') return true;
+        if (++section.extensions > kMaxExtensions) return false;
         uint64_t size = 0;
         if (!ParseOctal(h.size, sizeof h.size, kMaxLongNameSize, size)) return false;
         std::string records(static_cast<std::size_t>(size), '\0');
-        if (open_->gzip.Read(&records[0], records.size()) != records.size()) return false;
+        if (section.gzip.Read(&records[0], records.size()) != records.size()) return false;
         const std::size_t padding = static_cast<std::size_t>(RoundUpToBlock(size) - size);
-        if (open_->gzip.Skip(padding) != padding) return false;
-        if (h.typeflag == 'x') paxPath = PaxValue(records, "path");
+        if (section.gzip.Skip(padding) != padding) return false;
+        if (h.typeflag != 'x') continue;
+        // Up to a NUL, as every reader takes a name.
+        const std::string path = PaxValue(records, "path").c_str();
+        if (!path.empty()) {
+            paxPath = path;
+            ++section.names_given;
+        }
     }
-    return false;  // a chain of extended headers with no entry
 }
 
 bool tar_archive::NextEntry(archive_entry& entry)
 {
     if (!open_) return false;
-    // A caller that read part of the previous entry still finds the next header.
-    if (open_->reader) open_->reader->SkipRest();
-    open_->reader.reset();
-    std::string paxPath;
-    if (!ReadHeader(paxPath)) return false;
+    for (;;) {
+        // A caller that read part of the previous entry still finds the next header.
+        if (open_->reader) open_->reader->SkipRest();
+        open_->reader.reset();
+        std::string paxPath;
+        if (!ReadHeader(paxPath)) return false;
 
-    const tar_header& h = open_->tar->th_buf;
-    uint64_t size = 0, permissions = 0;
-    if (!ParseOctal(h.size, sizeof h.size, INT32_MAX, size)) return false;
-    if (!ParseOctal(h.mode, sizeof h.mode, 07777777, permissions)) permissions = 0;
+        const tar_header& h = open_->tar->th_buf;
+        uint64_t size = 0, permissions = 0;
+        if (!ParseOctal(h.size, sizeof h.size, INT32_MAX, size)) return false;
+        if (!ParseOctal(h.mode, sizeof h.mode, 07777777, permissions)) permissions = 0;
+        open_->reader = std::make_unique<TarEntryReader>(open_->gzip, size);
+        std::string name;
+        if (!open_->EntryName(h, paxPath, name)) continue;
 
-    entry.Clear();
-    const std::string name = paxPath.empty() ? HeaderName(h, open_->long_name_size) : paxPath;
-    entry.SetName(name.data(), name.size());
-    entry.size = static_cast<int32_t>(size);
-    entry.SetModeTexts(EntryMode(h, static_cast<uint32_t>(permissions), entry.name));
-    open_->reader = std::make_unique<TarEntryReader>(open_->gzip, size);
-    return true;
+        entry.Clear();
+        entry.SetName(name.data(), name.size());
+        entry.size = static_cast<int32_t>(size);
+        entry.SetModeTexts(EntryMode(h, static_cast<uint32_t>(permissions), entry.name));
+        return true;
+    }
 }
 
 entry_reader* tar_archive::EntryReader() { return open_ ? open_->reader.get() : nullptr; }

@@ -22,7 +22,8 @@ public:
     // Also false when the file cannot be opened or does not start a gzip stream.
     bool OpenSection(const wxString& path, int32_t offset, int32_t size) override;
     bool CloseSection() override;
-    // Also false when a header fails its checksum; callers take that as the end.
+    // Also false when a header fails its checksum; callers take that as the end. An entry whose
+    // name other tar readers could take differently (see TarSection::EntryName) is passed over.
     bool NextEntry(archive_entry& entry) override;
     entry_reader* EntryReader() override;
 

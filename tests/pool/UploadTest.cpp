@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <thread>
@@ -221,6 +222,53 @@ TEST_F(UploadTest, FolderIsProbedUnlessItsParentWasJustMade)
         }
         EXPECT_EQ(probed, c.probed);
         EXPECT_EQ(made, c.made);
+    }
+}
+
+// A link on the server where the package puts a folder or a file (the package folder itself too)
+// is refused, naming it: nothing is changed into or stored through it, and nothing outside the
+// package folder changes, whatever the link points at.
+TEST_F(UploadTest, LinksWhereThePackageWritesAreRefusedNeverWrittenThrough)
+{
+    MakePackage({{"index.php", "new index"}, {".htaccess", "new rules"}, {"lib/a.php", "new lib"}, {"fresh.php", "new"}});
+    struct Case {
+        const char* link;    // below the account folder
+        const char* target;  // relative to the link's folder
+        const char* named;   // in the report
+    };
+    const Case cases[] = {
+        {"pkg/lib", "../victim", "pkg/lib/"},
+        {"pkg/index.php", "../victim/target.txt", "pkg/index.php"},
+        {"pkg/.htaccess", "../victim/target.txt", "pkg/.htaccess"},
+        {"pkg/fresh.php", "../victim/created.txt", "pkg/fresh.php"},
+        {"pkg", "victim", "pkg/"},
+    };
+    const std::string account = ftp_.AccountFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_EQ(testsupport::RunCommand("rm -rf '" + account + "/pkg' '" + account + "/victim' && mkdir -p '" + account +
+                                          "/victim' && echo keep > '" + account + "/victim/target.txt'"),
+                  0);
+        if (std::string(c.link) != "pkg") std::filesystem::create_directories(account + "/pkg");
+        std::filesystem::create_symlink(c.target, account + "/" + c.link);
+        ASSERT_EQ(testsupport::RunCommand("chmod -R 777 '" + account + "/victim' && chmod 777 '" + account + "/pkg/'"), 0);
+        const size_t errors_before = recorder_.Errors().size();
+        install_log log;
+        ftp_.MarkLog();
+
+        EXPECT_FALSE(Upload(*NewPool(false, false, "pkg", &log), account_, 2));
+        const auto errors = recorder_.Errors();
+        ASSERT_EQ(errors.size(), errors_before + 1);
+        EXPECT_TRUE(errors.back().text.Contains("holds a link")) << errors.back().text;
+        EXPECT_TRUE(errors.back().text.Contains(c.named)) << errors.back().text;
+        EXPECT_EQ(ReadTree(account + "/victim"), (std::map<std::string, std::string>{{"target.txt", "keep\n"}}));
+        const std::string name = std::string(c.link).substr(std::string(c.link).rfind('/') + 1);
+        for (const std::string& command : ftp_.Commands()) {
+            EXPECT_FALSE(command.rfind("STOR", 0) == 0 && command.find(name) != std::string::npos) << command;
+            EXPECT_FALSE(command.rfind("CWD", 0) == 0 && command.size() >= name.size() &&
+                         command.compare(command.size() - name.size(), name.size(), name) == 0)
+                << command;
+        }
     }
 }
 

@@ -6,8 +6,10 @@
 
 #include "engine/ArchiveUpload.h"
 #include "engine/EngineCodes.h"
+#include "engine/HelperEntryList.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPSettings.h"
+#include "package/tar_archive.h"
 #include "support/FtpDaemon.h"
 #include "support/PhpServer.h"
 
@@ -276,7 +278,6 @@ TEST_F(ArchiveUploadTest, HelperWritesNothingOutsideThePackageFolderAndAnswersOn
     const std::string work = ftp_.AccountFolder() + "/site/pkg/helper";
     fs::create_directories(work);
     const std::string token(40, 'k');
-    WriteFile(work + "/h.php", UnpackHelperScript(token, "h.tgz", "tgz"));
     TarGz({{"app/", '5', "", ""},
            {"app/ok.txt", '0', "fine", ""},
            {"app/../../escape.txt", '0', "out", ""},
@@ -289,6 +290,10 @@ TEST_F(ArchiveUploadTest, HelperWritesNothingOutsideThePackageFolderAndAnswersOn
            {"app/dev", '3', "", ""},
            {"loose.txt", '0', "no top folder: left to FTP", ""}},
           work + "/h.tgz");
+    tar_archive reader;
+    ASSERT_TRUE(reader.OpenSection(wxString::FromUTF8(work + "/h.tgz"), 0, static_cast<int32_t>(fs::file_size(work + "/h.tgz"))));
+    WriteFile(work + "/h.php", UnpackHelperScript(token, "h.tgz", "tgz", HelperEntryList(reader)));
+    reader.CloseSection();
     // A link someone left in the package folder, pointing outside.
     fs::create_directories(InSandbox("outside"));
     fs::create_directory_symlink(InSandbox("outside"), ftp_.AccountFolder() + "/site/pkg/planted");
