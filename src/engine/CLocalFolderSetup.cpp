@@ -14,6 +14,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cerrno>
+
 CLocalFolderSetup::CLocalFolderSetup(CInstallerThread& worker)
     : worker_(worker),
       context_(worker.Context()),
@@ -51,8 +53,19 @@ void CLocalFolderSetup::RemoveStaleWorkFolders()
     CWorkFolderRecord(context_.Description(), settings_)
         .ReplaceStale(settings_.work_dir, context_.CreatedFolders(), true, [&](const wxString& path) {
             const wxString full = base_ + path;
+            // Reached through a link, the removal would empty a folder outside the local folder
+            // (inside, the removal itself does not follow links).
+            platform::TreeFailure failure;
+            if (!folder_.IsFolder(path, &failure)) {
+                if (failure.link.empty() &&
+                    (failure.error_number == ENOENT || failure.error_number == ENOTDIR))
+                    return true;
+                context_.Log().Write("Unable to remove the work folder an unfinished run left: " + path +
+                                     "\n" + localdisk::FailureText(failure) + "\n");
+                return false;
+            }
             wxLogNull quiet;
-            if (!wxFileName::DirExists(full) || wxFileName::Rmdir(full, wxPATH_RMDIR_RECURSIVE)) return true;
+            if (wxFileName::Rmdir(full, wxPATH_RMDIR_RECURSIVE)) return true;
             context_.Log().Write("Unable to remove the work folder an unfinished run left: " + path + "\n");
             return false;
         });

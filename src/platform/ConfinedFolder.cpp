@@ -67,22 +67,18 @@ bool Components(const wxString& relative, std::vector<std::string>* parts)
     return !parts->empty();
 }
 
-// An open handle of the folder that holds relative's last component, walked down from the root
-// without following any link; *leaf receives that last component.
-Handle OpenParent(const wxString& root, const wxString& relative, std::string* leaf, TreeFailure* failure)
+// An open handle of the folder reached by the first `depth` of parts, walked down from the root
+// without following any link.
+Handle OpenFolder(const wxString& root, const std::vector<std::string>& parts, size_t depth,
+                  TreeFailure* failure)
 {
-    std::vector<std::string> parts;
-    if (!Components(relative, &parts)) {
-        Fail(failure, EINVAL);
-        return Handle();
-    }
     Handle folder(::open(BytesFromText(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) {
         Fail(failure, errno);
         return Handle();
     }
     wxString walked = root;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    for (size_t i = 0; i < depth; ++i) {
         walked += TextFromBytes(parts[i]);
         Handle next(
             ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -97,8 +93,20 @@ Handle OpenParent(const wxString& root, const wxString& relative, std::string* l
         folder = std::move(next);
         walked += "/";
     }
-    *leaf = parts.back();
     return folder;
+}
+
+// An open handle of the folder that holds relative's last component; *leaf receives that
+// component.
+Handle OpenParent(const wxString& root, const wxString& relative, std::string* leaf, TreeFailure* failure)
+{
+    std::vector<std::string> parts;
+    if (!Components(relative, &parts)) {
+        Fail(failure, EINVAL);
+        return Handle();
+    }
+    *leaf = parts.back();
+    return OpenFolder(root, parts, parts.size() - 1, failure);
 }
 
 }  // namespace
@@ -126,6 +134,13 @@ ConfinedFolder::Made ConfinedFolder::MakeFolder(const wxString& relative, TreeFa
         return Made::Failed;
     }
     return Made::Exists;
+}
+
+bool ConfinedFolder::IsFolder(const wxString& relative, TreeFailure* failure) const
+{
+    std::vector<std::string> parts;
+    if (!Components(relative, &parts)) return Fail(failure, EINVAL);
+    return OpenFolder(root_, parts, parts.size(), failure).get() >= 0;
 }
 
 bool ConfinedFolder::CreateFile(const wxString& relative, wxFile* file, TreeFailure* failure) const

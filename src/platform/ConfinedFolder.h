@@ -43,6 +43,9 @@ public:
     // Replaces whatever is at relative by a new empty file open for writing (mode 0666 less the
     // umask, as an ordinary create).
     bool CreateFile(const wxString& relative, wxFile* file, TreeFailure* failure) const;
+    // True when relative is a folder reached without any link on the way (its own name included);
+    // false with ENOENT when it is missing, ELOOP and the link when a link stands on the way.
+    bool IsFolder(const wxString& relative, TreeFailure* failure) const;
     // CreateFile, then all of bytes written and the file closed.
     bool WriteFile(const wxString& relative, const std::string& bytes, TreeFailure* failure) const;
 

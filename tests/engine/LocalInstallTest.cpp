@@ -411,6 +411,22 @@ TEST_F(LocalInstallTest, LinksInTheTargetAreNeverWrittenThrough)
     }
 }
 
+// The work folder an unfinished run left goes before the next run makes its own; reached through
+// a link at the package folder it is someone else's folder outside the target: left alone.
+TEST_F(LocalInstallTest, StaleWorkFolderBehindALinkIsLeftAlone)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
+    UseLocalFolder(InSandbox("target"));
+    const install_settings settings = installer_->TakeSettings();
+    WriteFile(InSandbox("outside/krw-work-dir-1/data.txt"), "outside");
+    fs::create_directory_symlink(InSandbox("outside"), InSandbox("target/app"));
+    CWorkFolderRecord(installer_->Description(), settings).Add(settings.package_folder_name + "/krw-work-dir-1", true);
+    const auto outside_before = ReadTree(InSandbox("outside"));
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
+    EXPECT_EQ(ReadTree(InSandbox("outside")), outside_before);
+    EXPECT_TRUE(listener_.TextOf(ReportKind::TestFailed).Contains("symbolic link"));
+}
+
 // An archive may hold a name twice; the later entry is the one that stays. A large later entry
 // is copied on the unpack's own thread while the earlier small one may still wait for a writer
 // thread behind many others.
