@@ -232,6 +232,18 @@ int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::strin
     return result;
 }
 
+int CCurlClient::PostFields(const wxString& url, const std::string& body, std::string& received, bool withRetry)
+{
+    received_.clear();
+    const int result = Transfer(url, Kind::Fetch, false, withRetry, [&](CURL* handle) {
+        curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    });
+    if (result == CURLE_OK) received = received_;
+    return result;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shapes of a transfer
 

@@ -84,6 +84,10 @@ public:
 
     // HTTP POST of form on a handle of its own; received is replaced only on success. No retry.
     int PostForm(const wxString& url, const CCurlForm& form, std::string& received);
+    // HTTP POST of body (application/x-www-form-urlencoded, already escaped) on a handle of its
+    // own, so that what it carries stays out of the URL and the web server's access log.
+    // received is replaced only on success. Retry only with withRetry.
+    int PostFields(const wxString& url, const std::string& body, std::string& received, bool withRetry);
 
     // curl_easy_strerror of the last result, followed by libcurl's particulars in brackets when
     // it gave any ("Couldn't connect to server (Failed to connect to ... Connection refused)").
