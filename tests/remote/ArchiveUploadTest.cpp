@@ -374,21 +374,16 @@ TEST_F(ArchiveUploadTest, AFailedUploadTriesArchiveModeOnceAndLeavesNothingOfIt)
 }
 
 // A small quota (the scripted server's: the account's files may hold so many bytes): the
-// application fits, the archive beside it does not (many tiny files make an archive larger than
-// they are). Auto mode must end file by file with the archive gone, not fail on a full account.
+// application fits with room to spare, but not the archive beside the unpack helper. Auto mode
+// must end file by file with the archive gone, not fail on a full account.
 TEST_F(ArchiveUploadTest, ASmallQuotaEndsFileByFileWithTheArchiveRemoved)
 {
-    std::map<std::string, std::string> files = {{"index.php", "<?php echo 1;"}};
-    size_t bytes = 0;
-    for (int i = 0; i < 1500; ++i) {
-        const std::string name = "t/d" + std::to_string(i % 30) + "/f" + std::to_string(i) + ".txt";
-        files[name] = Noise(8, i);
-        bytes += 8;
-    }
+    const std::map<std::string, std::string> files = {{"index.php", "<?php echo 1;"}, {"data/n.bin", Noise(400000, 7)}};
+    const size_t helper = UnpackHelperScript(std::string(64, 't'), std::string(64, 'k'), "a", "s", "l", "tgz").size();
+    ASSERT_GT(helper, 16000u) << "the margin below assumes a helper of some size";
+    const size_t quota = 400000 + 13 + 8000;  // the files, the work folder's two scripts, less than half a helper
     upload_as_archive_ = true;
     BuildAndOpen(files);
-    ASSERT_GT(table_.archive_size, bytes + 60000) << "the archive would fit where the files fit";
-    const size_t quota = bytes + (table_.archive_size - bytes) / 2;
     testsupport::ScriptedFtpServer ftp;
     ASSERT_TRUE(ftp.Start(InSandbox("quota-ftp"), {"quota=" + std::to_string(quota)})) << ftp.Error();
     // PHP as root, like the scripted server: FTP manages what PHP makes.
