@@ -5,6 +5,7 @@
 #include "RemoteFixture.h"
 
 #include "engine/ArchiveUpload.h"
+#include "engine/CBatchSequence.h"
 #include "engine/EngineCodes.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPSettings.h"
@@ -351,9 +352,10 @@ TEST_F(ArchiveUploadTest, ForgedReplayedOrAlteredAnswersLeaveTheFilesToFtp)
     }
 }
 
-// The upload fails for good (a folder of the package that neither PHP nor FTP may write): archive
-// mode is tried once, its helper goes as soon as the unpack ends, and the retries after the
-// halving of the connections go file by file without placing another helper.
+// The upload fails for good (a folder of the package that neither PHP nor FTP may write, so a
+// 553): archive mode is tried once, its helper goes as soon as the unpack ends, the retries after
+// the halving of the connections go file by file without placing another helper, and the failed
+// installation ends with the tidy: nothing of the driver is left on the server.
 TEST_F(ArchiveUploadTest, AFailedUploadTriesArchiveModeOnceAndLeavesNothingOfIt)
 {
     StartWeb();
@@ -361,9 +363,13 @@ TEST_F(ArchiveUploadTest, AFailedUploadTriesArchiveModeOnceAndLeavesNothingOfIt)
     fs::create_directories(Package() + "/lib/m0");
     fs::permissions(Package() + "/lib/m0", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                                fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_FALSE(UploadLikeTheProgressPage());
+    CBatchSequence run(*installer_);  // the whole installation: Retry? gets No
+    run.on_report = [this](const CEngineEvent& event) { recorder_.Record(event); };
+    EXPECT_EQ(run.Run(SequenceOptions()), OUTCOME_FAILED);
     EXPECT_TRUE(recorder_.Has(ReportKind::Error, ERROR_TOO_MANY_CONNECTIONS)) << Log(*installer_);
     EXPECT_EQ(DriverFilesLeft(ftp_.AccountFolder()), std::vector<std::string>());
+    for (const auto& entry : fs::directory_iterator(Package()))
+        EXPECT_EQ(entry.path().filename().string().rfind("krw-work-dir-", 0), std::string::npos) << "no tidy";
     const std::string log = Log(*installer_);
     EXPECT_EQ(Count(log, "Upload mode: archive ("), 1u) << log;
     EXPECT_GE(Count(log, "Upload mode: files (archive mode was tried once in this installation already)"), 1u) << log;
