@@ -538,7 +538,7 @@ std::map<wxString, int64_t> CArchiveUpload::ListedSizes(const std::vector<wxStri
         if (!worker_.KeepGoing()) break;
         std::string listing;
         const wxString url = folder.empty() ? base : base + URLPath(folder) + "/";
-        if (client_.GetURLTimeout(url, listing, 120, true) != CURLE_OK) {
+        if (client_.GetFullListing(url, listing, 120, true) != CURLE_OK) {
             context_.Log().Write("FTP listing failed for " + folder + ": " + client_.GetErrorText() + "\n");
             continue;
         }

@@ -148,6 +148,18 @@ int CCurlClient::GetNameList(const wxString& folderUrl, std::string& received, b
     return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, 30, true);
 }
 
+int CCurlClient::GetFullListing(const wxString& folderUrl, std::string& received, long limitSeconds, bool keepHandle)
+{
+    received_.clear();
+    const int result = Transfer(WithTrailingSlash(folderUrl), Kind::Fetch, keepHandle, false, [&](CURL* handle) {
+        curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "LIST -a");
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, limitSeconds);
+    });
+    if (result == CURLE_OK) received = received_;
+    return result;
+}
+
 int CCurlClient::FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle)
 {
     return RunCommands(WithTrailingSlash(baseUrl + path), wxArrayString(), keepHandle, false);

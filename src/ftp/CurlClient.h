@@ -54,6 +54,10 @@ public:
     // As GetURL with an overall time limit in seconds; -1 sets none. No retry.
     int GetURLTimeout(const wxString& url, std::string& received, long limitSeconds, bool keepHandle);
 
+    // The long listing of an FTP folder with its hidden entries ("LIST -a"; servers hide names
+    // that start with a dot from a plain LIST), within limitSeconds. received is replaced only on
+    // success. No retry.
+    int GetFullListing(const wxString& folderUrl, std::string& received, long limitSeconds, bool keepHandle);
     // The names in an FTP folder (NLST of folderUrl, one per line, as the server gives them),
     // within 30 seconds. received is replaced only on success. No retry.
     int GetNameList(const wxString& folderUrl, std::string& received, bool keepHandle);

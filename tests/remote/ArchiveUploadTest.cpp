@@ -37,6 +37,7 @@ std::map<std::string, std::string> Application()
         {"index.php", "<?php echo 'hello';"},
         {"empty.txt", ""},
         {"a name with blanks.txt", "blanks"},
+        {"lib/.htaccess", "Require all denied"},  // a plain LIST leaves it out
         {"data/", ""},
         {"lib/big.bin", std::string(200000, 'b')},
     };
