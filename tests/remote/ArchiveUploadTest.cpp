@@ -582,4 +582,26 @@ TEST_F(ArchiveUploadTest, HelperWritesNothingOutsideThePackageFolderAndAnswersOn
     EXPECT_TRUE(helper.status == 404 || helper.status == 410) << helper.status;
 }
 
+// Where PHP may not remove the helper (a sticky work folder of another owner), its end still
+// holds: the end mark in its state refuses every later request, valid token or not.
+TEST_F(ArchiveUploadTest, AHelperThatCannotRemoveItselfRefusesEveryRequestAfterItsEnd)
+{
+    StartWeb("ftp");
+    const std::string work = ftp_.AccountFolder() + "/site/pkg/helper";
+    fs::create_directories(work);
+    fs::permissions(work, fs::perms::all | fs::perms::sticky_bit);
+    const std::string token(40, 't');
+    const std::string key(64, 'k');
+    WriteFile(work + "/h.php", UnpackHelperScript(token, key, "a.tgz", "s.state", "l.files", "tgz"));
+    HelperClient helper(web_.Url("site/pkg/helper/h.php"), token, key);
+    ASSERT_EQ(helper.Ask("cmd=end"), "ok\n");
+    EXPECT_TRUE(fs::exists(work + "/h.php")) << "the test needs a helper that stays";
+    for (const char* command : {"cmd=unpack", "cmd=list&from=0", "cmd=probe&name=tw-probe-12345678", "cmd=end"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(helper.Ask(command), "not authentic: ended\n");
+        EXPECT_EQ(helper.status, 410);
+    }
+    EXPECT_FALSE(fs::exists(ftp_.AccountFolder() + "/site/pkg/tw-probe-12345678"));
+}
+
 }  // namespace
