@@ -3,8 +3,12 @@
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskContext.h"
 #include "engine/CTransferProgress.h"
+#include "engine/FTPRemoval.h"
 #include "engine/HelperEntryList.h"
+#include "engine/progress_flags.h"
 #include "engine/created_paths.h"
+#include "ftp/ParseListing.h"
+#include "ftp/ServerText.h"
 #include "ftp/URLPath.h"
 #include "ftp/UploadSource.h"
 #include "ftp/server_capabilities.h"
@@ -19,13 +23,19 @@
 #include "platform/UrlEscaping.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 #include <zlib.h>
 
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <random>
+#include <set>
 
 extern const char kUnpackHelperScript[];
 extern const unsigned long kUnpackHelperScript_size;
@@ -36,12 +46,33 @@ namespace {
 // moves on or fails, so this only stops a helper that keeps answering without getting anywhere.
 constexpr int kStalledRequests = 5;
 
+// Secrets and names the web must not guess: from the system's cryptographic generator.
 wxString RandomHex(int bytes)
 {
-    std::random_device device;
+    std::vector<unsigned char> random(static_cast<size_t>(bytes));
+    if (RAND_bytes(random.data(), bytes) != 1) {
+        std::random_device device;
+        for (unsigned char& byte : random) byte = static_cast<unsigned char>(device());
+    }
     wxString text;
-    for (int i = 0; i < bytes; i += 4) text += wxString::Format("%08x", static_cast<unsigned>(device()));
-    return text.Left(bytes * 2);
+    for (unsigned char byte : random) text += wxString::Format("%02x", byte);
+    return text;
+}
+
+std::string HmacHex(const std::string& key, const std::string& data)
+{
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+             data.size(), mac, &length) == nullptr)
+        return std::string();
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += kDigits[mac[i] >> 4];
+        text += kDigits[mac[i] & 15];
+    }
+    return text;
 }
 
 // The archive section of the installation executable, for PutFile.
@@ -77,7 +108,8 @@ std::string FirstLine(const std::string& text, std::string* rest)
 
 }  // namespace
 
-std::string UnpackHelperScript(const wxString& token, const wxString& archive_name, const wxString& kind,
+std::string UnpackHelperScript(const wxString& token, const wxString& key, const wxString& archive_name,
+                               const wxString& state_name, const wxString& list_name, const wxString& kind,
                                const std::string& entry_list)
 {
     std::string script(kUnpackHelperScript, kUnpackHelperScript_size);
@@ -86,10 +118,26 @@ std::string UnpackHelperScript(const wxString& token, const wxString& archive_na
         if (at != std::string::npos) script.replace(at, mark.size(), value.ToStdString());
     };
     fill("@TOKEN@", token);
+    fill("@KEY@", key);
     fill("@ARCHIVE@", archive_name);
+    fill("@STATE@", state_name);
+    fill("@LIST@", list_name);
     fill("@KIND@", kind);
     // The script ends with __halt_compiler(); what follows is data to it, never code.
     return script + entry_list;
+}
+
+bool HelperAnswerAuthentic(const std::string& answer, const wxString& nonce, const wxString& key, std::string* body)
+{
+    constexpr size_t kMacLine = 4 + 64 + 1;  // "mac " HEX "\n"
+    if (answer.size() < kMacLine || answer.back() != '\n') return false;
+    const size_t start = answer.size() - kMacLine;
+    if ((start != 0 && answer[start - 1] != '\n') || answer.compare(start, 4, "mac ") != 0) return false;
+    const std::string text = answer.substr(0, start);
+    const std::string expected = HmacHex(key.ToStdString(), nonce.ToStdString() + "\n" + text);
+    if (expected.size() != 64 || CRYPTO_memcmp(expected.data(), answer.data() + start + 4, 64) != 0) return false;
+    *body = text;
+    return true;
 }
 
 bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpload::FileSum>* listed)
@@ -125,6 +173,9 @@ CArchiveUpload::CArchiveUpload(CInstallerThread& worker, const install_settings&
 
 CArchiveUpload::~CArchiveUpload()
 {
+    // Whichever way the upload left archive mode (a cancel between the choice and the unpack, an
+    // archive that would not open), nothing of it stays on the server.
+    Retire();
     client_.CloseHandle();
 }
 
@@ -134,7 +185,7 @@ wxString CArchiveUpload::Refuse(const wxString& reason)
     return reason;
 }
 
-bool CArchiveUpload::Choose()
+bool CArchiveUpload::Choose(const std::vector<FTPWorkItem>& work_list)
 {
     const package_description& description = context_.Description();
     switch (settings_.upload_mode) {
@@ -168,8 +219,20 @@ bool CArchiveUpload::Choose()
         Refuse("the FTP account cannot overwrite, delete or remove what it uploads");
         return false;
     }
+    // Decided before anything goes to the server: a retry (or a halving of the connections)
+    // places no second helper.
+    if (context_.Progress().archive_mode_tried) {
+        Refuse("archive mode was tried once in this installation already");
+        return false;
+    }
+    if (EarlierFilesLeft(work_list)) {
+        context_.Log().Write("Archive mode left out: an earlier run uploaded files already\n");
+        return false;
+    }
+    context_.Progress().archive_mode_tried = true;
     wxString reason;
     if (!PlaceHelper(&reason) || !ProveSafe(&reason)) {
+        Retire();
         Refuse(reason);
         return false;
     }
@@ -179,6 +242,14 @@ bool CArchiveUpload::Choose()
                                                                                     : "archive mode chosen in the settings",
                                           caps.chmod_works ? "given permissions, " : ""));
     return true;
+}
+
+bool CArchiveUpload::EarlierFilesLeft(const std::vector<FTPWorkItem>& work_list) const
+{
+    install_log& log = context_.Log();
+    for (const FTPWorkItem& item : work_list)
+        if (!item.IsFolder() && log.IsDone(kRemoteItem, item.Path())) return true;
+    return false;
 }
 
 wxString CArchiveUpload::ServerPath(const wxString& name) const
@@ -195,35 +266,52 @@ void CArchiveUpload::Record(const wxString& name)
 bool CArchiveUpload::PlaceHelper(wxString* reason)
 {
     token_ = RandomHex(32);
-    base_name_ = "tw-unpack-" + RandomHex(12);
-    archive_name_ = base_name_ + (context_.GetArchiveKind() == ArchiveZip ? ".zip" : ".tgz");
-    const std::string script =
-        UnpackHelperScript(token_, archive_name_, context_.GetArchiveKind() == ArchiveZip ? "zip" : "tgz",
-                           HelperEntryList(context_.Sections(), context_.GetArchiveKind(), [this] { return worker_.KeepGoing(); }));
-    const wxString name = base_name_ + ".php";
-    Record(name);
-    if (client_.PutData(settings_.FtpLoginDirUrl() + URLPath(ServerPath(name)), script.data(), script.size(), true,
-                        true) != CURLE_OK) {
+    key_ = RandomHex(32);
+    // Each name random on its own: the helper's (which an access log may show) tells nothing of
+    // the others.
+    helper_name_ = "tw-unpack-" + RandomHex(16) + ".php";
+    archive_name_ = "tw-unpack-" + RandomHex(16) + (context_.GetArchiveKind() == ArchiveZip ? ".zip" : ".tgz");
+    state_name_ = "tw-unpack-" + RandomHex(16) + ".state";
+    list_name_ = "tw-unpack-" + RandomHex(16) + ".files";
+    const std::string script = UnpackHelperScript(
+        token_, key_, archive_name_, state_name_, list_name_, context_.GetArchiveKind() == ArchiveZip ? "zip" : "tgz",
+        HelperEntryList(context_.Sections(), context_.GetArchiveKind(), [this] { return worker_.KeepGoing(); }));
+    // The side files are made by the helper, if at all: recorded before, so the tidy looks for them.
+    Record(helper_name_);
+    Record(state_name_);
+    Record(list_name_);
+    placed_ = true;
+    if (client_.PutData(settings_.FtpLoginDirUrl() + URLPath(ServerPath(helper_name_)), script.data(), script.size(),
+                        true, true) != CURLE_OK) {
         *reason = "the unpack helper could not be uploaded: " + client_.GetErrorText();
         return false;
     }
-    helper_url_ = settings_.WebUrl() + EncodeSpaces(settings_.work_dir) + "/" + name + "?t=" + token_;
+    helper_url_ = settings_.WebUrl() + EncodeSpaces(settings_.work_dir) + "/" + helper_name_;
     return true;
 }
 
-bool CArchiveUpload::Ask(const wxString& query, wxString* first, std::string* rest)
+bool CArchiveUpload::Ask(const wxString& fields, wxString* first, std::string* rest)
 {
+    const wxString nonce = RandomHex(16);
+    const std::string body = ("t=" + token_ + "&n=" + nonce + "&" + fields).ToStdString();
     std::string received;
-    const int result = client_.GetURL(helper_url_ + "&" + query, received, true);
+    answering_ = false;
+    const int result = client_.PostFields(helper_url_, body, received, true);
     if (result != CURLE_OK) {
         *first = "the web address does not answer: " + client_.GetErrorText();
         return false;
     }
+    answering_ = true;
     if (client_.GetResponseCode() != 200) {
         *first = wxString::Format("the unpack helper answered HTTP %d", client_.GetResponseCode());
         return false;
     }
-    *first = wxString::FromUTF8(FirstLine(received, rest).c_str());
+    std::string text;
+    if (!HelperAnswerAuthentic(received, nonce, key_, &text)) {
+        *first = "the answer does not come from the unpack helper (no valid mac for this request)";
+        return false;
+    }
+    *first = wxString::FromUTF8(FirstLine(text, rest).c_str());
     if (first->StartsWith("error ")) {
         *first = "the unpack helper says: " + first->Mid(6);
         return false;
@@ -295,7 +383,6 @@ int CArchiveUpload::RunSteps()
     const int64_t total = context_.ArchiveTotal();
     progress.SetOverallTotal(total);
     long long last = -1;
-    bool recorded = false;
     for (int stalled = 0; stalled < kStalledRequests;) {
         if (!worker_.KeepGoing()) return -1;
         wxString answer;
@@ -303,12 +390,6 @@ int CArchiveUpload::RunSteps()
         if (!Ask("cmd=unpack", &answer, &rest)) {
             context_.Log().Write("Archive unpack failed: " + answer + "\n");
             return 0;
-        }
-        if (!recorded) {
-            // The helper's own files exist from its first step on.
-            Record(base_name_ + ".state");
-            Record(base_name_ + ".files");
-            recorded = true;
         }
         if (answer.StartsWith("done ")) {
             wxStringTokenizer lines(wxString::FromUTF8(rest.c_str()), "\n");
@@ -340,7 +421,11 @@ int CArchiveUpload::FetchList(std::map<wxString, FileSum>* listed)
             context_.Log().Write("Archive check failed: " + (answer.empty() ? wxString("unreadable file list") : answer) + "\n");
             return 0;
         }
-        if (answer == "end") return 1;
+        if (answer == "end") {
+            // The helper removed itself and its files before it gave its last answer.
+            ended_ = true;
+            return 1;
+        }
         long next = 0;
         if (!answer.StartsWith("next ") || !answer.Mid(5).ToLong(&next)) {
             context_.Log().Write("Archive check failed: unexpected answer " + answer + "\n");
@@ -353,15 +438,20 @@ int CArchiveUpload::FetchList(std::map<wxString, FileSum>* listed)
     return 0;
 }
 
+namespace {
+
+// Retires the helper on every way out of the unpack.
+struct HelperRetirer {
+    std::function<void()> retire;
+    ~HelperRetirer() { retire(); }
+};
+
+}  // namespace
+
 bool CArchiveUpload::Unpack(const std::vector<FTPWorkItem>& work_list, archive& reader)
 {
+    HelperRetirer retirer{[this] { Retire(); }};
     install_log& log = context_.Log();
-    for (const FTPWorkItem& item : work_list) {
-        if (!item.IsFolder() && log.IsDone(kRemoteItem, item.Path())) {
-            log.Write("Archive mode left out: an earlier run uploaded files already\n");
-            return true;
-        }
-    }
     // What the archive holds, with the CRC-32 of every file, keyed like the helper's list.
     const wxString& folder = settings_.package_folder_name;
     const wxString prefix = folder.empty() ? wxString() : folder + "/";
@@ -403,15 +493,27 @@ bool CArchiveUpload::Unpack(const std::vector<FTPWorkItem>& work_list, archive& 
     const int checked = FetchList(&listed);
     if (checked <= 0) return checked == 0;
 
+    // The helper's word is checked against FTP's: each file's size in its folder's listing.
+    std::set<wxString> folders;
+    for (const auto& [path, sum] : expected) {
+        const wxString parent = (prefix + path).BeforeLast('/');
+        folders.insert(parent);
+    }
+    const std::map<wxString, int64_t> ftp_sizes = ListedSizes(std::vector<wxString>(folders.begin(), folders.end()));
+
     int verified = 0;
     int again = 0;
     for (const auto& [path, sum] : expected) {
         const auto found = listed.find(path);
         const auto step = steps.find(prefix + path);
-        if (found != listed.end() && found->second.size == sum.size && found->second.crc == sum.crc &&
-            step != steps.end()) {
+        const auto ftp = ftp_sizes.find(prefix + path);
+        const bool as_listed = found != listed.end() && found->second.size == sum.size && found->second.crc == sum.crc;
+        if (as_listed && step != steps.end() && ftp != ftp_sizes.end() && ftp->second == sum.size) {
             log.MarkDone(step->second);
             ++verified;
+        } else if (as_listed) {
+            log.Write("Not confirmed by the FTP listing, to upload again: " + prefix + path + "\n");
+            ++again;
         } else {
             log.Write("Not as in the archive, to upload again: " + prefix + path + "\n");
             ++again;
@@ -430,4 +532,63 @@ bool CArchiveUpload::Unpack(const std::vector<FTPWorkItem>& work_list, archive& 
                                "archive, %d to upload again over FTP\n",
                                verified, static_cast<int>(steps.size()) - verified));
     return true;
+}
+
+std::map<wxString, int64_t> CArchiveUpload::ListedSizes(const std::vector<wxString>& folders)
+{
+    std::map<wxString, int64_t> sizes;
+    const wxString base = settings_.FtpLoginDirUrl();
+    for (const wxString& folder : folders) {
+        if (!worker_.KeepGoing()) break;
+        std::string listing;
+        const wxString url = folder.empty() ? base : base + URLPath(folder) + "/";
+        if (client_.GetFullListing(url, listing, 120, true) != CURLE_OK) {
+            context_.Log().Write("FTP listing failed for " + folder + ": " + client_.GetErrorText() + "\n");
+            continue;
+        }
+        size_t at = 0;
+        while (at < listing.size()) {
+            size_t end = listing.find('\n', at);
+            if (end == std::string::npos) end = listing.size();
+            std::string line = listing.substr(at, end - at);
+            at = end + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const ListingLine parsed = ParseListingLine(line);
+            // Plain files only: a link where a file should be confirms nothing.
+            if (!parsed.parsed || parsed.type != '-' || parsed.size < 0) continue;
+            const wxString name = wxString::FromUTF8(parsed.name.c_str());
+            sizes[folder.empty() ? name : folder + "/" + name] = parsed.size;
+        }
+    }
+    return sizes;
+}
+
+void CArchiveUpload::Retire()
+{
+    if (!placed_) return;
+    placed_ = false;
+    // A helper that has not ended itself is asked to, while it still answers: it can remove what
+    // PHP made even where FTP could not. A cancel does not wait for the web server.
+    if (!ended_ && answering_ && worker_.KeepGoing()) {
+        wxString answer;
+        Ask("cmd=end", &answer, nullptr);
+    }
+    CFTPRemoval removal(worker_);
+    int left = 0;
+    for (const wxString& name : {helper_name_, archive_name_, state_name_, list_name_}) {
+        const wxString path = ServerPath(name);
+        for (const created_path& entry : context_.CreatedFiles().Entries()) {
+            if (entry.path != path) continue;
+            int reply = 0;
+            if (removal.RemoveEntry(entry, false, &reply)) context_.CreatedFiles().Remove(entry);
+            else ++left;
+            break;
+        }
+    }
+    if (left == 0)
+        context_.Log().Write("Archive mode ended: the unpack helper, the archive and the helper's files are removed\n");
+    else
+        context_.Log().Write(wxString::Format("Archive mode ended: %d of the unpack helper's files could not be "
+                                              "removed over FTP; the tidy tries again\n",
+                                              left));
 }

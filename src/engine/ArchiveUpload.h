@@ -7,13 +7,24 @@
 // on the way leaves the whole package to that upload.
 //
 // Choose() decides, and logs why: the upload mode of the settings, the package's "Upload as
-// archive" flag (for auto), the archive kind, a web address, and a test on the server: the helper
-// makes a folder and a file in the package folder, and over FTP that file must be overwritten and
-// deleted, both must take permissions (when the server allows SITE CHMOD) and the folder must be
-// removed. Otherwise the account could not manage what PHP unpacks.
+// archive" flag (for auto), the archive kind, a web address, whether an earlier attempt left
+// files already (or archive mode was tried once in this installation: a retry goes file by file),
+// and only then a test on the server: the helper makes a folder and a file in the package folder,
+// and over FTP that file must be overwritten and deleted, both must take permissions (when the
+// server allows SITE CHMOD) and the folder must be removed. Otherwise the account could not manage
+// what PHP unpacks.
+//
+// The helper is not trusted on its word. Its requests go as POST fields (token, a fresh nonce,
+// the command), never in the URL; each answer must end with "mac HEX", an HMAC-SHA256 of the
+// nonce and the answer keyed with a secret that travels only inside the helper file over FTP, so
+// a web server that forges or replays answers is found out. A file the helper lists counts only
+// when its size also agrees with the FTP listing of its folder. Whatever does not check out goes
+// file by file.
 //
 // Everything placed in the work folder (helper, archive, the helper's state and file list) is in
-// the created-file list for the tidy; every file and folder of the archive is in the created-items
+// the created-file list for the tidy, and is removed as soon as the unpack ends, whatever its
+// outcome, before any file goes by FTP: nothing of archive mode stays live on the server while
+// the rest of the installation runs. Every file and folder of the archive is in the created-items
 // list before the unpack starts, so that removal and rollback reach all of them.
 // Runs on the worker's thread.
 #include "ftp/CurlClient.h"
@@ -39,9 +50,12 @@ public:
     CArchiveUpload& operator=(const CArchiveUpload&) = delete;
 
     // True for archive mode: the helper is in the work folder and the server passed the test.
-    bool Choose();
+    // work_list: the pool's, to see whether an earlier attempt uploaded files already.
+    bool Choose(const std::vector<FTPWorkItem>& work_list);
     // Unpacks on the server and checks the result; reader is the archive, opened at its start.
     // False only when cancelled; a failure on the server is logged and leaves the files to FTP.
+    // Either way the helper and its files are gone from the server (or left to the tidy when FTP
+    // cannot remove them) when it returns.
     bool Unpack(const std::vector<FTPWorkItem>& work_list, archive& reader);
     // After Unpack: every file and folder of the work list is on the server as in the archive,
     // nothing is left for FTP.
@@ -55,16 +69,23 @@ public:
 
 private:
     wxString Refuse(const wxString& reason);
+    bool EarlierFilesLeft(const std::vector<FTPWorkItem>& work_list) const;
     bool PlaceHelper(wxString* reason);
     bool ProveSafe(wxString* reason);
     bool RemoteCheck(const wxString& probe, wxString* reason);
-    // One request of the helper: the answer's first line and the rest. False (with the reason in
-    // *first) on a transfer or HTTP failure or an "error" answer.
-    bool Ask(const wxString& query, wxString* first, std::string* rest);
+    // One request of the helper (fields: the command's, form-encoded): the answer's first line
+    // and the rest. False (with the reason in *first) on a transfer or HTTP failure, an answer
+    // that is not authentic, or an "error" answer.
+    bool Ask(const wxString& fields, wxString* first, std::string* rest);
     bool UploadArchive();
     // Steps of the helper until done. 1 done, 0 failed (logged), -1 cancelled.
     int RunSteps();
     int FetchList(std::map<wxString, FileSum>* listed);
+    // Sizes of the plain files in the FTP listings of folders (paths below the login folder),
+    // keyed by their paths; a folder whose listing cannot be had adds nothing.
+    std::map<wxString, int64_t> ListedSizes(const std::vector<wxString>& folders);
+    // Ends the helper and removes it and its files over FTP (what will not go stays for the tidy).
+    void Retire();
     wxString ServerPath(const wxString& name) const;
     void Record(const wxString& name);
 
@@ -73,9 +94,15 @@ private:
     install_settings settings_;
     CCurlClient client_;
     wxString token_;
-    wxString base_name_;    // helper, archive and the helper's files share it
-    wxString helper_url_;   // with credentials: requests only
+    wxString key_;          // the answers' HMAC key: only ever inside the helper file
+    wxString helper_name_;  // the helper and its side files: each name random on its own
     wxString archive_name_;
+    wxString state_name_;
+    wxString list_name_;
+    wxString helper_url_;   // with credentials: requests only
+    bool placed_ = false;   // the helper may be on the server
+    bool ended_ = false;    // the helper said it removed itself (its last list answer)
+    bool answering_ = false;  // the last request got an HTTP answer
     bool complete_ = false;
 };
 
@@ -83,7 +110,14 @@ private:
 // that does not read.
 bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpload::FileSum>* listed);
 
-// The unpack helper script with its token, the archive's name beside it and the archive kind
-// ("tgz" or "zip") filled in, and the entries it may write (HelperEntryList.h) at its end.
-std::string UnpackHelperScript(const wxString& token, const wxString& archive_name, const wxString& kind,
+// The answer of the helper to the request with nonce, checked against its last line "mac HEX"
+// (HMAC-SHA256 keyed with key over nonce, "\n" and the text before that line, compared in
+// constant time); *body gets that text. False for a missing, malformed or wrong mac.
+bool HelperAnswerAuthentic(const std::string& answer, const wxString& nonce, const wxString& key, std::string* body);
+
+// The unpack helper script with its token, answer key, archive kind ("tgz" or "zip") and the
+// names of the archive, the state file and the file list beside it filled in, and the entries it
+// may write (HelperEntryList.h) at its end.
+std::string UnpackHelperScript(const wxString& token, const wxString& key, const wxString& archive_name,
+                               const wxString& state_name, const wxString& list_name, const wxString& kind,
                                const std::string& entry_list);

@@ -418,7 +418,7 @@ void CInstallSequence::Impl::OnError(const CEngineEvent& event)
                 front_.ShowNotice(NOTICE_CONNECTIONS_REDUCED, wxString::Format("%i", connections / 2));
                 StartStep(STEP_UPLOAD);
             } else {
-                AskRetry(STEP_UPLOAD, event.code, text + retry, text, false);
+                AskRetry(STEP_UPLOAD, event.code, text + retry, text, true);
             }
             break;
         }
@@ -427,7 +427,7 @@ void CInstallSequence::Impl::OnError(const CEngineEvent& event)
             installer_.CancelCurrent();
             const wxString message = Translate("An error was encountered while setting permissions on the FTP server.\n") +
                                      Translate("The server returned the following response:\n\n") + text;
-            AskRetry(STEP_UPLOAD, event.code, message + retry, message, false);
+            AskRetry(STEP_UPLOAD, event.code, message + retry, message, true);
             break;
         }
         case ERROR_LOADER:

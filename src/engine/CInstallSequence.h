@@ -11,9 +11,9 @@
 //     done 6   -> the installation record (optional), finished
 //   error 0 / 2        -> Retry? Yes: the same task again; No: give up (tidy, then finished)
 //   error 240          -> resume and cancel the pool; with n >= 2 connections silently again with
-//                         n / 2, else Retry? (No: give up without the tidy)
+//                         n / 2, else Retry? (No: give up with the tidy)
 //   error 241          -> resume and cancel; Retry? Yes: task 0 again in full; No: give up
-//                         without the tidy
+//                         with the tidy (the server answered: what the run placed there goes)
 //   error 5            -> the error-report step; when the task does not go on: the Loader check
 //                         again if the alternative Loader transfer was chosen, else give up;
 //                         extra 1 names the Loader helper page

@@ -82,6 +82,7 @@ void progress_flags::Clear()
     work_folders_created = false;
     server_verified = false;
     alternative_loader = false;
+    archive_mode_tried = false;
 }
 
 CInstaller::~CInstaller()

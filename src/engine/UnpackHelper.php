@@ -1,19 +1,25 @@
 <?php
-// The installer's own unpack script. The installer uploads it into its work folder under a name
-// nobody can guess, with the archive beside it, and fills in the three values below. It answers
-// only requests that carry the token. It unpacks the archive into the folder that holds the work
-// folder (the package folder) in short steps that resume where the last one stopped, so PHP's
-// time and memory limits never cut it short, and lists what it wrote with sizes and CRC-32s so
-// the installer can check every file. It never runs, includes or evaluates anything it unpacks.
+// The installer's own unpack script. The installer uploads it over FTP into its work folder under
+// a name nobody can guess, with the archive beside it, and fills in the values below. It answers
+// only POST requests that carry the token. It unpacks the archive into the folder that holds the
+// work folder (the package folder) in short steps that resume where the last one stopped, so
+// PHP's time and memory limits never cut it short, and lists what it wrote with sizes and CRC-32s
+// so the installer can check every file. It never runs, includes or evaluates anything it unpacks.
 //
-// Requests (GET, all with t=TOKEN):
-//   cmd=probe&name=N    make folder N in the package folder and the file N/probe.txt  -> "ok"
-//   cmd=unprobe&name=N  remove them again                                          -> "ok"
+// Requests: POST (form fields in the body, never in the URL, so the token stays out of access
+// logs): t=TOKEN, n=NONCE (32 hex digits, fresh per request), cmd=..., and the command's fields.
+//   cmd=probe name=N    make folder N in the package folder and the file N/probe.txt  -> "ok"
+//   cmd=unprobe name=N  remove them again                                          -> "ok"
 //   cmd=unpack          one step -> "more BYTES" | "done FILES" followed by "refused NAME" lines
-//   cmd=list&from=I     sizes and CRC-32s of the written files from number I on
+//   cmd=list from=I     sizes and CRC-32s of the written files from number I on
 //                       -> "next I" | "end", then one "SIZE CRC32 PATH" line per file (folders
 //                       as "0 00000000 PATH/")
-// Failures answer "error TEXT"; a missing or wrong token gets 403.
+//   cmd=end             remove the archive, the side files and this script -> "ok"
+// Failures answer "error TEXT". Every answer with status 200 ends with a line "mac HEX": the
+// HMAC-SHA256, keyed with KEY, of NONCE "\n" and everything before that line. The key travels
+// only inside this file (over FTP), so the web server's word alone, or an answer recorded for an
+// earlier request, proves nothing to the installer. A missing or wrong token gets 403; once the
+// script has ended (after "end" of the list, or cmd=end) every request gets 410.
 
 error_reporting(0);
 @ini_set('display_errors', '0');
@@ -21,19 +27,34 @@ header('Content-Type: text/plain; charset=utf-8');
 header('Cache-Control: no-store');
 
 $TOKEN = '@TOKEN@';
+$KEY = '@KEY@';
 $ARCHIVE = '@ARCHIVE@';
 $KIND = '@KIND@';
+// The side files get names of their own, unrelated to this script's: knowing the script's URL
+// (an access log shows it) does not lead to the archive or to what was unpacked.
+$STATE_NAME = '@STATE@';
+$LIST_NAME = '@LIST@';
+$NONCE = '';
 
 function answer($text, $status = 200)
 {
+    global $KEY, $NONCE;
     http_response_code($status);
+    if ($status == 200) $text .= 'mac ' . hash_hmac('sha256', $NONCE . "\n" . $text, $KEY) . "\n";
     echo $text;
     exit;
 }
 
-if (strlen($TOKEN) < 32 || !isset($_GET['t']) || !is_string($_GET['t']) || !hash_equals($TOKEN, $_GET['t'])) {
+function field($name)
+{
+    return isset($_POST[$name]) && is_string($_POST[$name]) ? $_POST[$name] : '';
+}
+
+if (strlen($TOKEN) < 32 || strlen($KEY) < 32 || $_SERVER['REQUEST_METHOD'] !== 'POST' ||
+    !hash_equals($TOKEN, field('t')) || !preg_match('/^[0-9a-f]{32}$/', field('n'))) {
     answer("denied\n", 403);
 }
+$NONCE = field('n');
 
 $STARTED = microtime(true);
 $limit = (int)ini_get('max_execution_time');
@@ -42,11 +63,10 @@ $limit = (int)ini_get('max_execution_time');
 $BUDGET = $limit > 0 ? max(0.3, min(4.0, $limit * 0.3)) : 4.0;
 const CHUNK = 65536;
 
-$SELF = basename(__FILE__, '.php');
 $TARGET = dirname(__DIR__);
 $WORK = basename(__DIR__);
-$STATE_FILE = __DIR__ . '/' . $SELF . '.state';
-$LIST_FILE = __DIR__ . '/' . $SELF . '.files';
+$STATE_FILE = __DIR__ . '/' . $STATE_NAME;
+$LIST_FILE = __DIR__ . '/' . $LIST_NAME;
 
 function out_of_time()
 {
@@ -594,9 +614,27 @@ function unpack_zip(&$state)
 
 // ---- commands ----
 
-$cmd = isset($_GET['cmd']) ? (string)$_GET['cmd'] : '';
+// Removes the archive, the file list and this script, leaving the state with its end mark only
+// while this script could not be removed (so that it refuses every later request).
+function finish()
+{
+    global $ARCHIVE, $LIST_FILE, $STATE_FILE;
+    $state = load_state();
+    $state['ended'] = true;
+    @file_put_contents($STATE_FILE, json_encode($state), LOCK_EX);
+    @unlink(__DIR__ . '/' . $ARCHIVE);
+    @unlink($LIST_FILE);
+    if (@unlink(__FILE__)) @unlink($STATE_FILE);
+}
+
+$cmd = field('cmd');
+if (!empty(load_state()['ended'])) answer("ended\n", 410);
+if ($cmd === 'end') {
+    finish();
+    answer("ok\n");
+}
 if ($cmd === 'probe' || $cmd === 'unprobe') {
-    $name = isset($_GET['name']) ? (string)$_GET['name'] : '';
+    $name = field('name');
     if (!preg_match('/^[a-z0-9-]{8,64}$/', $name)) answer("error bad name\n");
     $folder = $TARGET . '/' . $name;
     if ($cmd === 'unprobe') {
@@ -617,12 +655,14 @@ if ($cmd === 'unpack') {
         save_state($state);
     }
     if (!$state['done']) answer('more ' . $state['bytes'] . "\n");
+    // Unpacked: the archive has no further use and must not stay where the web reaches it.
+    @unlink(__DIR__ . '/' . $ARCHIVE);
     $text = 'done ' . $state['files'] . "\n";
     foreach ($state['refused'] as $line) $text .= 'refused ' . $line . "\n";
     answer($text);
 }
 if ($cmd === 'list') {
-    $from = isset($_GET['from']) ? max(0, (int)$_GET['from']) : 0;
+    $from = max(0, (int)field('from'));
     $names = @file($LIST_FILE, FILE_IGNORE_NEW_LINES);
     if ($names === false) answer("error no file list\n");
     $lines = '';
@@ -639,6 +679,8 @@ if ($cmd === 'list') {
         if (!is_file($path)) continue;
         $lines .= filesize($path) . ' ' . hash_file('crc32b', $path) . ' ' . $names[$i] . "\n";
     }
+    // The last answer: nothing is left to ask, so the script ends itself before it answers.
+    finish();
     answer("end\n" . $lines);
 }
 answer("error unknown command\n");

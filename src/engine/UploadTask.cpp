@@ -120,12 +120,12 @@ bool CUploadTask::Upload()
     context_.SetArchiveTotal(pool.GetTotalBytes());
     context_.SetStoredFileCount(pool.GetFileCount());
     CArchiveUpload archive_mode(worker_, settings_);
-    const bool unpack_first = archive_mode.Choose();
+    std::vector<FTPWorkItem> items;
+    pool.CopyWorkList(items);
+    const bool unpack_first = archive_mode.Choose(items);
     if (!worker_.KeepGoing()) return false;
     if (unpack_first) {
         // What the server unpacked and the check confirmed is done; the pool sends the rest.
-        std::vector<FTPWorkItem> items;
-        pool.CopyWorkList(items);
         std::unique_ptr<archive> sums = OpenArchive();
         if (!sums) return false;
         SectionCloser closer{*sums};

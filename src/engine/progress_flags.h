@@ -10,6 +10,9 @@ struct progress_flags {
     std::atomic<bool> work_folders_created{false};  // package, work and tmp folders exist
     std::atomic<bool> server_verified{false};       // task 6 gathered the server capabilities
     std::atomic<bool> alternative_loader{false};    // use the client relay for the Loaders
+    // Not one of the six: set once the upload has placed the unpack helper. Archive mode is tried
+    // once per installation; a retry or a halving of the connections goes file by file.
+    std::atomic<bool> archive_mode_tried{false};
 
     void Clear();
 };

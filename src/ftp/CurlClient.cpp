@@ -148,12 +148,12 @@ int CCurlClient::GetNameList(const wxString& folderUrl, std::string& received, b
     return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, 30, true);
 }
 
-int CCurlClient::GetFullListing(const wxString& folderUrl, std::string& received, bool keepHandle)
+int CCurlClient::GetFullListing(const wxString& folderUrl, std::string& received, long limitSeconds, bool keepHandle)
 {
     // Plain LIST leaves out names that start with a dot (".htaccess"); most servers take "-a".
-    const int result = Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, 30, false, "LIST -a");
+    const int result = Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, limitSeconds, false, "LIST -a");
     if (result == CURLE_OK || replyCode_ < 500 || replyCode_ > 599) return result;
-    return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, 30);
+    return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, limitSeconds);
 }
 
 int CCurlClient::FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle)
@@ -236,6 +236,18 @@ int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::strin
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
     const int result = Finish(PerformOnce(handle));
+    if (result == CURLE_OK) received = received_;
+    return result;
+}
+
+int CCurlClient::PostFields(const wxString& url, const std::string& body, std::string& received, bool withRetry)
+{
+    received_.clear();
+    const int result = Transfer(url, Kind::Fetch, false, withRetry, [&](CURL* handle) {
+        curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    });
     if (result == CURLE_OK) received = received_;
     return result;
 }

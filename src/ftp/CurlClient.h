@@ -58,8 +58,9 @@ public:
     // within 30 seconds. received is replaced only on success. No retry.
     int GetNameList(const wxString& folderUrl, std::string& received, bool keepHandle);
     // The long listing of an FTP folder with its hidden entries ("LIST -a"; plain LIST when the
-    // server refuses the option), within 30 seconds. received is replaced only on success. No retry.
-    int GetFullListing(const wxString& folderUrl, std::string& received, bool keepHandle);
+    // server refuses the option), within limitSeconds. received is replaced only on success. No
+    // retry.
+    int GetFullListing(const wxString& folderUrl, std::string& received, long limitSeconds, bool keepHandle);
 
     // Logs in and changes into baseUrl + path + "/" (no second "/"); lists nothing. No retry.
     int FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle);
@@ -87,6 +88,10 @@ public:
 
     // HTTP POST of form on a handle of its own; received is replaced only on success. No retry.
     int PostForm(const wxString& url, const CCurlForm& form, std::string& received);
+    // HTTP POST of body (application/x-www-form-urlencoded, already escaped) on a handle of its
+    // own, so that what it carries stays out of the URL and the web server's access log.
+    // received is replaced only on success. Retry only with withRetry.
+    int PostFields(const wxString& url, const std::string& body, std::string& received, bool withRetry);
 
     // curl_easy_strerror of the last result, followed by libcurl's particulars in brackets when
     // it gave any ("Couldn't connect to server (Failed to connect to ... Connection refused)").

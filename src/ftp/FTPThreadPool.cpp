@@ -411,7 +411,7 @@ CFTPThreadPool::LinkCheck CFTPThreadPool::CheckNoLink(CCurlClient& client, const
     }
     lock.unlock();
     std::string reply;
-    const int result = client.GetFullListing(base + URLPath(wxString::FromUTF8(folder)), reply, true);
+    const int result = client.GetFullListing(base + URLPath(wxString::FromUTF8(folder)), reply, 30, true);
     std::set<std::string> links;
     for (const ListingEntry& entry : ParseListing(reply))
         if (entry.kind == ListingEntry::Link) links.insert(entry.rawName);

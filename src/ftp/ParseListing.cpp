@@ -3,6 +3,7 @@
 #include "ftp/ServerText.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -64,6 +65,13 @@ void CutLinkTarget(std::string& name)
     if (arrow != std::string::npos) name.resize(arrow);
 }
 
+// A field that may be the size: its number, or -1 for anything else.
+void ReadSize(const std::string& field, long long* size)
+{
+    const bool digits = !field.empty() && field.size() < 19 && field.find_first_not_of("0123456789") == std::string::npos;
+    *size = digits ? std::strtoll(field.c_str(), nullptr, 10) : -1;
+}
+
 // "drwxr-xr-x   2 owner group  512 Apr  8  1994 name" and its relatives. Fields are separated by
 // runs of blanks; the size is the last number before the month, and the name is all that follows
 // the single blank after the year or time field.
@@ -93,10 +101,13 @@ ListingLine ParseUnix(const std::string& line)
             state = Size;
             break;
         case Size:
+            ReadSize(field, &result.size);
             state = SizeOrMonth;
             break;
         case SizeOrMonth:
+            // The last number before the month is the size.
             if (IsMonth(field)) state = Day;
+            else ReadSize(field, &result.size);
             break;
         case Day:
             state = YearOrTime;

@@ -21,6 +21,7 @@ struct ListingLine {
     bool mayChangeInto = false;
     bool mayDownload = false;
     char type = 0;  // 'd', '-' or 'l' for a UNIX-style line, 0 otherwise
+    long long size = -1;  // bytes, for a UNIX-style line; -1 when the line gives none
 };
 
 ListingLine ParseListingLine(const std::string& line);

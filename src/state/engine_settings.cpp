@@ -1,5 +1,7 @@
 #include "state/engine_settings.h"
 
+#include <random>
+
 void engine_settings::ResetLocation()
 {
     ftp_host.clear();
@@ -15,9 +17,14 @@ void engine_settings::ResetLocation()
     ftp_tls_fingerprint.clear();
 }
 
-void engine_settings::NewWorkFolderName() { work_dir_name = WorkFolderName(std::time(nullptr)); }
+void engine_settings::NewWorkFolderName() { work_dir_name = WorkFolderName(); }
 
-wxString WorkFolderName(std::time_t now)
+wxString WorkFolderName()
 {
-    return wxString::Format("krw-work-dir-%lld", static_cast<long long>(now));
+    // Helper scripts answer from this folder while the installation runs: a name made from the
+    // time could be found by trying the seconds around it.
+    std::random_device random;
+    wxString name = "krw-work-dir-";
+    for (int i = 0; i < 4; ++i) name += wxString::Format("%08x", static_cast<unsigned>(random()));
+    return name;
 }

@@ -8,7 +8,6 @@
 
 #include <wx/string.h>
 
-#include <ctime>
 
 struct engine_settings {
     bool remote = true;
@@ -38,9 +37,9 @@ struct engine_settings {
     // local folder and port. Package folder name, scripts, flags and steps stay.
     void ResetLocation();
 
-    // Makes a new work folder name from the current time.
+    // Makes a new work folder name (WorkFolderName).
     void NewWorkFolderName();
 };
 
-// "krw-work-dir-" + seconds since 1970.
-wxString WorkFolderName(std::time_t now);
+// "krw-work-dir-" + 32 random hex digits: a name the web cannot guess.
+wxString WorkFolderName();

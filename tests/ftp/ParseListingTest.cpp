@@ -63,6 +63,25 @@ TEST(ParseListingLine, ReadsEachServerFormat)
     }
 }
 
+TEST(ParseListingLine, ReadsTheSizeOfAUnixLine)
+{
+    const struct {
+        const char* line;
+        long long size;
+    } cases[] = {
+        {"-rw-r--r--    1 1000     1000           12 Dec 14 16:00 index.php", 12},  // vsftpd: numeric owner and group
+        {"-rw-r--r--   1 root     other        531 Jan 29 03:26 a name with blanks", 531},
+        {"-rw-r--r--   1 root     531 Jan 29 03:26 no-group", 531},
+        {"-rw-r--r--   1 root     other   4294967298 Jan 29  2020 big", 4294967298LL},
+        {"- [R----F--] rhesus             214059       Oct 20 15:27    cx.exe", 214059},
+        {"04-14-00  03:47PM                  589 readme.htm", -1},  // only UNIX lines give it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ParseListingLine(c.line).size, c.size);
+    }
+}
+
 TEST(ParseListing, KeepsFoldersAndLinksOfAMixedReply)
 {
     const std::string reply =

@@ -32,7 +32,9 @@ TEST(InstallSettings, DefaultsOfTheEngine)
     EXPECT_EQ(e.http_url, "http://");
     EXPECT_TRUE(e.ftp_host.empty() && e.ftp_password.empty() && e.local_dir.empty());
     EXPECT_EQ(e.steps, install_steps());
-    EXPECT_EQ(WorkFolderName(1700000000), "krw-work-dir-1700000000");
+    const wxString name = WorkFolderName();
+    EXPECT_TRUE(name.StartsWith("krw-work-dir-") && name.length() == 13 + 32) << name;
+    EXPECT_NE(name, WorkFolderName()) << "the same name twice";
 
     e = Remote();
     e.steps.package_uploaded = true;
