@@ -212,15 +212,18 @@ std::unique_ptr<archive> OpenReader(const std::string& path)
     return reader;
 }
 
-std::vector<std::string> DriverNames(const std::string& path)
+// The names the driver's tar reader gives, and in *passed_over those it left out.
+std::vector<std::string> DriverNames(const std::string& path, std::vector<std::string>* passed_over)
 {
     std::vector<std::string> names;
-    auto reader = OpenReader(path);
+    tar_archive reader;
+    if (!reader.OpenSection(wxString::FromUTF8(path), 0, static_cast<int32_t>(fs::file_size(path)))) return names;
     archive_entry entry;
-    while (reader && reader->NextEntry(entry)) {
+    while (reader.NextEntry(entry)) {
         names.push_back(entry.name);
-        reader->SkipEntry(entry);
+        reader.SkipEntry(entry);
     }
+    *passed_over = reader.PassedOver();
     return names;
 }
 
@@ -418,7 +421,9 @@ TEST_F(UnpackHelperLimitsTest, TarHeaderVariantsAreReadAlikeByTheDriverAndTheHel
         std::vector<std::string> expected = {"app/"};
         if (*c.name) expected.push_back(c.name);
         expected.push_back("app/after.txt");
-        EXPECT_EQ(DriverNames(Work() + "/h.tgz"), expected);
+        std::vector<std::string> passed_over;
+        EXPECT_EQ(DriverNames(Work() + "/h.tgz", &passed_over), expected);
+        EXPECT_EQ(passed_over.size(), *c.name ? 0u : 1u);
 
         Place("h.tgz");
         const std::string answer = Unpack();
