@@ -383,7 +383,7 @@ function tar_pax_path($records)
         $space = strpos($records, ' ', $pos);
         if ($space === false || $space == $pos || $space - $pos > 9) break;
         $digits = substr($records, $pos, $space - $pos);
-        if (!ctype_digit($digits)) break;
+        if (!preg_match('/^[0-9]+\z/', $digits)) break;
         $size = (int)$digits;
         if ($size <= $space - $pos || $pos + $size > $length || $records[$pos + $size - 1] !== "\n") break;
         $record = substr($records, $space + 1, $pos + $size - $space - 2);
