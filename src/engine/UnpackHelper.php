@@ -246,11 +246,14 @@ function open_target($parts, $done)
 // Writes the current entry ($state['current']) from the pieces $next hands out: its data from the
 // start, '' at its end, false when the data is damaged or cut short. An entry goes on over several
 // steps; as no inflater outlives a request, a later step produces the data from the start again
-// and passes over what is written already (the CRC-32 still takes it in). Writing stops at the
-// listed size: an entry with more data, less data or another CRC-32 is refused and its file
-// removed. True when the entry is finished (kept or refused), false when the time ran out.
+// and passes over what is written already (the CRC-32 still takes it in). That costs the step time
+// before it writes anything, so once it writes it goes on for half a step's time at least: the
+// steps of a large entry stay few. Writing stops at the listed size: an entry with more data, less
+// data or another CRC-32 is refused and its file removed. True when the entry is finished (kept or
+// refused), false when the time ran out.
 function write_entry(&$state, $next)
 {
+    global $BUDGET;
     $current = &$state['current'];
     $handle = open_target($current['parts'], $current['done']);
     if ($handle === false) {
@@ -258,9 +261,9 @@ function write_entry(&$state, $next)
         return true;
     }
     $hash = hash_init('crc32b');
-    $start = $current['done'];
     $seen = 0;
     $why = null;
+    $writing_since = null;
     while (true) {
         $piece = $next();
         if ($piece === false) {
@@ -275,14 +278,15 @@ function write_entry(&$state, $next)
         }
         hash_update($hash, $piece);
         if ($seen + $length > $current['done']) {
+            if ($writing_since === null) $writing_since = microtime(true);
             $new = $seen >= $current['done'] ? $piece : substr($piece, $current['done'] - $seen);
             if (fwrite($handle, $new) !== strlen($new)) answer("error cannot write " . $current['name'] . "\n");
             $current['done'] = $seen + $length;
             $state['bytes'] = $current['base'] + $current['done'];
         }
         $seen += $length;
-        // Only once this step has written something of its own, so that every step gets on.
-        if ($current['done'] > $start && $seen < $current['listed'] && out_of_time()) {
+        if ($writing_since !== null && $seen < $current['listed'] && out_of_time() &&
+            microtime(true) - $writing_since >= $BUDGET / 2) {
             fclose($handle);
             return false;
         }
@@ -399,7 +403,7 @@ function tar_pax_path($records)
         $space = strpos($records, ' ', $pos);
         if ($space === false || $space == $pos || $space - $pos > 9) break;
         $digits = substr($records, $pos, $space - $pos);
-        if (!ctype_digit($digits)) break;
+        if (!preg_match('/^[0-9]+\z/', $digits)) break;
         $size = (int)$digits;
         if ($size <= $space - $pos || $pos + $size > $length || $records[$pos + $size - 1] !== "\n") break;
         $record = substr($records, $space + 1, $pos + $size - $space - 2);
@@ -548,9 +552,12 @@ function zip_entries($handle)
     return $entries;
 }
 
-// Input is fed to the inflater this many bytes at a time: deflate expands at most about 1032 to
-// 1, so no piece it hands out passes some 8 MB, whatever the entry holds.
+// Input goes to the inflater at most this many bytes at a time: deflate expands at most about 1032
+// to 1, so no piece it hands out passes some 8 MB, whatever the entry holds. Where the data
+// expands much, a smaller bite keeps the pieces near a megabyte (PHP grows a piece's buffer in
+// small steps, which costs more the larger the piece).
 const INFLATE_INPUT = 8192;
+const INFLATE_INPUT_SMALL = 1024;
 
 // Writes the current entry, its data produced from the start of its compressed bytes.
 function zip_entry_data($zip, $e, &$state)
@@ -561,16 +568,18 @@ function zip_entry_data($zip, $e, &$state)
     fseek($zip, $e['local'] + 30 + $local['name'] + $local['extra']);
     $left = $e['csize'];
     $inflate = $e['method'] == 8 ? inflate_init(ZLIB_ENCODING_RAW) : null;
-    $next = function () use ($zip, $inflate, &$left) {
+    $bite = INFLATE_INPUT;
+    $next = function () use ($zip, $inflate, &$left, &$bite) {
         while (true) {
             if ($inflate !== null && inflate_get_status($inflate) === ZLIB_STREAM_END) return '';
             if ($left <= 0) return $inflate === null ? '' : false;
-            $chunk = fread($zip, min($inflate === null ? CHUNK : INFLATE_INPUT, $left));
+            $chunk = fread($zip, min($inflate === null ? CHUNK : $bite, $left));
             if ($chunk === false || $chunk === '') return false;
             $left -= strlen($chunk);
             if ($inflate === null) return $chunk;
             $piece = @inflate_add($inflate, $chunk, ZLIB_SYNC_FLUSH);
             if ($piece === false) return false;
+            $bite = strlen($piece) > 64 * strlen($chunk) ? INFLATE_INPUT_SMALL : INFLATE_INPUT;
             if ($piece !== '') return $piece;
         }
     };

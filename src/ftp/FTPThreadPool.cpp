@@ -10,6 +10,7 @@
 #include "ftp/UploadTotals.h"
 #include "log/install_log.h"
 #include "package/archive.h"
+#include "package/tar_archive.h"
 #include "translation/Translate.h"
 
 #include <wx/utils.h>
@@ -81,6 +82,12 @@ bool CFTPThreadPool::BuildWorkList(const install_settings& settings, archive& re
             work_list_.push_back(std::move(item));
         }
         reader.SkipEntry(entry);
+    }
+    // Entries whose headers tar readers could take for different names are left out everywhere.
+    if (const auto* tar = dynamic_cast<const tar_archive*>(&reader)) {
+        for (const std::string& name : tar->PassedOver())
+            LogLine("Archive entry left out, its header could be read as another name: " + EntryNameText(name.c_str()) +
+                    "\n");
     }
     return true;
 }

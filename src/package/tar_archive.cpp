@@ -219,6 +219,14 @@ public:
         return true;
     }
 
+    // Some name of an entry that EntryName refused, to show.
+    std::string ShownName(const tar_header& h, const std::string& pax_path) const
+    {
+        if (has_long_name) return long_name.substr(0, static_cast<std::size_t>(long_name_size)).c_str();
+        if (!pax_path.empty()) return pax_path;
+        return std::string(h.name, strnlen(h.name, sizeof h.name));
+    }
+
     // The entry's name as every reader of the package takes it; false when readers could take it
     // differently, and the entry is passed over: a name given twice over (a GNU long name and a
     // pax path, or either twice), or a header that is not POSIX ustar with bytes where ustar keeps
@@ -276,6 +284,7 @@ bool tar_archive::OpenSection(const wxString& path, int32_t offset, int32_t size
 
 bool tar_archive::CloseSection()
 {
+    passed_over_.clear();
     if (open_) {
         open_.reset();
         guard_.Release();
@@ -358,7 +367,10 @@ bool tar_archive::NextEntry(archive_entry& entry)
         if (!ParseOctal(h.mode, sizeof h.mode, 07777777, permissions)) permissions = 0;
         open_->reader = std::make_unique<TarEntryReader>(open_->gzip, size);
         std::string name;
-        if (!open_->EntryName(h, paxPath, name)) continue;
+        if (!open_->EntryName(h, paxPath, name)) {
+            if (passed_over_.size() < 100) passed_over_.push_back(open_->ShownName(h, paxPath));
+            continue;
+        }
 
         entry.Clear();
         entry.SetName(name.data(), name.size());

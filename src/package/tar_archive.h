@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TarSection;
 
@@ -26,10 +27,13 @@ public:
     // name other tar readers could take differently (see TarSection::EntryName) is passed over.
     bool NextEntry(archive_entry& entry) override;
     entry_reader* EntryReader() override;
+    // The names of the entries NextEntry passed over so far, for the log (at most a hundred).
+    const std::vector<std::string>& PassedOver() const { return passed_over_; }
 
 private:
     bool ReadHeader(std::string& paxPath);
 
     ArchiveSectionGuard guard_;
     std::unique_ptr<TarSection> open_;  // the gzip reader, libtar's handle, the entry's reader
+    std::vector<std::string> passed_over_;
 };

@@ -21,7 +21,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
-#include <random>
+#include <memory>
 
 namespace fs = std::filesystem;
 using testsupport::PhpServer;
@@ -91,9 +91,18 @@ std::string Pax(const std::string& key, const std::string& value)
     return std::to_string(length) + body;
 }
 
-TarHeader File(const std::string& name, const std::string& content) { return {name, '0', content}; }
-TarHeader LongName(const std::string& name) { return {"././@LongLink", 'L', name + std::string(1, '\0')}; }
-TarHeader PaxPath(const std::string& path) { return {"PaxHeaders/x", 'x', Pax("path", path)}; }
+TarHeader Entry(const std::string& name, char type, const std::string& content)
+{
+    TarHeader header;
+    header.name = name;
+    header.type = type;
+    header.content = content;
+    return header;
+}
+TarHeader File(const std::string& name, const std::string& content) { return Entry(name, '0', content); }
+TarHeader Folder(const std::string& name) { return Entry(name, '5', ""); }
+TarHeader LongName(const std::string& name) { return Entry("././@LongLink", 'L', name + std::string(1, '\0')); }
+TarHeader PaxPath(const std::string& path) { return Entry("PaxHeaders/x", 'x', Pax("path", path)); }
 
 // ---- zip archives: deflated members whose declared size may lie ----
 
@@ -103,14 +112,17 @@ struct Deflated {
     uint64_t size = 0;
 };
 
-// size bytes of a 4093-byte random block repeated (deflate takes it down to about 1%), made and
-// deflated a megabyte at a time. A resume that lost or repeated a piece would shift the pattern.
-std::string Pattern()
+// Zeros with the number of each 64 KiB block in its first eight bytes, from byte at on, n bytes:
+// deflate takes it down a thousandfold, as far as deflate goes, so that a piece of compressed
+// input becomes a large piece of output; and a resume that lost or repeated a piece would show.
+std::string MarkedZeros(uint64_t at, uint64_t n)
 {
-    std::mt19937 random(7);
-    std::string block(4093, '\0');
-    for (char& c : block) c = static_cast<char>(random());
-    return block;
+    std::string bytes(n, '\0');
+    for (uint64_t block = (at + 65535) / 65536 * 65536; block < at + n; block += 65536) {
+        const uint64_t number = block / 65536;
+        for (int i = 0; i < 8 && block + i < at + n; ++i) bytes[block - at + i] = static_cast<char>(number >> (8 * i));
+    }
+    return bytes;
 }
 
 template <typename Produce>
@@ -144,12 +156,9 @@ Deflated DeflateText(const std::string& text)
     return Deflate(text.size(), [&](uint64_t at, uint64_t n) { return text.substr(at, n); });
 }
 
-Deflated DeflatePattern(uint64_t size)
+Deflated DeflateMarkedZeros(uint64_t size)
 {
-    const std::string block = Pattern();
-    std::string run;
-    while (run.size() < (1u << 20) + block.size()) run += block;
-    return Deflate(size, [&](uint64_t at, uint64_t n) { return run.substr(at % block.size(), n); });
+    return Deflate(size, [](uint64_t at, uint64_t n) { return MarkedZeros(at, n); });
 }
 
 struct ZipMember {
@@ -203,15 +212,18 @@ std::unique_ptr<archive> OpenReader(const std::string& path)
     return reader;
 }
 
-std::vector<std::string> DriverNames(const std::string& path)
+// The names the driver's tar reader gives, and in *passed_over those it left out.
+std::vector<std::string> DriverNames(const std::string& path, std::vector<std::string>* passed_over)
 {
     std::vector<std::string> names;
-    auto reader = OpenReader(path);
+    tar_archive reader;
+    if (!reader.OpenSection(wxString::FromUTF8(path), 0, static_cast<int32_t>(fs::file_size(path)))) return names;
     archive_entry entry;
-    while (reader && reader->NextEntry(entry)) {
+    while (reader.NextEntry(entry)) {
         names.push_back(entry.name);
-        reader->SkipEntry(entry);
+        reader.SkipEntry(entry);
     }
+    *passed_over = reader.PassedOver();
     return names;
 }
 
@@ -223,13 +235,14 @@ std::string DriverList(const std::string& path)
 
 class UnpackHelperLimitsTest : public testsupport::SandboxedTest {
 protected:
-    // PHP as a small host gives it: 128 MB of memory, five seconds of time per request.
-    void StartWeb()
+    // PHP as a small host gives it: 128 MB of memory, five seconds of time per request (or less).
+    void StartWeb(int seconds = 5)
     {
-        web_.AddSetting("memory_limit=128M");
-        web_.AddSetting("max_execution_time=5");
+        web_ = std::make_unique<PhpServer>();
+        web_->AddSetting("memory_limit=128M");
+        web_->AddSetting("max_execution_time=" + std::to_string(seconds));
         fs::create_directories(Work());
-        ASSERT_TRUE(web_.Start(InSandbox("site"), InSandbox("php.log"))) << web_.Error();
+        ASSERT_TRUE(web_->Start(InSandbox("site"), InSandbox("php.log"))) << web_->Error();
     }
     std::string Package() const { return InSandbox("site/pkg"); }
     std::string Work() const { return InSandbox("site/pkg/w"); }
@@ -246,7 +259,7 @@ protected:
     {
         std::string answer;
         CCurlClient client;
-        EXPECT_EQ(client.GetURL(web_.Url("pkg/w/h.php?t=" + std::string(kToken) + "&" + command), answer, false), 0);
+        EXPECT_EQ(client.GetURL(web_->Url("pkg/w/h.php?t=" + std::string(kToken) + "&" + command), answer, false), 0);
         EXPECT_EQ(client.GetResponseCode(), 200) << answer;
         return answer;
     }
@@ -272,36 +285,42 @@ protected:
     }
 
     static constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
-    PhpServer web_;
+    std::unique_ptr<PhpServer> web_;
 };
 
-TEST_F(UnpackHelperLimitsTest, A300MegabyteZipEntryCompletesInStepsUnderTightLimits)
+// With one second a step stops within a third of it, so the entry goes on over several steps, each
+// inflating it anew from its start.
+TEST_F(UnpackHelperLimitsTest, A300MegabyteZipEntryCompletesUnderTightLimits)
 {
-    StartWeb();
     constexpr uint64_t kSize = 300ull << 20;
-    WriteZip(Work() + "/h.zip", {{"app/small.txt", DeflateText("small")}, {"app/big/data.bin", DeflatePattern(kSize)}});
+    fs::create_directories(Work());
+    WriteZip(Work() + "/h.zip", {{"app/small.txt", DeflateText("small")}, {"app/big/data.bin", DeflateMarkedZeros(kSize)}});
     ASSERT_LT(fs::file_size(Work() + "/h.zip"), 20u << 20);
     Place("h.zip");
-    int steps = 0;
-    const std::string answer = Unpack(&steps);
-    ASSERT_EQ(answer, "done 2\n") << ReadFile(InSandbox("php.log"));
-    EXPECT_EQ(ReadFile(Package() + "/small.txt"), "small");
+    for (int seconds : {5, 1}) {
+        SCOPED_TRACE(seconds);
+        fs::remove(Work() + "/h.state");
+        fs::remove_all(Package() + "/big");
+        StartWeb(seconds);
+        int steps = 0;
+        const std::string answer = Unpack(&steps);
+        ASSERT_EQ(answer, "done 2\n") << ReadFile(InSandbox("php.log"));
+        EXPECT_EQ(ReadFile(Package() + "/small.txt"), "small");
 
-    // Byte for byte: the pattern, from the start, to the last byte.
-    const std::string path = Package() + "/big/data.bin";
-    ASSERT_EQ(fs::file_size(path), kSize);
-    const std::string block = Pattern();
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buffer(1 << 20);
-    for (uint64_t at = 0; at < kSize;) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const size_t got = static_cast<size_t>(in.gcount());
-        ASSERT_GT(got, 0u);
-        for (size_t i = 0; i < got; ++i)
-            ASSERT_EQ(buffer[i], block[(at + i) % block.size()]) << "first difference at byte " << at + i;
-        at += got;
+        // Byte for byte, from the first to the last.
+        const std::string path = Package() + "/big/data.bin";
+        ASSERT_EQ(fs::file_size(path), kSize);
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> buffer(1 << 20);
+        for (uint64_t at = 0; at < kSize;) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            const size_t got = static_cast<size_t>(in.gcount());
+            ASSERT_GT(got, 0u);
+            ASSERT_TRUE(std::string(buffer.data(), got) == MarkedZeros(at, got)) << "differs in the MB at " << at;
+            at += got;
+        }
+        RecordProperty("steps_" + std::to_string(seconds), steps);
     }
-    RecordProperty("steps", steps);
 }
 
 // Each case: an archive, the list the helper gets ("" for the driver's own), what it must refuse
@@ -337,8 +356,7 @@ TEST_F(UnpackHelperLimitsTest, OnlyListedEntriesAreWrittenAndNeverMoreOrOtherTha
          "h.tgz", ListLine(4, "fake", "app/a.txt"), {"refused crc app/a.txt"}, {}},
         {"entries the list does not name",
          [](const std::string& work) {
-             WriteTgz(work + "/h.tgz", {{"app/", '5', ""}, File("app/listed.txt", "yes"), File("app/other.txt", "no"),
-                                        {"app/sub/", '5', ""}});
+             WriteTgz(work + "/h.tgz", {Folder("app/"), File("app/listed.txt", "yes"), File("app/other.txt", "no"), Folder("app/sub/")});
          },
          "h.tgz", ListLine(3, "yes", "app/listed.txt"), {"refused unlisted app/other.txt", "refused unlisted app/sub/"},
          {{"listed.txt", "yes"}}},
@@ -387,7 +405,7 @@ TEST_F(UnpackHelperLimitsTest, TarHeaderVariantsAreReadAlikeByTheDriverAndTheHel
          "app/pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp.txt"},
         {"GNU long name alone", {LongName("app/" + std::string(120, 'g') + ".txt"), File("app/short.txt", "v")},
          "app/gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg.txt"},
-        {"GNU long name, then a pax header without a path", {LongName("app/gnu.txt"), {"PaxHeaders/x", 'x', Pax("mtime", "1")},
+        {"GNU long name, then a pax header without a path", {LongName("app/gnu.txt"), Entry("PaxHeaders/x", 'x', Pax("mtime", "1")),
                                                               File("app/short.txt", "v")},
          "app/gnu.txt"},
     };
@@ -395,7 +413,7 @@ TEST_F(UnpackHelperLimitsTest, TarHeaderVariantsAreReadAlikeByTheDriverAndTheHel
         SCOPED_TRACE(c.what);
         fs::remove_all(Package());
         fs::create_directories(Work());
-        std::vector<TarHeader> headers = {{"app/", '5', ""}};
+        std::vector<TarHeader> headers = {Folder("app/")};
         headers.insert(headers.end(), c.headers.begin(), c.headers.end());
         headers.push_back(File("app/after.txt", "after"));
         WriteTgz(Work() + "/h.tgz", headers);
@@ -403,7 +421,9 @@ TEST_F(UnpackHelperLimitsTest, TarHeaderVariantsAreReadAlikeByTheDriverAndTheHel
         std::vector<std::string> expected = {"app/"};
         if (*c.name) expected.push_back(c.name);
         expected.push_back("app/after.txt");
-        EXPECT_EQ(DriverNames(Work() + "/h.tgz"), expected);
+        std::vector<std::string> passed_over;
+        EXPECT_EQ(DriverNames(Work() + "/h.tgz", &passed_over), expected);
+        EXPECT_EQ(passed_over.size(), *c.name ? 0u : 1u);
 
         Place("h.tgz");
         const std::string answer = Unpack();
