@@ -2,6 +2,7 @@
 // on a hosting account. PHP runs as the FTP account's own user (what makes archive mode safe) or
 // as another one (what must make the driver fall back to files mode). The unpack helper is also
 // driven directly with archives made here, hostile entries included.
+#include "HelperClient.h"
 #include "RemoteFixture.h"
 
 #include "engine/ArchiveUpload.h"
@@ -458,30 +459,6 @@ std::string TarGz(const std::vector<TarEntry>& entries, const std::string& path)
     return path;
 }
 
-// The helper asked the way the driver asks: POST fields with a fresh nonce. The answer's text
-// when its mac checks out, else "not authentic: " and the raw answer.
-class HelperClient {
-public:
-    HelperClient(std::string url, std::string token, std::string key)
-        : url_(std::move(url)), token_(std::move(token)), key_(std::move(key)) {}
-    std::string Ask(const std::string& fields)
-    {
-        const std::string nonce = "0123456789abcdef0123456789abcd" + std::to_string(10 + ++asked_ % 90);
-        std::string answer;
-        if (client_.PostFields(url_, "t=" + token_ + "&n=" + nonce + "&" + fields, answer, false) != 0)
-            return "no answer";
-        status = client_.GetResponseCode();
-        std::string body;
-        if (!HelperAnswerAuthentic(answer, nonce, key_, &body)) return "not authentic: " + answer;
-        return body;
-    }
-    int status = 0;
-
-private:
-    CCurlClient client_;
-    std::string url_, token_, key_;
-    int asked_ = 0;
-};
 
 TEST(HelperAnswer, OnlyTheMacOfThisNonceOverThisTextPasses)
 {

@@ -3,6 +3,8 @@
 // a 300 MB zip entry in resumable steps within memory_limit 128M and max_execution_time 5, reads
 // tar headers as the driver's reader does (or refuses them as it does), and never writes through a
 // link planted on the server.
+#include "HelperClient.h"
+
 #include "engine/ArchiveUpload.h"
 #include "engine/HelperEntryList.h"
 #include "ftp/CurlClient.h"
@@ -238,6 +240,7 @@ protected:
     // PHP as a small host gives it: 128 MB of memory, five seconds of time per request (or less).
     void StartWeb(int seconds = 5)
     {
+        helper_.reset();
         web_ = std::make_unique<PhpServer>();
         web_->AddSetting("memory_limit=128M");
         web_->AddSetting("max_execution_time=" + std::to_string(seconds));
@@ -252,15 +255,15 @@ protected:
     {
         const std::string kind = name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0 ? "zip" : "tgz";
         WriteFile(Work() + "/h.php",
-                  UnpackHelperScript(kToken, wxString::FromUTF8(name), kind, list.empty() ? DriverList(Work() + "/" + name) : list));
+                  UnpackHelperScript(kToken, kKey, wxString::FromUTF8(name), "s.state", "l.files", kind,
+                                     list.empty() ? DriverList(Work() + "/" + name) : list));
     }
-    // One request of the helper; the answer's body.
+    // One request of the helper; the answer's body, its mac checked.
     std::string Ask(const std::string& command)
     {
-        std::string answer;
-        CCurlClient client;
-        EXPECT_EQ(client.GetURL(web_->Url("pkg/w/h.php?t=" + std::string(kToken) + "&" + command), answer, false), 0);
-        EXPECT_EQ(client.GetResponseCode(), 200) << answer;
+        if (!helper_) helper_ = std::make_unique<remotetest::HelperClient>(web_->Url("pkg/w/h.php"), kToken, kKey);
+        const std::string answer = helper_->Ask(command);
+        EXPECT_EQ(helper_->status, 200) << answer;
         return answer;
     }
     // Unpack steps until the helper is done: its last answer, and the number of steps in *steps.
@@ -285,7 +288,9 @@ protected:
     }
 
     static constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+    static constexpr const char* kKey = "fedcba9876543210fedcba9876543210";
     std::unique_ptr<PhpServer> web_;
+    std::unique_ptr<remotetest::HelperClient> helper_;
 };
 
 // With one second a step stops within a third of it, so the entry goes on over several steps, each
@@ -294,13 +299,16 @@ TEST_F(UnpackHelperLimitsTest, A300MegabyteZipEntryCompletesUnderTightLimits)
 {
     constexpr uint64_t kSize = 300ull << 20;
     fs::create_directories(Work());
-    WriteZip(Work() + "/h.zip", {{"app/small.txt", DeflateText("small")}, {"app/big/data.bin", DeflateMarkedZeros(kSize)}});
-    ASSERT_LT(fs::file_size(Work() + "/h.zip"), 20u << 20);
-    Place("h.zip");
+    // The helper deletes the archive once it is unpacked: each round gets a copy.
+    const std::string zip = InSandbox("h.zip");
+    WriteZip(zip, {{"app/small.txt", DeflateText("small")}, {"app/big/data.bin", DeflateMarkedZeros(kSize)}});
+    ASSERT_LT(fs::file_size(zip), 20u << 20);
     for (int seconds : {5, 1}) {
         SCOPED_TRACE(seconds);
-        fs::remove(Work() + "/h.state");
+        fs::remove(Work() + "/s.state");
         fs::remove_all(Package() + "/big");
+        fs::copy_file(zip, Work() + "/h.zip", fs::copy_options::overwrite_existing);
+        Place("h.zip");
         StartWeb(seconds);
         int steps = 0;
         const std::string answer = Unpack(&steps);
