@@ -3,6 +3,7 @@
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskContext.h"
 #include "engine/CTransferProgress.h"
+#include "engine/HelperRequests.h"
 #include "engine/created_paths.h"
 #include "ftp/URLPath.h"
 #include "ftp/UploadSource.h"
@@ -117,6 +118,7 @@ bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpl
 CArchiveUpload::CArchiveUpload(CInstallerThread& worker, const install_settings& settings)
     : worker_(worker), context_(worker.Context()), settings_(settings)
 {
+    BoundHelperRequests(client_, settings_, &worker_);
     client_.OpenHandle();
 }
 
@@ -212,6 +214,7 @@ bool CArchiveUpload::Ask(const wxString& query, wxString* first, std::string* re
     std::string received;
     const int result = client_.GetURL(helper_url_ + "&" + query, received, true);
     if (result != CURLE_OK) {
+        if (client_.HttpTimedOut()) unanswered_ = client_.GetErrorText();
         *first = "the web address does not answer: " + client_.GetErrorText();
         return false;
     }

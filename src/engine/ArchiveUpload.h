@@ -46,6 +46,10 @@ public:
     // After Unpack: every file and folder of the work list is on the server as in the archive,
     // nothing is left for FTP.
     bool Complete() const { return complete_; }
+    // After Choose or Unpack: a request to the helper that went unanswered within the bound, as
+    // the message that names it, else "". The upload must end then, not go on over FTP: the
+    // helper may still be writing into the package folder.
+    const wxString& Unanswered() const { return unanswered_; }
 
     // What the helper listed: path below the package folder -> size and CRC-32.
     struct FileSum {
@@ -77,6 +81,7 @@ private:
     wxString helper_url_;   // with credentials: requests only
     wxString archive_name_;
     bool complete_ = false;
+    wxString unanswered_;
 };
 
 // The file list the helper answers ("SIZE CRC32 PATH" lines) added to *listed; false on a line
