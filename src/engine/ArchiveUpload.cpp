@@ -22,8 +22,10 @@
 #include <zlib.h>
 
 #include <wx/tokenzr.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -35,6 +37,9 @@ namespace {
 // Requests without progress before the unpack or the listing is given up: each request either
 // moves on or fails, so this only stops a helper that keeps answering without getting anywhere.
 constexpr int kStalledRequests = 5;
+
+// The longest a step of the helper runs (its budget is at most 4 s), with a margin.
+constexpr int kHelperStepSeconds = 5;
 
 wxString RandomHex(int bytes)
 {
@@ -209,12 +214,25 @@ bool CArchiveUpload::PlaceHelper(wxString* reason)
     return true;
 }
 
+// A cancel cuts the wait for the answer, not the helper's step: PHP runs a script to its end
+// whether or not anyone still listens. Whatever follows the cancel (the tidy, a removal) must see
+// what the step wrote, so the worker stays until the step's time is over (the helper ends a step
+// within kHelperStepSeconds of its start); a request that had waited that long already returns
+// at once.
+void CArchiveUpload::WaitOutHelperStep(std::chrono::steady_clock::time_point asked)
+{
+    const auto step_over = asked + std::chrono::seconds(kHelperStepSeconds);
+    while (std::chrono::steady_clock::now() < step_over) wxMilliSleep(50);
+}
+
 bool CArchiveUpload::Ask(const wxString& query, wxString* first, std::string* rest)
 {
     std::string received;
+    const auto asked = std::chrono::steady_clock::now();
     const int result = client_.GetURL(helper_url_ + "&" + query, received, true);
     if (result != CURLE_OK) {
         if (client_.HttpTimedOut()) unanswered_ = client_.GetErrorText();
+        if (result == CURLE_ABORTED_BY_CALLBACK) WaitOutHelperStep(asked);
         *first = "the web address does not answer: " + client_.GetErrorText();
         return false;
     }
@@ -294,20 +312,18 @@ int CArchiveUpload::RunSteps()
     const int64_t total = context_.ArchiveTotal();
     progress.SetOverallTotal(total);
     long long last = -1;
-    bool recorded = false;
+    // The helper makes its own files in its first step: recorded before it is asked, since a
+    // cancel may cut that request while the step goes on.
+    Record(base_name_ + ".state");
+    Record(base_name_ + ".files");
     for (int stalled = 0; stalled < kStalledRequests;) {
         if (!worker_.KeepGoing()) return -1;
         wxString answer;
         std::string rest;
         if (!Ask("cmd=unpack", &answer, &rest)) {
+            if (worker_.TestDestroy()) return -1;  // the cancel cut the request
             context_.Log().Write("Archive unpack failed: " + answer + "\n");
             return 0;
-        }
-        if (!recorded) {
-            // The helper's own files exist from its first step on.
-            Record(base_name_ + ".state");
-            Record(base_name_ + ".files");
-            recorded = true;
         }
         if (answer.StartsWith("done ")) {
             wxStringTokenizer lines(wxString::FromUTF8(rest.c_str()), "\n");
@@ -335,7 +351,9 @@ int CArchiveUpload::FetchList(std::map<wxString, FileSum>* listed)
         if (!worker_.KeepGoing()) return -1;
         wxString answer;
         std::string rest;
-        if (!Ask(wxString::Format("cmd=list&from=%ld", from), &answer, &rest) || !ParseHelperFileList(rest, listed)) {
+        const bool answered = Ask(wxString::Format("cmd=list&from=%ld", from), &answer, &rest);
+        if (!answered && worker_.TestDestroy()) return -1;  // the cancel cut the request
+        if (!answered || !ParseHelperFileList(rest, listed)) {
             context_.Log().Write("Archive check failed: " + (answer.empty() ? wxString("unreadable file list") : answer) + "\n");
             return 0;
         }

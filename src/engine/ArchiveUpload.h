@@ -22,6 +22,7 @@
 
 #include <wx/string.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -65,6 +66,7 @@ private:
     // One request of the helper: the answer's first line and the rest. False (with the reason in
     // *first) on a transfer or HTTP failure or an "error" answer.
     bool Ask(const wxString& query, wxString* first, std::string* rest);
+    void WaitOutHelperStep(std::chrono::steady_clock::time_point asked);
     bool UploadArchive();
     // Steps of the helper until done. 1 done, 0 failed (logged), -1 cancelled.
     int RunSteps();
