@@ -5,6 +5,7 @@
 #include "engine/CTransferProgress.h"
 #include "engine/FTPRemoval.h"
 #include "engine/HelperEntryList.h"
+#include "engine/HelperRequests.h"
 #include "engine/progress_flags.h"
 #include "engine/created_paths.h"
 #include "ftp/ParseListing.h"
@@ -30,8 +31,10 @@
 #include <zlib.h>
 
 #include <wx/tokenzr.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <cstdlib>
 #include <random>
@@ -45,6 +48,9 @@ namespace {
 // Requests without progress before the unpack or the listing is given up: each request either
 // moves on or fails, so this only stops a helper that keeps answering without getting anywhere.
 constexpr int kStalledRequests = 5;
+
+// The longest a step of the helper runs (its budget is at most 4 s), with a margin.
+constexpr int kHelperStepSeconds = 5;
 
 // Secrets and names the web must not guess: from the system's cryptographic generator.
 wxString RandomHex(int bytes)
@@ -168,6 +174,7 @@ bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpl
 CArchiveUpload::CArchiveUpload(CInstallerThread& worker, const install_settings& settings)
     : worker_(worker), context_(worker.Context()), settings_(settings)
 {
+    BoundHelperRequests(client_, settings_, &worker_);
     client_.OpenHandle();
 }
 
@@ -290,14 +297,28 @@ bool CArchiveUpload::PlaceHelper(wxString* reason)
     return true;
 }
 
+// A cancel cuts the wait for the answer, not the helper's step: PHP runs a script to its end
+// whether or not anyone still listens. Whatever follows the cancel (the tidy, a removal) must see
+// what the step wrote, so the worker stays until the step's time is over (the helper ends a step
+// within kHelperStepSeconds of its start); a request that had waited that long already returns
+// at once.
+void CArchiveUpload::WaitOutHelperStep(std::chrono::steady_clock::time_point asked)
+{
+    const auto step_over = asked + std::chrono::seconds(kHelperStepSeconds);
+    while (std::chrono::steady_clock::now() < step_over) wxMilliSleep(50);
+}
+
 bool CArchiveUpload::Ask(const wxString& fields, wxString* first, std::string* rest)
 {
     const wxString nonce = RandomHex(16);
     const std::string body = ("t=" + token_ + "&n=" + nonce + "&" + fields).ToStdString();
     std::string received;
     answering_ = false;
+    const auto asked = std::chrono::steady_clock::now();
     const int result = client_.PostFields(helper_url_, body, received, true);
     if (result != CURLE_OK) {
+        if (client_.HttpTimedOut()) unanswered_ = client_.GetErrorText();
+        if (result == CURLE_ABORTED_BY_CALLBACK) WaitOutHelperStep(asked);
         *first = "the web address does not answer: " + client_.GetErrorText();
         return false;
     }
@@ -388,6 +409,7 @@ int CArchiveUpload::RunSteps()
         wxString answer;
         std::string rest;
         if (!Ask("cmd=unpack", &answer, &rest)) {
+            if (worker_.TestDestroy()) return -1;  // the cancel cut the request
             context_.Log().Write("Archive unpack failed: " + answer + "\n");
             return 0;
         }
@@ -417,7 +439,9 @@ int CArchiveUpload::FetchList(std::map<wxString, FileSum>* listed)
         if (!worker_.KeepGoing()) return -1;
         wxString answer;
         std::string rest;
-        if (!Ask(wxString::Format("cmd=list&from=%ld", from), &answer, &rest) || !ParseHelperFileList(rest, listed)) {
+        const bool answered = Ask(wxString::Format("cmd=list&from=%ld", from), &answer, &rest);
+        if (!answered && worker_.TestDestroy()) return -1;  // the cancel cut the request
+        if (!answered || !ParseHelperFileList(rest, listed)) {
             context_.Log().Write("Archive check failed: " + (answer.empty() ? wxString("unreadable file list") : answer) + "\n");
             return 0;
         }

@@ -33,6 +33,7 @@
 
 #include <wx/string.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -60,6 +61,10 @@ public:
     // After Unpack: every file and folder of the work list is on the server as in the archive,
     // nothing is left for FTP.
     bool Complete() const { return complete_; }
+    // After Choose or Unpack: a request to the helper that went unanswered within the bound, as
+    // the message that names it, else "". The upload must end then, not go on over FTP: the
+    // helper may still be writing into the package folder.
+    const wxString& Unanswered() const { return unanswered_; }
 
     // What the helper listed: path below the package folder -> size and CRC-32.
     struct FileSum {
@@ -77,6 +82,7 @@ private:
     // and the rest. False (with the reason in *first) on a transfer or HTTP failure, an answer
     // that is not authentic, or an "error" answer.
     bool Ask(const wxString& fields, wxString* first, std::string* rest);
+    void WaitOutHelperStep(std::chrono::steady_clock::time_point asked);
     bool UploadArchive();
     // Steps of the helper until done. 1 done, 0 failed (logged), -1 cancelled.
     int RunSteps();
@@ -104,6 +110,7 @@ private:
     bool ended_ = false;    // the helper said it removed itself (its last list answer)
     bool answering_ = false;  // the last request got an HTTP answer
     bool complete_ = false;
+    wxString unanswered_;
 };
 
 // The file list the helper answers ("SIZE CRC32 PATH" lines) added to *listed; false on a line

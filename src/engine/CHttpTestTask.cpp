@@ -1,5 +1,6 @@
 #include "engine/CHttpTestTask.h"
 
+#include "engine/HelperRequests.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CServerCapabilitiesStep.h"
 #include "engine/CTaskContext.h"
@@ -7,6 +8,7 @@
 #include "engine/EngineCodes.h"
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
+#include "log/install_log.h"
 #include "translation/Translate.h"
 
 CHttpTestTask::CHttpTestTask(CInstallerThread& worker) : worker_(worker) {}
@@ -16,10 +18,18 @@ bool CHttpTestTask::Run()
     CTaskContext& context = worker_.Context();
     const install_settings settings = context.Settings();
     CCurlClient client;
+    BoundHelperRequests(client, settings, &worker_);
     std::string answer;
     const int result = client.GetURL(settings.PingScriptUrl() + "?cmd=ping", answer, true);
     if (result != 0 || answer != "pong") {
-        ReportErrorTo(context, ERROR_HTTP_TEST, PingFailureMessage(client.GetResponseCode(), settings), false);
+        wxString message = PingFailureMessage(client.GetResponseCode(), settings);
+        // A server that takes the connection and never answers is not one that cannot be reached.
+        if (client.HttpTimedOut()) {
+            context.Log().Write("Ping failed: " + client.GetErrorText() + "\n");
+            message = client.GetErrorText() + ".\n" +
+                      Translate("Please check settings, check whether the server is available,\nand click Next to try again.");
+        }
+        ReportErrorTo(context, ERROR_HTTP_TEST, message, false);
         return false;
     }
     if (CTestListener* listener = worker_.TestListener()) listener->OnTestResult(true);

@@ -187,10 +187,12 @@ private:
     CTransferProgress loader_progress_;
 
     ArchiveKind archive_kind_ = ArchiveUnknown;
-    int connections_ = 5;
+    // Read by the workers (and the pool's threads through them) while the controlling thread or
+    // another worker sets them: atomics, as the task context promises.
+    std::atomic<int> connections_{5};
     std::atomic<bool> target_in_use_{false};
-    int64_t archive_total_ = 0;
-    int file_count_ = 0;
+    std::atomic<int64_t> archive_total_{0};
+    std::atomic<int> file_count_{0};
     bool package_loaded_ = false;
 
     std::atomic<CEngineListener*> listener_{nullptr};

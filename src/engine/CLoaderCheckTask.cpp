@@ -1,5 +1,6 @@
 #include "engine/CLoaderCheckTask.h"
 
+#include "engine/HelperRequests.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CLoaderDownload.h"
 #include "engine/CLoaderRelay.h"
@@ -94,6 +95,7 @@ bool CLoaderCheckTask::HostAnswers(const wxString& host)
     if (LoaderHostIsPlain(host))
         log.Write("The download host is reached over plain http, as its setting names it.\n");
     CCurlClient client;
+    BoundHelperRequests(client, settings_, &worker_);
     client.SetCertificateAuthorities(LoaderHosts::FromEnvironment().ca_file);
     std::string answer;
     if (client.GetURL(url, answer, true) != 0) {
@@ -179,6 +181,7 @@ bool CLoaderCheckTask::TestLoaders()
     log.Write("Encoded PHP script URL : " + StripCredentials(url) + "\n");
     for (int tries = 0; tries < 10; ++tries) {
         CCurlClient client;
+        BoundHelperRequests(client, settings_, &worker_);
         std::string answer;
         if (client.GetURL(url, answer, true) != 0) {
             log.Write("Error testing encoded script - " + StripCredentials(url) + "\n");
@@ -188,7 +191,7 @@ bool CLoaderCheckTask::TestLoaders()
                 return false;
             continue;
         }
-        log.Write("Testing encoded script. Response: " + AnswerText(answer) + "\n");
+        log.Write("Testing encoded script. Response: " + LogAnswer(answer) + "\n");
         if (answer.find("success") != std::string::npos) {
             log.Write("Loaders functioning correctly\n");
             return true;
@@ -203,9 +206,10 @@ bool CLoaderCheckTask::TestLoaders()
 void CLoaderCheckTask::ReportHelperPage()
 {
     CCurlClient client;
+    BoundHelperRequests(client, settings_, &worker_);
     std::string output;
     if (client.GetURL(settings_.SetupScriptUrl() + "?cmd=testrtl", output, true) == 0)
-        context_.Log().Write("Output from RTL tester follows:\n" + AnswerText(output) + "\n");
+        context_.Log().Write("Output from RTL tester follows:\n" + LogAnswer(output) + "\n");
     else
         context_.Log().Write("Error testing rtl: " + client.GetErrorText() + "\n");
     const wxString text =

@@ -1,5 +1,6 @@
 #include "engine/CLoaderDownload.h"
 
+#include "engine/HelperRequests.h"
 #include "package/ArchiveEntryPath.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskContext.h"
@@ -51,6 +52,7 @@ bool CLoaderDownload::Download(const wxString& host, wxString* error)
     const wxString base = LoaderHostBase(host) + "/loader-controller-3.php?cmd=";
     const wxString info_url = base + "info&" + Query(caps_);
     CCurlClient client;
+    BoundHelperRequests(client, settings_, &worker_);
     client.SetCertificateAuthorities(LoaderHosts::FromEnvironment().ca_file);
     std::string info;
     const int info_result = client.GetURL(info_url, info, true);

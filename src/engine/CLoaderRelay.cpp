@@ -1,5 +1,6 @@
 #include "engine/CLoaderRelay.h"
 
+#include "engine/HelperRequests.h"
 #include "package/ArchiveEntryPath.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CLoaderDownload.h"
@@ -48,9 +49,10 @@ CLoaderRelay::CLoaderRelay(CInstallerThread& worker, const install_settings& set
 void CLoaderRelay::EmptyLoaderFolder()
 {
     CCurlClient client;
+    BoundHelperRequests(client, settings_, &worker_);
     std::string answer;
     client.GetURL(settings_.SetupScriptUrl() + "?cmd=empty-loaders-dir", answer, true);
-    context_.Log().Write("Deleting old loaders... response:" + AnswerText(answer) + "\n");
+    context_.Log().Write("Deleting old loaders... response:" + LogAnswer(answer) + "\n");
     context_.Progress().alternative_loader = false;
 }
 

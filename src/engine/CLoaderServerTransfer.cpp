@@ -1,5 +1,6 @@
 #include "engine/CLoaderServerTransfer.h"
 
+#include "engine/HelperRequests.h"
 #include "engine/CEngineListener.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskContext.h"
@@ -21,6 +22,7 @@ CLoaderServerTransfer::CLoaderServerTransfer(CInstallerThread& worker, const ins
                                              const server_capabilities& caps, const wxString& primary_host)
     : worker_(worker), context_(worker.Context()), settings_(settings), caps_(caps), primary_host_(primary_host)
 {
+    BoundHelperRequests(client_, settings_, &worker_);
 }
 
 wxString CLoaderServerTransfer::TemporaryFile() const
@@ -58,7 +60,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::Attempt(const wxString& ho
     std::string answer;
     const int result = client_.GetURLWithProgress(url, this, answer, false);
     if (result != CURLE_OK) answer = client_.GetReceivedData();
-    context_.Log().Write("SERVER TO SERVER TRANSFER REPORT, attempt 0::\n" + AnswerText(answer) + "\n\n");
+    context_.Log().Write("SERVER TO SERVER TRANSFER REPORT, attempt 0::\n" + LogAnswer(answer) + "\n\n");
 
     if (result == CURLE_ABORTED_BY_CALLBACK) {
         context_.ScriptCreated().Add(settings_, LoaderHostName(primary_host_) + ".tmp", true);
@@ -108,7 +110,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::InstallerFailed(const std:
         context_.Progress().alternative_loader = true;
         message = Translate("A problem occured during Loader installation.\n") +
                   Translate("An alternative Loader transfer method will be tried.\n");
-        log.Write("Server to server transfer error. PHP response:\n" + message + AnswerText(answer) + "\n");
+        log.Write("Server to server transfer error. PHP response:\n" + message + LogAnswer(answer) + "\n");
     }
     ReportErrorTo(context_, ERROR_LOADER, message, true);
     *error = message;

@@ -1,5 +1,6 @@
 #include "engine/CPostInstallTask.h"
 
+#include "engine/HelperRequests.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskContext.h"
 #include "engine/EngineCodes.h"
@@ -48,6 +49,7 @@ bool CPostInstallTask::Run(wxString& output)
     const wxString url = ScriptUrl(settings, description.post_install_script(), CurrentLanguage());
     context_.Log().Write("Executing non-interactive post-install script at " + StripCredentials(url) + "\n");
     CCurlClient client;
+    BoundHelperRequests(client, settings, &context_.Worker());
     std::string answer;
     if (client.GetURL(url, answer, true) != 0) {
         context_.Log().Write("Unable to execute post-install script: " + client.GetErrorText() + "\n");

@@ -1,5 +1,8 @@
 #include "engine/CServerCapabilitiesStep.h"
 
+#include "engine/HelperRequests.h"
+#include "platform/LogEscaping.h"
+
 #include "engine/CInstallerThread.h"
 #include "ftp/DefaultPermissions.h"
 #include "engine/CTaskContext.h"
@@ -19,6 +22,7 @@
 CServerCapabilitiesStep::CServerCapabilitiesStep(CInstallerThread& worker, const install_settings& settings)
     : worker_(worker), context_(worker.Context()), settings_(settings), caps_(worker.Context().Capabilities())
 {
+    BoundHelperRequests(client_, settings_, &worker_);
 }
 
 bool CServerCapabilitiesStep::Run()
@@ -84,9 +88,9 @@ bool CServerCapabilitiesStep::QueryLoaderVersion()
     }
     caps_.loaders_present = ParseVersion(answer, &caps_.loader_major, &caps_.loader_minor);
     if (caps_.loaders_present)
-        context_.Log().Write("Loaders present - version " + AnswerText(answer) + "\n");
+        context_.Log().Write("Loaders present - version " + LogAnswer(answer) + "\n");
     else
-        context_.Log().Write("Loaders not present: response: \n\n" + AnswerText(answer) + "\n\n");
+        context_.Log().Write("Loaders not present: response: \n\n" + LogAnswer(answer) + "\n\n");
     context_.Log().Write("Config script URL: " + StripCredentials(settings_.SetupScriptUrl()) + "\n");
     return true;
 }
@@ -119,17 +123,17 @@ void CServerCapabilitiesStep::QueryPermissionsAndMachine()
     } else {
         caps_.file_permission.clear();
     }
-    log.Write("Uploaded file permission: " + caps_.file_permission + "\n");
-    log.Write("Uploaded folder permission: " + caps_.folder_permission + "\n");
+    log.Write("Uploaded file permission: " + EscapeForLog(caps_.file_permission) + "\n");
+    log.Write("Uploaded folder permission: " + EscapeForLog(caps_.folder_permission) + "\n");
 
     const wxString e_m = AnswerText(Ask(STAGE_CAPS_MACHINE, "e-m", " uname-m\n"));
     caps_.os_name = caps_.uname.BeforeFirst(' ').Left(10);
     caps_.machine = MachineOf(caps_.uname, e_m);
-    log.Write("Server UNAME : " + caps_.uname + "\n");
-    log.Write("Server UNAME -m : " + e_m + "\n");
+    log.Write("Server UNAME : " + EscapeForLog(caps_.uname) + "\n");
+    log.Write("Server UNAME -m : " + EscapeForLog(e_m) + "\n");
 
     caps_.extension_folder = AnswerText(Ask(STAGE_CAPS_EXTENSION_FOLDER, "extensions-dir", " ext dir\n")).Left(255);
-    log.Write(wxString::Format("PHP extensions folder: %s\n", caps_.extension_folder));
+    log.Write(wxString::Format("PHP extensions folder: %s\n", EscapeForLog(caps_.extension_folder)));
 }
 
 void CServerCapabilitiesStep::QuerySettings()
@@ -147,7 +151,7 @@ void CServerCapabilitiesStep::QuerySettings()
     const std::string bad = Ask(STAGE_CAPS_BAD_EXTENSIONS, "get-bad-extensions", " bad extensions\n");
     caps_.debugger_extension = bad.find("dbg") != std::string::npos;
     caps_.ixed_extension = bad.find("ixed") != std::string::npos;
-    context_.Log().Write(wxString::Format("Server caps id %i : %si\n", STAGE_CAPS_BAD_EXTENSIONS, AnswerText(bad)));
+    context_.Log().Write(wxString::Format("Server caps id %i : %si\n", STAGE_CAPS_BAD_EXTENSIONS, LogAnswer(bad)));
 
     const std::string software = Ask(STAGE_CAPS_SERVER_SOFTWARE, "server-software", " server soft\n");
     caps_.server_software = software.find("Apache") != std::string::npos ? "Apache"
@@ -173,14 +177,14 @@ void CServerCapabilitiesStep::QueryPhp()
     install_log& log = context_.Log();
     const std::string gzip = Ask(STAGE_CAPS_GZIP, "test-gzip", " gzip\n");
     caps_.gzip = IsTrueAnswer(gzip);
-    if (gzip.size() > 10) log.Write("Error testing GZip support : response: \n\n" + AnswerText(gzip) + "\n\n");
+    if (gzip.size() > 10) log.Write("Error testing GZip support : response: \n\n" + LogAnswer(gzip) + "\n\n");
     LogBool(STAGE_CAPS_GZIP, caps_.gzip);
     caps_.unzip = Ask(STAGE_CAPS_UNZIP, "test-unzip", " unzip\n").find("UNZIP SUPPORTED") != std::string::npos;
     LogBool(STAGE_CAPS_UNZIP, caps_.unzip);
     const std::string version = Ask(STAGE_CAPS_PHP_VERSION, "php-version", " PHP version\n");
     caps_.php_version_text = AnswerText(version).Left(256);
     ParseVersion(version, &caps_.php_major, &caps_.php_minor, &caps_.php_patch);
-    log.Write("Version of PHP installed on server : " + caps_.php_version_text + "\n");
+    log.Write("Version of PHP installed on server : " + EscapeForLog(caps_.php_version_text) + "\n");
 }
 
 std::string CServerCapabilitiesStep::Ask(EngineStage stage, const char* command, const char* failure_suffix)

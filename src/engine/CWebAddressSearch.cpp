@@ -3,6 +3,7 @@
 #include "engine/CInstallerThread.h"
 #include "engine/CTestListener.h"
 #include "engine/EngineCodes.h"
+#include "engine/HelperRequests.h"
 #include "ftp/CurlClient.h"
 #include "platform/UrlEscaping.h"
 
@@ -31,7 +32,7 @@ bool CWebAddressSearch::Run(const install_settings& settings, wxString* web_addr
 {
     if (listener_ != nullptr) listener_->OnTestStage(TEST_STAGE_WEB_ADDRESS_SEARCH);
     wxString host_url;
-    if (!FindHost(SearchHost(settings.ftp_host), &host_url)) return Finish(false);
+    if (!FindHost(SearchHost(settings.ftp_host), settings, &host_url)) return Finish(false);
 
     wxString path = settings.ftp_dir;
     // A folder given relative to the login folder still starts the path on the web host.
@@ -41,7 +42,7 @@ bool CWebAddressSearch::Run(const install_settings& settings, wxString* web_addr
     // Each miss drops the path's first folder; the search ends once only "/" would be left, so a
     // path of two levels is tried twice (the second time with "//" after the host).
     for (int tries = 0; tries < 64; ++tries) {
-        if (Pings(probe)) {
+        if (Pings(probe, settings)) {
             *web_address = host_url + path;
             if (listener_ != nullptr) listener_->OnWebAddressFound(*web_address);
             return Finish(true);
@@ -54,12 +55,13 @@ bool CWebAddressSearch::Run(const install_settings& settings, wxString* web_addr
     return Finish(false);
 }
 
-bool CWebAddressSearch::FindHost(const wxString& host, wxString* host_url)
+bool CWebAddressSearch::FindHost(const wxString& host, const install_settings& settings, wxString* host_url)
 {
     const wxString candidates[] = {"http://" + host, "http://www." + host, "http://ns." + host};
     for (const wxString& candidate : candidates) {
         if (!worker_.KeepGoing()) return false;
         CCurlClient client;
+        BoundHelperRequests(client, settings, &worker_);
         std::string received;
         const int result = client.GetURL(candidate + "/QUORVEX_INSTALLER_URLTEST", received, true);
         // Any HTTP answer, a 404 included, shows the host is there.
@@ -72,9 +74,10 @@ bool CWebAddressSearch::FindHost(const wxString& host, wxString* host_url)
     return false;
 }
 
-bool CWebAddressSearch::Pings(const wxString& url)
+bool CWebAddressSearch::Pings(const wxString& url, const install_settings& settings)
 {
     CCurlClient client;
+    BoundHelperRequests(client, settings, &worker_);
     std::string answer;
     return client.GetURL(url + "?cmd=ping", answer, false) == CURLE_OK && answer == "pong";
 }

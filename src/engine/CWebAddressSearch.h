@@ -27,8 +27,8 @@ public:
     static wxString DropFirstFolder(const wxString& path);
 
 private:
-    bool FindHost(const wxString& host, wxString* host_url);
-    bool Pings(const wxString& url);
+    bool FindHost(const wxString& host, const install_settings& settings, wxString* host_url);
+    bool Pings(const wxString& url, const install_settings& settings);
     bool Finish(bool found);
 
     CInstallerThread& worker_;

@@ -1,5 +1,6 @@
 #include "engine/DeleteScriptFiles.h"
 
+#include "engine/HelperRequests.h"
 #include "ftp/CurlClient.h"
 #include "platform/UrlEscaping.h"
 
@@ -9,6 +10,7 @@ bool DeleteScriptFiles(const install_settings& settings, const std::vector<creat
     wxString paths;
     for (const created_path& entry : entries) paths += (paths.empty() ? "" : ":") + EncodeQueryValue(entry.path);
     CCurlClient client;
+    BoundHelperRequests(client, settings, nullptr);
     std::string answer;
     return client.GetURL(settings.SetupScriptUrl() + "?cmd=delete-files&paths=" + paths, answer, true) == 0;
 }

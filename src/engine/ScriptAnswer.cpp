@@ -1,5 +1,7 @@
 #include "engine/ScriptAnswer.h"
 
+#include "platform/LogEscaping.h"
+
 #include "platform/TextBytes.h"
 
 #include <cstdio>
@@ -26,3 +28,5 @@ bool ParseVersion(const std::string& text, int* major, int* minor, int* patch)
     if (patch != nullptr) *patch = c;
     return read >= (patch != nullptr ? 1 : 2);
 }
+
+wxString LogAnswer(const std::string& answer) { return EscapeForLog(AnswerText(answer)); }

@@ -184,7 +184,7 @@ bool CServerTestTask::Connect(wxString* failure)
         *failure = Translate("The FTP server does not offer encryption (TLS), which this installation requires.");
         return false;
     }
-    *failure = FTPErrorMessage(client_.GetLastResult());
+    *failure = FTPErrorMessage(client_.GetLastResult(), client_.GetResponseCode(), client_.GetLastFTPResponse());
     if (failure->empty()) *failure = client_.GetErrorText();
     return false;
 }

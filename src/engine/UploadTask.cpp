@@ -124,12 +124,20 @@ bool CUploadTask::Upload()
     pool.CopyWorkList(items);
     const bool unpack_first = archive_mode.Choose(items);
     if (!worker_.KeepGoing()) return false;
+    if (!archive_mode.Unanswered().empty()) {
+        Fail(archive_mode.Unanswered());
+        return false;
+    }
     if (unpack_first) {
         // What the server unpacked and the check confirmed is done; the pool sends the rest.
         std::unique_ptr<archive> sums = OpenArchive();
         if (!sums) return false;
         SectionCloser closer{*sums};
         if (!archive_mode.Unpack(items, *sums)) return false;
+        if (!archive_mode.Unanswered().empty()) {
+            Fail(archive_mode.Unanswered());
+            return false;
+        }
         if (archive_mode.Complete()) {
             // Nothing left for the pool: no need to walk the archive and the folders again.
             context_.UploadProgress().SetOverallTotal(pool.GetTotalBytes());

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include "ftp/TransferListener.h"
 #include "ftp/URLParts.h"
 #include "ftp/UploadSource.h"
+#include "platform/LogEscaping.h"
 #include "platform/TextBytes.h"
 
 namespace {
@@ -98,6 +100,12 @@ void CCurlClient::CloseHandle()
     folders_.Forget();
 }
 
+void CCurlClient::SetHttpLimits(long connect_seconds, long answer_seconds)
+{
+    httpConnectTimeout_ = connect_seconds;
+    httpAnswerTimeout_ = answer_seconds;
+}
+
 void CCurlClient::SetProgressInfo(int item, int count, const wxString& path)
 {
     progressItem_ = item;
@@ -112,14 +120,28 @@ wxString CCurlClient::GetErrorText() const
         if (!isFTP_ && replyCode_ >= 400) return wxString::Format("HTTP status %d", replyCode_);
         return wxString();
     }
+    // libcurl calls a 421 a time-out (see FTPErrorMessage.h).
+    if (isFTP_ && lastResult_ == CURLE_OPERATION_TIMEDOUT && replyCode_ == 421)
+        return "The FTP server refused the connection (" + GetLastFTPResponse() + ")";
+    // The bound that ran out is the time waited: either no connection came, or no byte did (a
+    // caller's own overall limit is libcurl's to tell).
+    if (HttpTimedOut() && overallLimit_ == -1 && !httpConnected_) {
+        return wxString::Format("The web server took no connection for %s within %ld seconds",
+                                EscapeForLog(httpRequest_), httpConnectTimeout_);
+    }
+    if (HttpTimedOut() && overallLimit_ == -1) {
+        return wxString::Format("No answer from the web server to %s within %ld seconds", EscapeForLog(httpRequest_),
+                                httpAnswerTimeout_);
+    }
     wxString text = wxString::FromUTF8(curl_easy_strerror(static_cast<CURLcode>(lastResult_)));
-    wxString detail = ServerText(std::string(errorDetail_));
+    // libcurl quotes the server's words in its particulars ("Got a 500 ftp-server response ...").
+    wxString detail = ServerReplyLine(std::string(errorDetail_));
     detail.Trim();
     if (!detail.empty() && detail != text) text += " (" + detail + ")";
     return text;
 }
 
-wxString CCurlClient::GetLastFTPResponse() const { return ServerText(capture_.LastLine()); }
+wxString CCurlClient::GetLastFTPResponse() const { return ServerReplyLine(capture_.LastLine()); }
 
 // ---------------------------------------------------------------------------------------------
 // Operations
@@ -231,8 +253,11 @@ int CCurlClient::PostForm(const wxString& url, const CCurlForm& form, std::strin
     // UPLOAD 0 makes the request a GET again, so it must come before the form.
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(handle, CURLOPT_HTTPPOST, form.First());
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
-    curl_easy_setopt(handle, CURLOPT_URL, platform::BytesFromText(url).c_str());
+    const std::string text = platform::BytesFromText(url);
+    overallLimit_ = -1;
+    httpRequest_ = wxString::FromUTF8(HttpRequestName(text).c_str());
+    SetHttpOptions(handle);
+    curl_easy_setopt(handle, CURLOPT_URL, text.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
     const int result = Finish(PerformOnce(handle));
@@ -259,6 +284,7 @@ int CCurlClient::Fetch(const wxString& url, std::string& received, bool keepHand
                        long limitSeconds, bool namesOnly, const char* listCommand)
 {
     received_.clear();
+    overallLimit_ = limitSeconds;
     const int result = Transfer(url, Kind::Fetch, keepHandle, withRetry, [&](CURL* handle) {
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
         if (namesOnly) curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
@@ -314,6 +340,8 @@ int CCurlClient::Transfer(const wxString& url, Kind kind, bool keepHandle, bool 
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CCurlClient::WriteCallback);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
     }
+    if (!isFTP_) SetHttpOptions(handle);
+    else if (cancelled_) SetProgressOptions(handle);
     return Run(handle, keepHandle, withRetry);
 }
 
@@ -343,6 +371,7 @@ bool CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
     std::string text = platform::BytesFromText(url);
     const URLParts parts = URLParts::Split(text);
     isFTP_ = parts.IsFTP();
+    if (!isFTP_) httpRequest_ = wxString::FromUTF8(HttpRequestName(text).c_str());
     if (isFTP_) {
         if (keepHandle) text = folders_.Prepare(text);
         capture_.BeginOperation(parts.password);
@@ -357,6 +386,17 @@ bool CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
     }
     curl_easy_setopt(handle, CURLOPT_URL, text.c_str());
     return true;
+}
+
+// A helper script answers only when its step ends, so the wait for the first byte is the long
+// one; the same bound then ends an answer that stops moving. The progress callback runs
+// throughout, so that a cancel cuts the wait at once.
+void CCurlClient::SetHttpOptions(CURL* handle)
+{
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, httpConnectTimeout_);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, httpAnswerTimeout_);
+    SetProgressOptions(handle);
 }
 
 void CCurlClient::SetProgressOptions(CURL* handle)
@@ -403,6 +443,8 @@ int PollMilliseconds(CURLM* multi)
 // consecutive operations still share one control connection.
 int CCurlClient::PerformOnce(CURL* handle)
 {
+    requestStart_ = std::chrono::steady_clock::now();
+    noFirstByte_ = false;
     const bool kept = handle == keptHandle_;
     CURLM* multi = kept ? keptMulti_ : curl_multi_init();
     int result = CURLE_FAILED_INIT;
@@ -423,6 +465,10 @@ int CCurlClient::PerformOnce(CURL* handle)
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
     replyCode_ = static_cast<int>(code);
+    double connect_seconds = 0;
+    curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME, &connect_seconds);
+    httpConnected_ = connect_seconds > 0;
+    if (noFirstByte_ && result == CURLE_ABORTED_BY_CALLBACK) result = CURLE_OPERATION_TIMEDOUT;
     return result;
 }
 
@@ -449,6 +495,9 @@ int CCurlClient::PerformWithRetry(CURL* handle)
 // (10; 19 with 550) come from older releases: they are final for the same reason.
 bool CCurlClient::IsFinal(int result) const
 {
+    // A web server that let the bound pass once will do it again, and the script it runs may
+    // still be at work: asking again would only double the wait.
+    if (!isFTP_ && result == CURLE_OPERATION_TIMEDOUT) return true;
     switch (result) {
     case 0: case 6: case 7: case 9: case 10: case 21: case 42:
     case CURLE_LOGIN_DENIED: case CURLE_REMOTE_FILE_NOT_FOUND:
@@ -460,6 +509,16 @@ bool CCurlClient::IsFinal(int result) const
     default:
         return false;
     }
+}
+
+// libcurl's low-speed check counts the bytes sent too, and goes by its speed over the last few
+// seconds: after a request with a body it starts to count only seconds later. So the first byte
+// of the answer has a bound of its own, from the request's start.
+bool CCurlClient::NoFirstByteYet()
+{
+    if (std::chrono::steady_clock::now() - requestStart_ < std::chrono::seconds(httpAnswerTimeout_)) return false;
+    noFirstByte_ = true;
+    return true;
 }
 
 int CCurlClient::Finish(int result)
@@ -503,8 +562,10 @@ int CCurlClient::ProgressCallback(void* client, curl_off_t downloadTotal, curl_o
                                   curl_off_t uploadTotal, curl_off_t uploaded)
 {
     CCurlClient& self = *static_cast<CCurlClient*>(client);
-    if (!self.listener_) return 0;
     try {
+        if (self.cancelled_ && self.cancelled_()) return 1;
+        if (!self.isFTP_ && downloaded == 0 && self.NoFirstByteYet()) return 1;
+        if (!self.listener_) return 0;
         return self.listener_->OnProgress(static_cast<double>(downloadTotal), static_cast<double>(downloaded),
                                           static_cast<double>(uploadTotal), static_cast<double>(uploaded),
                                           self.progressPath_, self.progressItem_, self.progressCount_)

@@ -18,6 +18,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "ftp/FtpTlsPeer.h"
 
 class CCurlForm;
+
 class CTransferListener;
 class CUploadSource;
 
@@ -95,7 +97,9 @@ public:
 
     // curl_easy_strerror of the last result, followed by libcurl's particulars in brackets when
     // it gave any ("Couldn't connect to server (Failed to connect to ... Connection refused)").
-    // After a transfer that succeeded: the HTTP status when it was an error, else "".
+    // After a transfer that succeeded: the HTTP status when it was an error, else "". An HTTP
+    // request that ran out of time names the request (HttpRequestName) and the bound that ran
+    // out, of connecting or of the answer, instead. Control characters from the server are escaped: the text fits one log line.
     wxString GetErrorText() const;
     int GetResponseCode() const { return replyCode_; }
     int GetLastResult() const { return lastResult_; }
@@ -103,14 +107,28 @@ public:
     // The TLS of the last FTP operation's connections: used or not, the certificate seen and why
     // it did not verify (FtpTlsPeer.h).
     const TlsPeerCheck& GetTls() const { return tls_; }
-    // The last line the FTP server sent (with its CR LF), or "" before any FTP contact.
+    // The last line the FTP server sent, without its CR LF and with control characters escaped
+    // (EscapeForLog), or "" before any FTP contact.
     wxString GetLastFTPResponse() const;
+    // The last operation was an HTTP request that gave up waiting (connect or answer time-out).
+    bool HttpTimedOut() const { return !isFTP_ && lastResult_ == CURLE_OPERATION_TIMEDOUT; }
 
-    // Seconds; both default to 20.
+    // FTP: seconds; both default to 20.
     void SetConnectTimeout(long seconds) { connectTimeout_ = seconds; }
     long GetConnectTimeout() const { return connectTimeout_; }
     void SetResponseTimeout(long seconds) { responseTimeout_ = seconds; }
     long GetResponseTimeout() const { return responseTimeout_; }
+    // HTTP (every request of GetURL*, PostForm): seconds to connect, and seconds the request may
+    // go without receiving a byte, before the answer starts (a helper script answers only when
+    // its step ends) and while it streams. Defaults kHttpConnectSeconds and kHttpAnswerSeconds.
+    // A request that runs out of either ends with CURLE_OPERATION_TIMEDOUT and is not retried.
+    void SetHttpLimits(long connect_seconds, long answer_seconds);
+    static constexpr long kHttpConnectSeconds = 20;
+    static constexpr long kHttpAnswerSeconds = 120;
+    // Asked on the transferring thread while any operation runs (a few times a second even while
+    // nothing arrives); true aborts it at once with CURLE_ABORTED_BY_CALLBACK, never retried.
+    // The engine passes its worker's cancel flag. Empty for none.
+    void SetCancelCheck(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
     // A file of certificate authorities that https peers must be signed by, instead of the
     // system's ("" for the system's). Peers are always verified.
     void SetCertificateAuthorities(const wxString& file) { caFile_ = file; }
@@ -133,10 +151,13 @@ private:
     // False when the operation must not run (its TLS settings cannot be honoured).
     bool SetURL(CURL* handle, const wxString& url, bool keepHandle);
     void SetProgressOptions(CURL* handle);
+    void SetHttpOptions(CURL* handle);
     int Run(CURL* handle, bool keepHandle, bool withRetry);
     int PerformOnce(CURL* handle);
     int PerformWithRetry(CURL* handle);
     bool IsFinal(int result) const;
+    // Called while an HTTP answer has not begun: true (and noted) once the answer bound is over.
+    bool NoFirstByteYet();
     int Finish(int result);
 
     static size_t WriteCallback(char* data, size_t size, size_t count, void* client);
@@ -154,6 +175,14 @@ private:
     CTransferListener* listener_ = nullptr;
     long connectTimeout_ = 20;
     long responseTimeout_ = 20;
+    long httpConnectTimeout_ = kHttpConnectSeconds;
+    long httpAnswerTimeout_ = kHttpAnswerSeconds;
+    std::function<bool()> cancelled_;
+    wxString httpRequest_;        // the last HTTP request, as HttpRequestName gives it
+    bool httpConnected_ = false;  // it got as far as a connection
+    long overallLimit_ = -1;      // GetURLTimeout's limit of the last fetch
+    std::chrono::steady_clock::time_point requestStart_;  // of the running attempt
+    bool noFirstByte_ = false;    // the running attempt was aborted for want of an answer
     int progressItem_ = 0;
     int progressCount_ = 0;
     wxString progressPath_;

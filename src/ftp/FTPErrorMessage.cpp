@@ -31,3 +31,15 @@ wxString FTPErrorMessage(int result)
         return wxString();
     }
 }
+
+wxString FTPErrorMessage(int result, int reply_code, const wxString& last_reply)
+{
+    if (result == CURLE_OPERATION_TIMEDOUT && (reply_code == 421 || last_reply.StartsWith("421")))
+        return FTPRefusalMessage(last_reply.empty() ? wxString("421") : last_reply);
+    return FTPErrorMessage(result);
+}
+
+wxString FTPRefusalMessage(const wxString& reply_line)
+{
+    return wxString::Format(Translate("The FTP server refused the connection (%s)."), reply_line);
+}

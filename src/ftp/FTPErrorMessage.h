@@ -4,3 +4,12 @@
 #include <wx/string.h>
 
 wxString FTPErrorMessage(int result);
+
+// The same, told a refusal from a time-out: libcurl ends an operation that meets a 421 reply
+// ("service not available, closing control connection"; most often a server refusing one more
+// connection) with CURLE_OPERATION_TIMEDOUT, whatever the 421 said. With reply code 421, or a
+// last reply line that starts with "421", the text is FTPRefusalMessage of that line.
+wxString FTPErrorMessage(int result, int reply_code, const wxString& last_reply);
+
+// "The FTP server refused the connection (" + the reply line + ")."
+wxString FTPRefusalMessage(const wxString& reply_line);

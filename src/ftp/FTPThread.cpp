@@ -6,6 +6,7 @@
 #include "ftp/MemoryUploadSource.h"
 #include "ftp/URLPath.h"
 #include "ftp/DefaultPermissions.h"
+#include "platform/LogEscaping.h"
 #include "translation/Translate.h"
 
 #include <curl/curl.h>
@@ -358,7 +359,7 @@ CFTPThread::Step CFTPThread::CheckSent(int result, const wxString& path, size_t 
 
 void CFTPThread::Fail(const wxString& operation, const wxString& path, int result, bool with_code)
 {
-    wxString text = "Error in CFTPThread::Entry: " + operation + path + "\n" + client_.GetErrorText() + "\n" +
+    wxString text = "Error in CFTPThread::Entry: " + operation + EscapeForLog(path) + "\n" + client_.GetErrorText() + "\n" +
                     "Last response from FTP server: " + LastLine(client_) + "\n";
     if (with_code) text += wxString::Format("FTP response code : %i\n", client_.GetResponseCode());
     pool_.LogLine(text);
@@ -377,7 +378,7 @@ void CFTPThread::Fail(const wxString& operation, const wxString& path, int resul
 
 void CFTPThread::FailArchive(const wxString& path)
 {
-    pool_.LogLine("Error in CFTPThread::Entry: the package archive ends before " + path + "\n");
+    pool_.LogLine("Error in CFTPThread::Entry: the package archive ends before " + EscapeForLog(path) + "\n");
     pool_.ReportFailure(POOL_FAILED_TRANSFER, CURLE_READ_ERROR, Translate("Unable to read the package archive.") + "\n" + path);
 }
 
@@ -390,7 +391,7 @@ void CFTPThread::RemoveItems()
     int number = 0;
     while (pool_.PassGate() && pool_.TakeItem(item, number)) {
         if (!IsContainedPath(item.Path())) {
-            pool_.LogLine("Refusing to remove " + item.Path() + ": not inside the FTP folder\n");
+            pool_.LogLine("Refusing to remove " + EscapeForLog(item.Path()) + ": not inside the FTP folder\n");
             continue;
         }
         const wxString base = BaseURL(item);
@@ -433,7 +434,7 @@ void CFTPThread::ChangePermissions()
     while (pool_.TakeItem(item, number)) {
         if (pool_.Stopped()) return;
         if (!IsContainedPath(item.Path())) {
-            pool_.LogLine("Refusing to set the permission of " + item.Path() + ": not inside the FTP folder\n");
+            pool_.LogLine("Refusing to set the permission of " + EscapeForLog(item.Path()) + ": not inside the FTP folder\n");
         } else if (!SkipPermission(item) && !SetPermission(item)) {
             return;
         }
@@ -445,10 +446,10 @@ void CFTPThread::ChangePermissions()
 bool CFTPThread::SetPermission(const FTPWorkItem& item)
 {
     const wxString mode = WantedMode(item);
-    pool_.LogLine("CHMOD " + wxString(item.custom ? "(custom) " : "") + mode + " " + item.Path() + "\n");
+    pool_.LogLine("CHMOD " + wxString(item.custom ? "(custom) " : "") + mode + " " + EscapeForLog(item.Path()) + "\n");
     const int result = client_.FTPSetPermission(BaseURL(item), item.Path(), mode, true);
     if (result == CURLE_OK) return true;
-    pool_.LogLine("Error in CFTPThread::ChangePermissions " + item.Path() + "\n" + client_.GetErrorText() + "\n" +
+    pool_.LogLine("Error in CFTPThread::ChangePermissions " + EscapeForLog(item.Path()) + "\n" + client_.GetErrorText() + "\n" +
                   "Last response from FTP server: " + LastLine(client_) + "\n");
     pool_.ReportFailure(POOL_FAILED_PERMISSIONS, result, LastLine(client_));
     return false;

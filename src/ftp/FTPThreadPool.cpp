@@ -1,5 +1,7 @@
 #include "ftp/FTPThreadPool.h"
 
+#include "ftp/FTPErrorMessage.h"
+
 #include "package/ArchiveEntryPath.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPThread.h"
@@ -560,7 +562,8 @@ void CFTPThreadPool::ReportFailure(PoolFailure failure, int result, const wxStri
     if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT)
         message = Translate("The connection with the FTP server has been lost.\n");
     else if (result == CURLE_OPERATION_TIMEDOUT)
-        message = Translate("The FTP connection timed out.");
+        // detail is the server's last reply here: a 421 is a refusal, not a time-out.
+        message = detail.StartsWith("421") ? FTPRefusalMessage(detail) : Translate("The FTP connection timed out.");
     // Every other connection stops at its next check point until the handler resumes and cancels.
     Pause();
     if (failures_ != nullptr) {

@@ -6,3 +6,8 @@
 #include <string>
 
 wxString ServerText(const std::string& bytes);
+
+// One reply line of a server for a log line or a message: its line end (CR LF, or whatever mix
+// of them ends it) dropped, the rest read as ServerText with control characters escaped
+// (EscapeForLog).
+wxString ServerReplyLine(const std::string& bytes);

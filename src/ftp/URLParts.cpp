@@ -54,3 +54,19 @@ URLParts URLParts::Split(const std::string& url)
                                                                 authorityStart));
     return parts;
 }
+
+std::string HttpRequestName(const std::string& url)
+{
+    const std::string path = URLParts::Split(url).path;
+    const size_t query_start = path.find('?');
+    std::string name = "/" + path.substr(0, query_start);
+    if (query_start == std::string::npos) return name;
+    const std::string query = path.substr(query_start + 1, path.find('#', query_start) - query_start - 1);
+    for (size_t at = 0; at <= query.size();) {
+        size_t end = query.find('&', at);
+        if (end == std::string::npos) end = query.size();
+        if (query.compare(at, 4, "cmd=") == 0) return name + " ?cmd=" + query.substr(at + 4, end - at - 4);
+        at = end + 1;
+    }
+    return name;
+}

@@ -7,8 +7,13 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,14 +47,34 @@ wxString InstalledAddress(const install_settings& settings)
 
 namespace {
 
-// Set by SIGINT or SIGTERM: the run stops its task, tidies and exits.
-volatile std::sig_atomic_t g_interrupted = 0;
+// The signals that ask a console program to stop: interrupt (Ctrl+C), termination, a closed
+// terminal and quit (Ctrl+\). All of them get the same orderly end.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// How long the orderly end may take: the cancelled task's end and the tidy together.
+constexpr int kOrderlyEndMs = 60000;
 
-extern "C" void OnInterrupt(int signal_number)
+// The first stop signal's number: the run stops its task, tidies and exits.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+extern "C" void OnStopSignal(int signal_number)
 {
-    g_interrupted = 1;
-    // A second one ends the program at once.
-    std::signal(signal_number, SIG_DFL);
+    if (g_stop_signal != 0) {
+        // A second one ends the program at once, with the status a shell gives a process that a
+        // signal ended (128 + its number), without the core file that SIGQUIT's default action
+        // writes; the installation record still holds the work folder for the next run.
+        _exit(128 + signal_number);
+    }
+    g_stop_signal = signal_number;
+}
+
+void SetStopHandlers(void (*handler)(int))
+{
+    for (int signal_number : kStopSignals) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal_number, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -67,28 +92,43 @@ int CUnattendedInstaller::Run()
     options.check_location = true;
     options.test_web_server = true;
     options.save_record = true;
-    g_interrupted = 0;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    g_stop_signal = 0;
+    SetStopHandlers(OnStopSignal);
     sequence_.Start(poster_, options);
-    sequence_.RunUntilFinished(*this, [] { return g_interrupted != 0; });
+    sequence_.RunUntilFinished(*this, [] { return g_stop_signal != 0; });
     if (!sequence_.IsFinished()) Interrupt();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    SetStopHandlers(SIG_DFL);
     return exit_code_;
 }
 
-// Stopped from outside: the running task ends, and the helper scripts and work folders go before
-// the program does; the rest of the installation stays for a later run to complete or remove.
+// Stopped from outside: the running task ends (a cancel cuts any wait it is in, on the web
+// server or the FTP server), then the helper scripts and work folders go before the program
+// does; the rest of the installation stays for a later run to complete or remove. Whatever is
+// not done within kOrderlyEndMs is left: the installation record keeps the work folder, and the
+// next run removes it first.
 void CUnattendedInstaller::Interrupt()
 {
     progress_.EndBar();
     std::fprintf(stderr, "%s\n", "Interrupted: removing the temporary files before exiting.");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOrderlyEndMs);
+    const auto left = [&] {
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<long long>(0, rest.count()));
+    };
     installer_.ResumeCurrent();
     sequence_.Cancel();
-    progress_.Stage(Translate("Removing temporary files"));
-    if (installer_.StartTidy()) installer_.WaitUntilIdle(60000);
+    // The tidy starts once the cancelled task has let go of the server.
+    if (installer_.WaitUntilIdle(left())) {
+        progress_.Stage(Translate("Removing temporary files"));
+        if (installer_.StartTidy()) installer_.WaitUntilIdle(left());
+    }
     exit_code_ = 1;
+    if (!installer_.WaitUntilIdle(0)) {
+        std::fprintf(stderr, "%s\n", "The temporary files could not all be removed in time; the next run removes them.");
+        std::fflush(nullptr);
+        // A worker still in a wait of the FTP server: joining it could outlast the bound.
+        _exit(exit_code_);
+    }
 }
 
 void CUnattendedInstaller::OnEngineEvent(CEngineEvent& event)

@@ -21,11 +21,13 @@ class CUnattendedInstaller : public wxEvtHandler, private CSequenceFrontEnd {
 public:
     CUnattendedInstaller(CInstaller& installer, bool yes, ConsoleProgress& progress);
 
-    // Runs the installation; the process's exit status: 0 done, 1 failed (message on stderr).
+    // Runs the installation; the process's exit status: 0 done, 1 failed (message on stderr) or
+    // stopped by a signal. A second stop signal ends the process at once with 128 + its number.
     int Run();
 
 private:
-    // After SIGINT or SIGTERM: cancels the running task and tidies before the program exits.
+    // After SIGINT, SIGTERM, SIGHUP or SIGQUIT: cancels the running task and tidies before the
+    // program exits, within 60 seconds.
     void Interrupt();
     void OnEngineEvent(CEngineEvent& event);
 

@@ -12,7 +12,8 @@ namespace {
 
 const char* const kKeys[] = {"ftp-host",     "ftp-user",       "ftp-dir",  "http-url", "local-dir",
                              "install-type", "package-folder", "ftp-port", "web-user",
-                             "ftp-tls",      "ftp-tls-fingerprint", "ftp-tls-ca-file", "upload-mode"};
+                             "ftp-tls",      "ftp-tls-fingerprint", "ftp-tls-ca-file", "upload-mode",
+                             "http-connect-timeout", "http-timeout"};
 
 bool IsKnownKey(const wxString& key)
 {
@@ -97,6 +98,19 @@ bool ApplyFtpAccount(const unattended_settings& settings, engine_settings& engin
     return true;
 }
 
+// A whole number of seconds from 1 to a day; the key's default when not given.
+bool ApplySeconds(const unattended_settings& settings, const char* key, long* seconds, wxString* error)
+{
+    if (!settings.Has(key)) return true;
+    long value = 0;
+    if (!settings.Get(key).ToLong(&value) || value < 1 || value > 86400) {
+        *error = wxString::Format("%s must be a number of seconds from 1 to 86400, not %s", key, settings.Get(key));
+        return false;
+    }
+    *seconds = value;
+    return true;
+}
+
 }  // namespace
 
 wxString unattended_settings::Get(const wxString& key) const
@@ -158,7 +172,8 @@ bool ApplyUnattendedSettings(const unattended_settings& settings, engine_setting
         *error = wxString::Format("upload-mode must be files, archive or auto, not %s", settings.Get("upload-mode"));
         return false;
     }
-    return true;
+    return ApplySeconds(settings, "http-connect-timeout", &engine.http_connect_timeout, error) &&
+           ApplySeconds(settings, "http-timeout", &engine.http_timeout, error);
 }
 
 bool NormalisePackageFolderName(const wxString& name, wxString* normalised)

@@ -1,6 +1,7 @@
 // tarnwick-install: installs the package of an installation executable without the wizard and
 // without a display, from a settings file (see InstallOptions.h and UnattendedSettings.h).
-// Exit status: 0 installed, 1 failed, 2 bad command line, 3 not supported yet.
+// Exit status: 0 installed, 1 failed or stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT (after the
+// tidy), 2 bad command line, 3 not supported yet; 128 + the number of a second stop signal.
 #include "CUnattendedInstaller.h"
 #include "ConsoleProgress.h"
 #include "InstallOptions.h"

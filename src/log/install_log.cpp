@@ -2,6 +2,7 @@
 
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
+#include "platform/LogEscaping.h"
 #include "platform/SafeFile.h"
 #include "platform/TempFiles.h"
 #include "platform/TextBytes.h"
@@ -134,7 +135,8 @@ std::size_t install_log::RecordItem(int kind, bool file, const wxString& path, c
                                     long long size)
 {
     const std::size_t index = items_.Record(kind, file, path, settings, size);
-    Write(path + "\n");
+    // The path comes from the package's archive: escaped, so that it stays one line.
+    Write(EscapeForLog(path) + "\n");
     return index;
 }
 

@@ -51,7 +51,7 @@ public:
     // cannot be opened.
     bool ViewLog() const;
 
-    // Appends a created item and logs its path; returns its index.
+    // Appends a created item and logs its path (EscapeForLog); returns its index.
     std::size_t RecordItem(int kind, bool file, const wxString& path, const install_settings& settings,
                            long long size);
     void MarkDone(std::size_t index) { items_.MarkDone(index); }

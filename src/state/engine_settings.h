@@ -9,6 +9,9 @@
 #include <wx/string.h>
 
 
+constexpr long kDefaultHttpConnectTimeout = 20;
+constexpr long kDefaultHttpTimeout = 120;
+
 struct engine_settings {
     bool remote = true;
     bool http_enabled = false;  // computed at start-up from the package description
@@ -27,6 +30,12 @@ struct engine_settings {
     wxString work_dir_name;
     // Stays as chosen when the location is reset: it is a choice about the transfer, not the target.
     UploadMode upload_mode = UploadMode::Auto;
+    // Bounds of every request to a helper script, in seconds: to connect to the web server, and
+    // to go without a byte of the answer (a script answers only when its step ends, and a step
+    // of the driver's own helper takes a few seconds). Like the upload mode, choices about the
+    // transfer.
+    long http_connect_timeout = kDefaultHttpConnectTimeout;
+    long http_timeout = kDefaultHttpTimeout;
     install_steps steps;
 
     // Names of the package's helper scripts, copied from the description at start-up.

@@ -207,8 +207,17 @@ bool install_records::SaveLocked(bool passive_mode)
     ok &= store->Write("ftp_dir", s.ftp_dir);
     ok &= store->Write("ftp_user", s.ftp_user);
     ok &= store->Write("ftp_port", static_cast<long>(s.ftp_port));
-    ok &= store->Write("ftp_tls", FtpTlsModeName(s.ftp_tls));
-    ok &= store->Write("ftp_tls_fingerprint", s.ftp_tls_fingerprint);
+    // A pinned certificate stays until a fingerprint given replaces it, and the requirement of
+    // TLS with it: a later run whose settings name none (a settings file that leaves it out)
+    // must not turn a pinned account back into one that takes plain FTP or any certificate.
+    wxString fingerprint = s.ftp_tls_fingerprint;
+    FtpTlsMode tls = s.ftp_tls;
+    if (fingerprint.empty()) {
+        fingerprint = NormalizeFingerprint(ReadText(*store, "ftp_tls_fingerprint"));
+        if (!fingerprint.empty()) tls = FTP_TLS_REQUIRED;
+    }
+    ok &= store->Write("ftp_tls", FtpTlsModeName(tls));
+    ok &= store->Write("ftp_tls_fingerprint", fingerprint);
     ok &= store->Write("package_folder_name", s.package_folder_name);
     ok &= store->Write("http_url", s.http_enabled ? s.http_url : wxString());
     ok &= store->Write("local_dir", s.local_dir);

@@ -56,6 +56,8 @@ install_settings TakeSettings(const engine_settings& engine)
     s.ping_script_name = engine.ping_script_name;
     s.setup_script_name = engine.setup_script_name;
     s.upload_mode = engine.upload_mode;
+    s.http_connect_timeout = engine.http_connect_timeout;
+    s.http_timeout = engine.http_timeout;
     return s;
 }
 

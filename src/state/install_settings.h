@@ -31,8 +31,10 @@ struct install_settings {
     wxString work_dir_name;  // the work folder's own name (WorkDirPath escapes the rest on request)
     wxString ping_script_name;
     wxString setup_script_name;
-    // Not part of the account: SameSettings leaves it out.
+    // Not part of the account: SameSettings leaves them out.
     UploadMode upload_mode = UploadMode::Auto;
+    long http_connect_timeout = kDefaultHttpConnectTimeout;
+    long http_timeout = kDefaultHttpTimeout;
 
     // "ftp://" + host
     wxString FtpRootUrl() const;

@@ -79,6 +79,9 @@ TEST_F(InstallProgramTest, RefusesSettingsThePagesRefuse)
         {"local-dir " + InSandbox("t") + "\ncolour blue\n", 2, "unknown setting: colour blue"},
         {"install-type remote\nftp-host 127.0.0.1\n", 1, "Please enter a username and password"},
         {"local-dir " + InSandbox("missing") + "\n", 1, "does not exist"},
+        {"local-dir " + InSandbox("t") + "\nhttp-timeout 0\n", 1, "http-timeout must be a number of seconds from 1"},
+        {"local-dir " + InSandbox("t") + "\nhttp-connect-timeout soon\n", 1,
+         "http-connect-timeout must be a number of seconds from 1 to 86400, not soon"},
     };
     for (const Case& c : cases) {
         std::string errors;

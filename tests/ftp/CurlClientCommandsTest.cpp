@@ -133,7 +133,7 @@ TEST_F(FtpDaemonTest, KeepsTheLastServerLineAndNoLineBeforeContact)
     EXPECT_EQ(client.GetLastFTPResponse(), "");
     EXPECT_EQ(client.FTPMkDir(ftp.Url(), "twice", false), 0);
     EXPECT_EQ(client.FTPMkDir(ftp.Url(), "twice", false), CURLE_QUOTE_ERROR);
-    EXPECT_EQ(client.GetLastFTPResponse(), "550 Create directory operation failed.\r\n");
+    EXPECT_EQ(client.GetLastFTPResponse(), "550 Create directory operation failed.");
     EXPECT_EQ(client.GetResponseCode(), 550);
     EXPECT_TRUE(client.GetErrorText().StartsWith(curl_easy_strerror(CURLE_QUOTE_ERROR))) << client.GetErrorText();
 }

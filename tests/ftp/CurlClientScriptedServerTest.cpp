@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ftp/CurlClient.h"
+#include "ftp/FTPErrorMessage.h"
 #include "ftp/FTPSettings.h"
 #include "ftp/ParseListing.h"
 #include "platform/UrlEscaping.h"
@@ -205,8 +206,16 @@ TEST_F(ScriptedServerTest, ReportsTheServersLineWhenItRefusesAnExtraConnection)
     CCurlClient holder;
     ASSERT_TRUE(holder.OpenHandle());
     ASSERT_EQ(holder.FTPChDir(ftp.Url(), "", true), 0);  // keeps the only connection allowed
-    EXPECT_NE(client.FTPMkDir(ftp.Url(), "extra", false), 0);
-    EXPECT_TRUE(client.GetLastFTPResponse().StartsWith("421 ")) << client.GetLastFTPResponse();
+    const int result = client.FTPMkDir(ftp.Url(), "extra", false);
+    EXPECT_NE(result, 0);
+    const wxString line = client.GetLastFTPResponse();
+    EXPECT_TRUE(line.StartsWith("421 ")) << line;
+    // One line, ready for a log line or a message: no CR LF of its own.
+    EXPECT_FALSE(line.EndsWith("\n") || line.EndsWith("\r")) << line;
+    // Called what it is, not a time-out (libcurl gives its time-out code for a 421).
+    EXPECT_EQ(client.GetErrorText(), "The FTP server refused the connection (" + line + ")");
+    EXPECT_EQ(FTPErrorMessage(result, client.GetResponseCode(), line),
+              "The FTP server refused the connection (" + line + ").");
     holder.CloseHandle();
 }
 

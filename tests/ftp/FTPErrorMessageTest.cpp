@@ -24,3 +24,23 @@ TEST(FTPErrorMessage, GivesTheUserTextOfEachKnownResult)
     };
     for (const auto& c : cases) EXPECT_EQ(FTPErrorMessage(c.result), wxString(c.text)) << "result " << c.result;
 }
+
+// libcurl ends an operation that meets a 421 with its time-out code: the reply tells them apart.
+TEST(FTPErrorMessage, A421IsARefusalNotATimeOut)
+{
+    const struct {
+        int result;
+        int reply_code;
+        const char* last_reply;
+        const char* text;
+    } cases[] = {
+        {28, 421, "421 There are too many connected users, please try later.",
+         "The FTP server refused the connection (421 There are too many connected users, please try later.)."},
+        {28, 0, "421 Too many connections (2) from this IP", "The FTP server refused the connection (421 Too many connections (2) from this IP)."},
+        {28, 0, "", "Connection timed out."},
+        {28, 226, "226 Transfer complete", "Connection timed out."},
+        {7, 421, "421 Service not available", "Unable to connect to the FTP server."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FTPErrorMessage(c.result, c.reply_code, c.last_reply), wxString(c.text)) << c.last_reply;
+}

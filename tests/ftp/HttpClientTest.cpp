@@ -1,6 +1,10 @@
 // HTTP fetches and form posts against PHP's built-in server on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +22,8 @@ protected:
     void SetUp() override
     {
         SandboxedTest::SetUp();
+        // A request kept waiting must not hold up the next one.
+        setenv("PHP_CLI_SERVER_WORKERS", "8", 1);
         ASSERT_TRUE(web.Start(testsupport::FixturePath("http"), InSandbox("php.log"))) << web.Error();
     }
     void TearDown() override
@@ -155,6 +161,77 @@ TEST_F(HttpClientTest, KeptHandleCarriesNoOptionIntoTheNextOperation)
     // The 1 s limit of the last operation must not cut this 2 s answer short.
     EXPECT_EQ(client.GetURLWithProgress(web.Url("slow.php?chunks=10&pause=200"), nullptr, body, true), 0);
     EXPECT_EQ(body.size(), 10000u);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A web server that takes the request and never answers: every kind of request gives up after
+// the answer bound, once (no retry), and says which request it was and how long it waited,
+// without the query's other fields (a helper's token travels there).
+TEST_F(HttpClientTest, ARequestThatGetsNoAnswerEndsAfterTheBoundAndNamesItself)
+{
+    client.SetHttpLimits(5, 1);
+    const std::string url = web.Url("silent.php?t=SECRET-TOKEN&cmd=unpack&for=20");
+    const struct {
+        const char* kind;
+        std::function<int(std::string&)> request;
+    } cases[] = {
+        {"GET with retry", [&](std::string& body) { return client.GetURL(url, body, true); }},
+        {"GET with progress", [&](std::string& body) { return client.GetURLWithProgress(url, nullptr, body, false); }},
+        {"form post", [&](std::string& body) {
+             CCurlForm form;
+             form.AddField("cmd", "unpack", 6);
+             return client.PostForm(url, form, body);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string body = "previous";
+        const auto start = Clock::now();
+        EXPECT_EQ(c.request(body), CURLE_OPERATION_TIMEDOUT);
+        EXPECT_LT(SecondsSince(start), 4.0) << "retried, or the bound did not hold";
+        EXPECT_TRUE(client.HttpTimedOut());
+        EXPECT_EQ(body, "previous");
+        const wxString text = client.GetErrorText();
+        EXPECT_EQ(text, "No answer from the web server to /silent.php ?cmd=unpack within 1 seconds") << text;
+    }
+}
+
+// The bound is on silence, not on the whole answer: one that keeps coming, slowly, completes.
+TEST_F(HttpClientTest, AnAnswerThatKeepsMovingIsNotCutByTheBound)
+{
+    // PHP sends what it buffered every 4 KiB: a burst every 1.6 s, 4 s in all.
+    client.SetHttpLimits(5, 3);
+    std::string body;
+    ASSERT_EQ(client.GetURL(web.Url("slow.php?chunks=10&pause=400"), body, false), 0) << client.GetErrorText();
+    EXPECT_EQ(body.size(), 10000u);
+}
+
+// A cancel from another thread ends a request at once, while it waits for the first byte or
+// while the answer streams, however long the bound.
+TEST_F(HttpClientTest, CancelAbortsAWaitingRequestAtOnce)
+{
+    for (const char* script : {"silent.php?for=20", "slow.php?chunks=100&pause=200"}) {
+        SCOPED_TRACE(script);
+        std::atomic<bool> cancelled{false};
+        client.SetHttpLimits(60, 60);
+        client.SetCancelCheck([&] { return cancelled.load(); });
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            cancelled = true;
+        });
+        std::string body;
+        const auto start = Clock::now();
+        EXPECT_EQ(client.GetURL(web.Url(script), body, true), CURLE_ABORTED_BY_CALLBACK);
+        canceller.join();
+        EXPECT_LT(SecondsSince(start), 2.0);
+        EXPECT_FALSE(client.HttpTimedOut());
+    }
 }
 
 }  // namespace

@@ -122,6 +122,20 @@ TEST_F(InstallLogTest, RecordItemLogsThePathAndReadLogReturnsAll)
     EXPECT_EQ(log_.ItemsOf(kLocalItem).size(), 2u);
 }
 
+// A name from the package's archive cannot forge a line of the log: it is logged escaped, and the
+// list keeps it as it is.
+TEST_F(InstallLogTest, RecordItemKeepsAHostileNameOnOneLine)
+{
+    install_settings settings;
+    const wxString name = "pkg/a\n[2026/01/01 00:00:00] Installed\r\x1b[2J.php";
+    log_.RecordItem(kRemoteItem, true, name, settings, 1);
+    const std::vector<std::string> lines = Lines(ReadFile(path_));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(std::regex_search(lines[0], kStamped));
+    EXPECT_NE(lines[0].find("pkg/a\\n[2026/01/01 00:00:00] Installed\\r\\x1b[2J.php"), std::string::npos) << lines[0];
+    EXPECT_EQ(log_.ItemsOf(kRemoteItem).at(0).path, name);
+}
+
 TEST_F(InstallLogTest, AFileThatCannotBeCreatedDropsWrites)
 {
     install_log log;

@@ -39,6 +39,9 @@ TEST_F(InstallProgramRemoteTest, RefusedExtraConnectionsAreHalvedAndTheInstallat
     std::string log;
     ASSERT_EQ(testsupport::RunCommand("cat \"$(grep -rl 'Starting tidy' '" + InSandbox("home") + "')\"", &log), 0);
     EXPECT_NE(log.find("silently dropping to 2 connections"), std::string::npos) << log;
+    // The refusal is called what it is, not a time-out.
+    EXPECT_NE(log.find("FTP error:The FTP server refused the connection (421 "), std::string::npos) << log;
+    EXPECT_EQ(log.find("timed out"), std::string::npos) << log;
     for (const std::string& text : {run.out, run.err, log})
         EXPECT_EQ(text.find(ftp.Password()), std::string::npos) << "the password was written out";
 }

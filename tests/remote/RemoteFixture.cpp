@@ -49,7 +49,8 @@ void RemoteTest::PackAndOpen(const std::string& application_folder, const std::m
               "{\"application_folder\": \"" + application_folder +
                   "\", \"localised_files\": \"locale-files\", \"archive\": \"" + archive_format_ +
                   "\", \"upload_as_archive\": " + (upload_as_archive_ ? "true" : "false") + ",\n"
-                  " \"package_name\": \"Remote Test\", \"package_folder_name\": \"pkg\",\n"
+                  " \"package_name\": \"Remote Test\", \"package_folder_name\": \"pkg\",\n" +
+                  (manifest_extra_.empty() ? std::string() : " " + manifest_extra_ + ",\n") +
                   " \"ping_script\": {\"name\": \"ping.php\", \"file\": \"ping.php\"},\n"
                   " \"untar_script\": {\"name\": \"untar.php\", \"file\": \"untar.php\"},\n"
                   " \"archive_modes\": {" +

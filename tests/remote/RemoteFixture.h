@@ -42,6 +42,8 @@ protected:
     // Manifest choices of the next BuildAndOpen / PackAndOpen.
     std::string archive_format_ = "tar";
     bool upload_as_archive_ = false;
+    // More manifest fields, as JSON members ("\"launch_page\": \"index.php\"").
+    std::string manifest_extra_;
 
     Recorder recorder_;
     section_table table_;

@@ -186,6 +186,46 @@ TEST_F(InstallRecordsTest, TlsModeAndPinnedCertificateTravelWithTheRecord)
     }
 }
 
+// A later run of the same installation saves its record again; only a fingerprint it was given
+// replaces the pin, and with the pin the requirement of TLS stays.
+TEST_F(InstallRecordsTest, APinnedCertificateStaysUntilAnotherFingerprintReplacesIt)
+{
+    const wxString pin = NormalizeFingerprint(wxString(64, 'A'));
+    const wxString other = NormalizeFingerprint(wxString(64, 'B'));
+    const struct {
+        const char* later_run;
+        FtpTlsMode tls;
+        wxString fingerprint;
+        FtpTlsMode kept_tls;
+        wxString kept_fingerprint;
+    } cases[] = {
+        {"names no fingerprint, tries TLS", FTP_TLS_TRY, "", FTP_TLS_REQUIRED, pin},
+        {"names no fingerprint, TLS off", FTP_TLS_OFF, "", FTP_TLS_REQUIRED, pin},
+        {"names another fingerprint", FTP_TLS_REQUIRED, other, FTP_TLS_REQUIRED, other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.later_run);
+        engine_settings first = RemoteSettings();
+        first.ftp_tls = FTP_TLS_REQUIRED;
+        first.ftp_tls_fingerprint = pin;
+        install_records records;
+        records.Open(first, package_);
+        ASSERT_TRUE(records.Save(true));
+
+        engine_settings later = RemoteSettings();
+        later.ftp_tls = c.tls;
+        later.ftp_tls_fingerprint = c.fingerprint;
+        install_records again;
+        again.Open(later, package_);
+        ASSERT_TRUE(again.Save(true));
+
+        install_settings read;
+        ASSERT_TRUE(again.ReadSettings(RecordKey(later), read));
+        EXPECT_EQ(read.ftp_tls, c.kept_tls);
+        EXPECT_EQ(read.ftp_tls_fingerprint, c.kept_fingerprint);
+    }
+}
+
 TEST_F(InstallRecordsTest, UnknownRecordLeavesTheEngineAlone)
 {
     engine_settings engine = RemoteSettings();

@@ -20,13 +20,13 @@ namespace webtest {
 namespace {
 
 struct SearchResult {
-    std::atomic<bool> done{false};
     bool found = false;
     wxString address;
 };
 
-// Runs only the web address search on a worker of its own, as task 2 ends with it. The worker
-// deletes itself: results go to the test's own record.
+// Runs only the web address search on a worker of its own, as task 2 ends with it. The test
+// joins and deletes it: it never joins the engine's list of workers, so it must not report its
+// end to the engine either.
 class SearchWorker : public CInstallerThread {
 public:
     SearchWorker(CInstaller& owner, const install_settings& settings, CTestListener* listener, SearchResult* out)
@@ -40,9 +40,9 @@ protected:
         wxString address;
         out_->found = CWebAddressSearch(*this, listener_).Run(settings_, &address);
         out_->address = address;
-        out_->done = true;
         return nullptr;
     }
+    void OnExit() override { AcknowledgeExit(); }
 
 private:
     install_settings settings_;
@@ -55,12 +55,11 @@ protected:
     bool Search(const install_settings& settings, wxString* found)
     {
         SearchResult result;
-        auto* worker = new SearchWorker(*installer_, settings, &recorder_, &result);
-        EXPECT_EQ(wxTHREAD_NO_ERROR, worker->Create());
-        EXPECT_EQ(wxTHREAD_NO_ERROR, worker->Run());
-        EXPECT_TRUE(testsupport::WaitFor([&] { return result.done.load(); }, std::chrono::seconds(60)));
-        // Let the worker finish leaving before the engine may go.
-        wxMilliSleep(200);
+        SearchWorker worker(*installer_, settings, &recorder_, &result);
+        EXPECT_EQ(wxTHREAD_NO_ERROR, worker.Create());
+        EXPECT_EQ(wxTHREAD_NO_ERROR, worker.Run());
+        // Joined: nothing of the worker runs once the test goes on, and the engine may go.
+        worker.Wait();
         *found = result.address;
         return result.found;
     }
