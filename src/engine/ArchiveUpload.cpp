@@ -21,6 +21,7 @@
 #include "package/entry_reader.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
+#include "platform/LogEscaping.h"
 #include "platform/UrlEscaping.h"
 
 #include <curl/curl.h>
@@ -35,8 +36,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -334,7 +335,7 @@ bool CArchiveUpload::Ask(const wxString& fields, wxString* first, std::string* r
     }
     *first = wxString::FromUTF8(FirstLine(text, rest).c_str());
     if (first->StartsWith("error ")) {
-        *first = "the unpack helper says: " + first->Mid(6);
+        *first = "the unpack helper says: " + EscapeForLog(first->Mid(6));
         return false;
     }
     return true;
@@ -415,13 +416,13 @@ int CArchiveUpload::RunSteps()
         }
         if (answer.StartsWith("done ")) {
             wxStringTokenizer lines(wxString::FromUTF8(rest.c_str()), "\n");
-            while (lines.HasMoreTokens()) context_.Log().Write("Unpack helper " + lines.GetNextToken() + "\n");
+            while (lines.HasMoreTokens()) context_.Log().Write("Unpack helper " + EscapeForLog(lines.GetNextToken()) + "\n");
             progress.OnProgress(0, 0, static_cast<double>(total), static_cast<double>(total), archive_name_, 0, 0);
             return 1;
         }
         long long bytes = -1;
         if (!answer.StartsWith("more ") || !answer.Mid(5).ToLongLong(&bytes)) {
-            context_.Log().Write("Archive unpack failed: unexpected answer " + answer + "\n");
+            context_.Log().Write("Archive unpack failed: unexpected answer " + EscapeForLog(answer) + "\n");
             return 0;
         }
         stalled = bytes > last ? 0 : stalled + 1;
@@ -452,7 +453,7 @@ int CArchiveUpload::FetchList(std::map<wxString, FileSum>* listed)
         }
         long next = 0;
         if (!answer.StartsWith("next ") || !answer.Mid(5).ToLong(&next)) {
-            context_.Log().Write("Archive check failed: unexpected answer " + answer + "\n");
+            context_.Log().Write("Archive check failed: unexpected answer " + EscapeForLog(answer) + "\n");
             return 0;
         }
         stalled = next > from ? 0 : stalled + 1;
