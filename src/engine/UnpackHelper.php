@@ -630,7 +630,7 @@ function finish()
     global $ARCHIVE, $LIST_FILE, $STATE_FILE;
     $state = load_state();
     $state['ended'] = true;
-    @file_put_contents($STATE_FILE, json_encode($state), LOCK_EX);
+    @file_put_contents($STATE_FILE, serialize($state), LOCK_EX);
     @unlink(__DIR__ . '/' . $ARCHIVE);
     @unlink($LIST_FILE);
     if (@unlink(__FILE__)) @unlink($STATE_FILE);
