@@ -1,6 +1,7 @@
 #include "config/ConfigFileState.h"
 
 #include "gui/GuiText.h"
+#include "platform/TextBytes.h"
 
 #include <openssl/evp.h>
 
@@ -27,11 +28,5 @@ std::string Md5Hex(const std::string& bytes)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
+    return platform::HexText(digest, length);
 }

@@ -22,6 +22,7 @@
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "platform/LogEscaping.h"
+#include "platform/TextBytes.h"
 #include "platform/UrlEscaping.h"
 
 #include <curl/curl.h>
@@ -61,9 +62,7 @@ wxString RandomHex(int bytes)
         std::random_device device;
         for (unsigned char& byte : random) byte = static_cast<unsigned char>(device());
     }
-    wxString text;
-    for (unsigned char byte : random) text += wxString::Format("%02x", byte);
-    return text;
+    return wxString::FromAscii(platform::HexText(random.data(), random.size()).c_str());
 }
 
 std::string HmacHex(const std::string& key, const std::string& data)
@@ -73,13 +72,7 @@ std::string HmacHex(const std::string& key, const std::string& data)
     if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
              data.size(), mac, &length) == nullptr)
         return std::string();
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kDigits[mac[i] >> 4];
-        text += kDigits[mac[i] & 15];
-    }
-    return text;
+    return platform::HexText(mac, length);
 }
 
 // The archive section of the installation executable, for PutFile.

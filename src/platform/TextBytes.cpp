@@ -16,4 +16,16 @@ std::string BytesFromText(const wxString& text)
     return std::string(utf8.data(), utf8.length());
 }
 
+std::string HexText(const unsigned char* bytes, size_t count)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
 }  // namespace platform

@@ -4,11 +4,14 @@
 // read from a file vanishes. Pure functions.
 #include <wx/string.h>
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
 
 wxString TextFromBytes(const std::string& bytes);
 std::string BytesFromText(const wxString& text);
+// Lower-case hexadecimal, two digits a byte (digests, keys, random names).
+std::string HexText(const unsigned char* bytes, size_t count);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // as another one (what must make the driver fall back to files mode). The unpack helper is also
 // driven directly with archives made here, hostile entries included.
 #include "HelperClient.h"
+#include "TarBytes.h"
 #include "RemoteFixture.h"
 
 #include "engine/ArchiveUpload.h"
@@ -423,39 +424,15 @@ struct TarEntry {
     std::string link;
 };
 
-void Octal(char* field, size_t width, unsigned long long value)
-{
-    char text[32];
-    snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1), value);
-    memcpy(field, text, width);  // the digits and their NUL
-}
-
 std::string TarGz(const std::vector<TarEntry>& entries, const std::string& path)
 {
-    std::string tar;
+    std::vector<remotetest::TarHeader> headers;
     for (const TarEntry& entry : entries) {
-        char header[512] = {};
-        memcpy(header, entry.name.data(), std::min<size_t>(entry.name.size(), 100));
-        Octal(header + 100, 8, entry.type == '5' ? 0755 : 0644);
-        Octal(header + 108, 8, 0);
-        Octal(header + 116, 8, 0);
-        Octal(header + 124, 12, entry.content.size());
-        Octal(header + 136, 12, 0);
-        header[156] = entry.type;
-        memcpy(header + 157, entry.link.data(), std::min<size_t>(entry.link.size(), 100));
-        memcpy(header + 257, "ustar\0" "00", 8);
-        memset(header + 148, ' ', 8);
-        unsigned sum = 0;
-        for (unsigned char c : header) sum += c;
-        Octal(header + 148, 7, sum);
-        tar.append(header, 512);
-        tar += entry.content;
-        tar.append((512 - entry.content.size() % 512) % 512, '\0');
+        remotetest::TarHeader header{entry.name, entry.type, entry.content};
+        header.link = entry.link;
+        headers.push_back(header);
     }
-    tar.append(1024, '\0');
-    gzFile out = gzopen(path.c_str(), "wb");
-    gzwrite(out, tar.data(), static_cast<unsigned>(tar.size()));
-    gzclose(out);
+    remotetest::WriteTgz(path, headers);
     return path;
 }
 

@@ -4,6 +4,7 @@
 // tar headers as the driver's reader does (or refuses them as it does), and never writes through a
 // link planted on the server.
 #include "HelperClient.h"
+#include "TarBytes.h"
 
 #include "engine/ArchiveUpload.h"
 #include "engine/HelperEntryList.h"
@@ -31,58 +32,12 @@ using testsupport::ReadFile;
 using testsupport::ReadTree;
 using testsupport::WriteFile;
 
+using remotetest::TarHeader;
+using remotetest::WriteTgz;
+
 namespace {
 
 // ---- tar archives with every header field in the test's hands ----
-
-struct TarHeader {
-    std::string name;  // the 100-byte name field
-    char type = '0';
-    std::string content;
-    std::string prefix;                              // the 155 bytes at 345
-    std::string magic = std::string("ustar\0" "00", 8);  // magic and version at 257
-};
-
-void Octal(char* field, size_t width, unsigned long long value)
-{
-    char text[32];
-    snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1), value);
-    memcpy(field, text, width);
-}
-
-std::string TarBytes(const std::vector<TarHeader>& headers)
-{
-    std::string tar;
-    for (const TarHeader& h : headers) {
-        char block[512] = {};
-        memcpy(block, h.name.data(), std::min<size_t>(h.name.size(), 100));
-        Octal(block + 100, 8, h.type == '5' ? 0755 : 0644);
-        Octal(block + 108, 8, 0);
-        Octal(block + 116, 8, 0);
-        Octal(block + 124, 12, h.content.size());
-        Octal(block + 136, 12, 0);
-        block[156] = h.type;
-        memcpy(block + 257, h.magic.data(), std::min<size_t>(h.magic.size(), 8));
-        memcpy(block + 345, h.prefix.data(), std::min<size_t>(h.prefix.size(), 155));
-        memset(block + 148, ' ', 8);
-        unsigned sum = 0;
-        for (unsigned char c : block) sum += c;
-        Octal(block + 148, 7, sum);
-        tar.append(block, 512);
-        tar += h.content;
-        tar.append((512 - h.content.size() % 512) % 512, '\0');
-    }
-    return tar.append(1024, '\0');
-}
-
-void WriteTgz(const std::string& path, const std::vector<TarHeader>& headers)
-{
-    const std::string tar = TarBytes(headers);
-    gzFile out = gzopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    gzwrite(out, tar.data(), static_cast<unsigned>(tar.size()));
-    gzclose(out);
-}
 
 // One pax record, its length counting itself.
 std::string Pax(const std::string& key, const std::string& value)
