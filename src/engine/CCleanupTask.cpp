@@ -12,6 +12,7 @@
 #include "translation/Translate.h"
 #include "engine/progress_flags.h"
 #include "log/install_log.h"
+#include "platform/LogEscaping.h"
 
 #include <wx/filename.h>
 
@@ -137,14 +138,14 @@ bool CCleanupTask::DeleteCreated(CFTPRemoval& removal, created_paths& list, bool
     const std::vector<created_path> entries = list.Entries();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (!it->temporary && !all) continue;
-        context_.Log().Write("Deleting : " + it->path + "\n");
+        context_.Log().Write("Deleting : " + EscapeForLog(it->path) + "\n");
         if (it->settings.remote) {
             int reply = 0;
             if (removal.RemoveEntry(*it, folders, &reply)) {
                 list.Remove(*it);
                 if (folders) ForgetWorkFolder(*it);
             } else {
-                context_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", it->path, reply));
+                context_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", EscapeForLog(it->path), reply));
                 ok = false;
             }
             continue;

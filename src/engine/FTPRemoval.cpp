@@ -10,6 +10,7 @@
 #include "ftp/URLPath.h"
 #include "package/section_table.h"
 #include "log/install_log.h"
+#include "platform/LogEscaping.h"
 
 #include <curl/curl.h>
 
@@ -94,7 +95,7 @@ bool CFTPRemoval::RemoveEntry(const created_path& entry, bool folder, int* reply
     if (result == CURLE_OK) return true;
     CCurlClient probe;
     if (!IsGone(probe, base, entry.path, 0)) return false;
-    worker_.Context().Log().Write("Already gone : " + entry.path + "\n");
+    worker_.Context().Log().Write("Already gone : " + EscapeForLog(entry.path) + "\n");
     return true;
 }
 
