@@ -9,17 +9,24 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace remotetest {
 
 struct TarHeader {
-    std::string name;  // the 100-byte name field
-    char type = '0';
+    TarHeader(std::string name_field = "", char type_flag = '0', std::string data = "", std::string prefix_field = "",
+              std::string magic_field = std::string("ustar\0" "00", 8))
+        : name(std::move(name_field)), type(type_flag), content(std::move(data)), prefix(std::move(prefix_field)),
+          magic(std::move(magic_field))
+    {
+    }
+    std::string name;     // the 100-byte name field
+    char type;
     std::string content;
-    std::string prefix;                              // the 155 bytes at 345
-    std::string magic = std::string("ustar\0" "00", 8);  // magic and version at 257
-    std::string link;                                // the 100 bytes at 157
+    std::string prefix;   // the 155 bytes at 345
+    std::string magic;    // magic and version at 257
+    std::string link;     // the 100 bytes at 157
 };
 
 inline void Octal(char* field, size_t width, unsigned long long value)
