@@ -19,6 +19,6 @@ std::string PercentDecode(const std::string& text);
 
 // An HTTP request as a log line or a message may name it: "/" + the URL's path without its query
 // (no scheme, host, user name or password), and " ?cmd=" + the value of its "cmd" query field
-// when it has one ("/pkg/work/setup.php ?cmd=e"); never another field of the query (a helper's
-// token may travel there).
+// when it has one (for setup.php in the folder pkg/work with cmd=e: that path after a "/", then
+// " ?cmd=e"); never another field of the query (a helper's token may travel there).
 std::string HttpRequestName(const std::string& url);

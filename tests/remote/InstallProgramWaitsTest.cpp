@@ -91,17 +91,8 @@ protected:
         }
         return left;
     }
-    std::string Logs() const
-    {
-        std::string text;
-        const std::string folder = InSandbox("home/data/tarnwick/install");
-        if (!fs::exists(folder)) return text;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().rfind("QuorvexInstallerLog_", 0) == 0)
-                text += ReadFile(entry.path().string());
-        return text;
-    }
-    std::string Record() const { return ReadFile(InSandbox("home/config/Quorvex/Package Tarnwick.conf")); }
+    std::string Logs() const { return testsupport::InstallProgramLogs(Sandbox()); }
+    std::string Record() const { return testsupport::InstallProgramRecord(Sandbox()); }
     // The running tarnwick-install of this test (its command line names this test's settings).
     pid_t ProgramPid() const
     {
@@ -124,9 +115,14 @@ protected:
         const bool waiting = testsupport::WaitFor([&] { return RoutedRequests() >= hung && (pid = ProgramPid()) > 0; },
                                                   std::chrono::seconds(60));
         const auto start = Clock::now();
-        for (int signal_number : signals) {
-            if (waiting) kill(pid, signal_number);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (size_t i = 0; i < signals.size() && waiting; ++i) {
+            kill(pid, signals[i]);
+            // The next signal only once this one is taken (two of a kind still pending are one).
+            if (i + 1 < signals.size()) {
+                EXPECT_TRUE(testsupport::WaitFor(
+                    [&] { return ReadFile(InSandbox("err")).find("Interrupted") != std::string::npos; },
+                    std::chrono::seconds(20)));
+            }
         }
         program.join();
         *seconds_after_signal = std::chrono::duration<double>(Clock::now() - start).count();

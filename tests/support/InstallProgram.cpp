@@ -2,6 +2,8 @@
 
 #include "support/support.h"
 
+#include <filesystem>
+
 namespace testsupport {
 
 InstallRun RunInstallProgram(const std::string& sandbox, const std::string& settings, const std::string& package,
@@ -19,6 +21,22 @@ InstallRun RunInstallProgram(const std::string& sandbox, const std::string& sett
     run.out = ReadFile(sandbox + "/out");
     run.err = ReadFile(sandbox + "/err");
     return run;
+}
+
+std::string InstallProgramLogs(const std::string& sandbox)
+{
+    namespace fs = std::filesystem;
+    std::string text;
+    const std::string folder = sandbox + "/home/data/tarnwick/install";
+    if (!fs::exists(folder)) return text;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("QuorvexInstallerLog_", 0) == 0) text += ReadFile(entry.path().string());
+    return text;
+}
+
+std::string InstallProgramRecord(const std::string& sandbox)
+{
+    return ReadFile(sandbox + "/home/config/Quorvex/Package Tarnwick.conf");
 }
 
 }  // namespace testsupport

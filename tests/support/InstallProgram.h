@@ -20,4 +20,9 @@ struct InstallRun {
 InstallRun RunInstallProgram(const std::string& sandbox, const std::string& settings, const std::string& package,
                              const std::string& options = "--yes", const std::string& environment = "");
 
+// What runs in the sandbox left in their private home: every log (one folder above the private
+// driver folder), and the installation record of the sample package.
+std::string InstallProgramLogs(const std::string& sandbox);
+std::string InstallProgramRecord(const std::string& sandbox);
+
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include "WebFixture.h"
 
 #include "support/ChildProcess.h"
+#include "support/InstallProgram.h"
 
 #include <filesystem>
 
@@ -52,17 +53,8 @@ protected:
     std::string Everything() const { return Out() + Err() + Logs() + Record(); }
 
     // Every log the program wrote (one folder above its private driver folder).
-    std::string Logs() const
-    {
-        std::string text;
-        const std::string folder = InSandbox("home/data/tarnwick/install");
-        if (!fs::exists(folder)) return text;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().rfind("QuorvexInstallerLog_", 0) == 0)
-                text += ReadFile(entry.path().string());
-        return text;
-    }
-    std::string Record() const { return ReadFile(InSandbox("home/config/Quorvex/Package Tarnwick.conf")); }
+    std::string Logs() const { return testsupport::InstallProgramLogs(Sandbox()); }
+    std::string Record() const { return testsupport::InstallProgramRecord(Sandbox()); }
 
     // The application archive of the sample (section 2), below its top folder.
     Tree ArchiveTree()
