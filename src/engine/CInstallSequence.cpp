@@ -327,8 +327,9 @@ void CInstallSequence::Impl::OnStage(int code)
             line = Translate("Installing Quorvex Loaders");
             break;
         case STAGE_LOADER_TRANSFER:
-            line = Translate("Installing Quorvex Loaders");
-            if (loader_attempts_ > 0) line += wxString::Format(Translate(" (attempt %i)"), loader_attempts_ + 1);
+            line = loader_attempts_ > 0
+                       ? wxString::Format(Translate("Installing Quorvex Loaders (attempt %i)"), loader_attempts_ + 1)
+                       : Translate("Installing Quorvex Loaders");
             ++loader_attempts_;
             break;
         case STAGE_PERMISSIONS:
@@ -523,9 +524,11 @@ void CInstallSequence::Impl::CreateFolder()
 {
     wxString failed, error;
     if (!localdisk::MakeFolderPath(installer_.Settings().local_dir, &failed, &error)) {
-        const wxString text = Translate("Unable to create folder:\n") + failed + "\n" + error + "\n";
-        installer_.Log().Write("MKDIR failed:\n" + text + "\n");
-        front_.ShowNotice(NOTICE_ERROR, text);
+        // The log keeps the English message, the user reads its translation.
+        const char* const message = wxTRANSLATE("Unable to create folder:\n");
+        const wxString detail = failed + "\n" + error + "\n";
+        installer_.Log().Write("MKDIR failed:\n" + wxString(message) + detail + "\n");
+        front_.ShowNotice(NOTICE_ERROR, Translate(message) + detail);
         failed_ = true;
         End(OUTCOME_FAILED);
         return;
