@@ -78,10 +78,14 @@ int64_t TransferMeter::RemainingSeconds() const
     if (span < kFirstEstimateMs) return -1;
     const double seconds = static_cast<double>(span) / 1000.0;
     double remaining = -1;
+    // The bytes go at the present pace once a whole speed window lies behind: the first
+    // seconds can overstate it (a fast start into the connection's buffers, a server that
+    // throttles only later).
     const int64_t sent = last_.bytes_sent - first_.bytes_sent;
-    if (bytes_left && sent > 0) {
-        const double rate = static_cast<double>(sent) / seconds;
-        remaining = std::max(remaining, static_cast<double>(last_.bytes_total - last_.bytes_done) / rate);
+    double bytes_rate = sent > 0 ? static_cast<double>(sent) / seconds : 0;
+    if (span >= kSpeedWindowMs) bytes_rate = std::max(0.0, BytesPerSecond(last_.at_ms));
+    if (bytes_left && bytes_rate > 0) {
+        remaining = std::max(remaining, static_cast<double>(last_.bytes_total - last_.bytes_done) / bytes_rate);
     }
     const int files = last_.files_done - first_.files_done;
     if (files_left && files > 0) {

@@ -47,7 +47,8 @@ public:
     // Seconds the transfer still takes, -1 while unknown (before kFirstEstimateMs of reports, or
     // while nothing moved). The transfer goes at the pace of its bytes or at that of its files,
     // whichever is slower: the bytes' pace for large files, the files' (a few round trips each)
-    // for many small ones. Each pace is the average since the transfer's first report.
+    // for many small ones. The files' pace is the average since the transfer's first report; the
+    // bytes' pace too until a whole speed window lies behind, then the speed of that window.
     int64_t RemainingSeconds() const;
     // True when nothing moved for longer than kStalledMs (since StartTransfer at the latest).
     bool Stalled(int64_t now_ms) const;
