@@ -8,6 +8,7 @@
 #include "translation/Translate.h"
 #include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_HTTP.h"
+#include "wizard/Wizard_Panel_Actions.h"
 #include "wizard/Wizard_Panel_HTTP.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,11 @@ protected:
         report.index = 211;
         actions.ShowProgress(report, 45 * 1000);
         Shoot("9-progress-" + language);
+        // The tidy after the post-install script, whose output stands in the current file's place.
+        actions.ShowStepLines(STEP_TIDY, Translate("Removing temporary files"));
+        actions.Panel()->ShowScriptOutput("Database tables created.\nOK");
+        Shoot("9-progress-script-output-" + language);
+        actions.Panel()->ShowScriptOutput(wxEmptyString);
 
         s.steps.package_uploaded = true;
         s.steps.product_verified = true;
