@@ -90,12 +90,13 @@ void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
     CInstaller& installer = wizard_->Installer();
     installer.Progress().alternative_loader = false;
     ResetDisplay();
-    StartClock(NowMs());
-    clock_.Start(1000);
     // The review page named it "Install"; the wizard relabelled it on the way here.
     wizard_->NextButton()->SetLabel(Tr("Install"));
     wizard_->NextButton()->Disable();
     if (Installing()) sequence_->Cancel();
+    // The elapsed time counts from here and goes on between reports.
+    StartClock(NowMs());
+    clock_.Start(1000);
     sequence_ = std::make_unique<CInstallSequence>(installer, static_cast<CSequenceFrontEnd&>(*this));
     sequence_->Start(poster_, SequenceOptions());
 }
