@@ -43,9 +43,6 @@ void CBatchSequence::Ask(const SequenceQuestion& question)
             last_error_ = question.text;
             sequence_.Answer(ANSWER_OK);
             break;
-        case QUESTION_SCRIPT_OUTPUT:
-            sequence_.Answer(ANSWER_OK);
-            break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ftp/FTPSettings.h"
 #include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"
+#include "platform/LogEscaping.h"
 #include "platform/UrlEscaping.h"
 #include "state/install_records.h"
 #include "translation/Translate.h"
@@ -59,7 +60,7 @@ private:
     using Clock = std::chrono::steady_clock;
     enum class Phase { Idle, Location, WebServer, Tasks, Finished };
     // What the open question decides.
-    enum class Pending { None, CreateFolder, Clash, Certificate, Retry, ErrorReport, Message, ScriptOutput, WorkerQuestion };
+    enum class Pending { None, CreateFolder, Clash, Certificate, Retry, ErrorReport, Message, WorkerQuestion };
 
     void Dispatch(const CEngineEvent& event);
     bool Defers(const CEngineEvent& event) const;
@@ -268,9 +269,6 @@ void CInstallSequence::Impl::Answer(int answer)
             break;
         case Pending::Message:
             break;
-        case Pending::ScriptOutput:
-            Tidy();
-            break;
         case Pending::WorkerQuestion:
             installer_.AnswerQuestion(yes ? ANSWER_OK : ANSWER_CANCEL);
             break;
@@ -329,8 +327,9 @@ void CInstallSequence::Impl::OnStage(int code)
             line = Translate("Installing Quorvex Loaders");
             break;
         case STAGE_LOADER_TRANSFER:
-            line = Translate("Installing Quorvex Loaders");
-            if (loader_attempts_ > 0) line += wxString::Format(Translate(" (attempt %i)"), loader_attempts_ + 1);
+            line = loader_attempts_ > 0
+                       ? wxString::Format(Translate("Installing Quorvex Loaders (attempt %i)"), loader_attempts_ + 1)
+                       : Translate("Installing Quorvex Loaders");
             ++loader_attempts_;
             break;
         case STAGE_PERMISSIONS:
@@ -381,8 +380,13 @@ void CInstallSequence::Impl::OnDone(const CEngineEvent& event)
         case DONE_POST_INSTALL:
             if (CPostInstallTask::MarksStep(installer_.Description(), installer_.TakeSettings()))
                 settings.steps.post_install_script = true;
-            if (!event.text.empty()) Ask(Pending::ScriptOutput, QUESTION_SCRIPT_OUTPUT, BUTTONS_OK, event.text);
-            else Tidy();
+            // What the script printed is the installation's own news: shown beside the progress
+            // and kept in the log, while the installation goes on.
+            if (!event.text.empty()) {
+                installer_.Log().Write("Post-install script output: " + EscapeForLog(event.text) + "\n");
+                front_.ShowNotice(NOTICE_SCRIPT_OUTPUT, event.text);
+            }
+            Tidy();
             break;
         case DONE_TIDY:
             FinishRun();
@@ -520,9 +524,11 @@ void CInstallSequence::Impl::CreateFolder()
 {
     wxString failed, error;
     if (!localdisk::MakeFolderPath(installer_.Settings().local_dir, &failed, &error)) {
-        const wxString text = Translate("Unable to create folder:\n") + failed + "\n" + error + "\n";
-        installer_.Log().Write("MKDIR failed:\n" + text + "\n");
-        front_.ShowNotice(NOTICE_ERROR, text);
+        // The log keeps the English message, the user reads its translation.
+        const char* const message = wxTRANSLATE("Unable to create folder:\n");
+        const wxString detail = failed + "\n" + error + "\n";
+        installer_.Log().Write("MKDIR failed:\n" + wxString(message) + detail + "\n");
+        front_.ShowNotice(NOTICE_ERROR, Translate(message) + detail);
         failed_ = true;
         End(OUTCOME_FAILED);
         return;
@@ -576,19 +582,19 @@ void CInstallSequence::Impl::StartStep(SequenceStep step)
             started = installer_.StartHttpTest(reports_);
             break;
         case STEP_UPLOAD:
-            front_.ShowStep(step, wxString());
+            front_.ShowStep(step, Translate("Transferring Package"));
             started = installer_.StartUpload();
             break;
         case STEP_LOCAL_UNPACK:
-            front_.ShowStep(step, wxString());
+            front_.ShowStep(step, Translate("Unpacking files"));
             started = installer_.StartLocalInstall();
             break;
         case STEP_LOADER_CHECK:
-            front_.ShowStep(step, wxString());
+            front_.ShowStep(step, Translate("Installing Quorvex Loaders"));
             started = installer_.StartLoaderCheck();
             break;
         case STEP_POST_INSTALL:
-            front_.ShowStep(step, wxString());
+            front_.ShowStep(step, Translate("Running the post-install script"));
             started = installer_.StartPostInstall();
             break;
         case STEP_TIDY:
@@ -603,11 +609,11 @@ void CInstallSequence::Impl::StartStep(SequenceStep step)
     if (step == STEP_TIDY) {
         FinishRun();
     } else if (step == STEP_LOCATION_CHECK) {
-        front_.ShowNotice(NOTICE_ERROR, "Unable to start the installation.");
+        front_.ShowNotice(NOTICE_ERROR, Translate("Unable to start the installation."));
         failed_ = true;
         End(OUTCOME_FAILED);
     } else {
-        GiveUp("Unable to start the next installation task.", true);
+        GiveUp(Translate("Unable to start the next installation task."), true);
     }
 }
 

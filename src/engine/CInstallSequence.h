@@ -7,7 +7,7 @@
 //     done 1/2 -> step package_uploaded, Loader check (task 4)
 //     done 5   -> step product_verified, post-install script (task 10), or the tidy when the
 //                 package runs its script only after the configuration
-//     done 11  -> the script's output is shown, then the tidy (task 5)
+//     done 11  -> the script's output is logged and shown (a notice), then the tidy (task 5)
 //     done 6   -> the installation record (optional), finished
 //   error 0 / 2        -> Retry? Yes: the same task again; No: give up (tidy, then finished)
 //   error 240          -> resume and cancel the pool; with n >= 2 connections silently again with

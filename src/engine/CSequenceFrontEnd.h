@@ -28,7 +28,6 @@ enum SequenceQuestionKind : int {
     QUESTION_RETRY,                  // an error of the failed task: Yes runs it again, No gives up
     QUESTION_ERROR_REPORT,           // the error-report step (error dialog, offer to send the log)
     QUESTION_MESSAGE,                // an error that only needs OK; the sequence then goes on
-    QUESTION_SCRIPT_OUTPUT,          // what the post-install script printed; OK goes on
     QUESTION_WORKER_YES_NO,          // a worker's own Yes/No question (e.g. "Settings changed.")
     QUESTION_CREATE_FOLDER,          // the local install folder does not exist: create it?
     QUESTION_INSTALL_INTO_EXISTING,  // the install folder on the server holds files: go on?
@@ -58,6 +57,7 @@ enum SequenceNoticeKind : int {
     NOTICE_CONNECTIONS_REDUCED,  // text: the new number of FTP connections after error 240
     NOTICE_WEB_LOGIN_NEEDED,     // the web server asks for a user name and password (HTTP test)
     NOTICE_FTP_UNENCRYPTED,      // text: the FTP server offers no TLS; the password travels unencrypted
+    NOTICE_SCRIPT_OUTPUT,        // text: what the post-install script printed (also in the log)
 };
 
 enum SequenceOutcome : int {
@@ -71,10 +71,10 @@ class CSequenceFrontEnd {
 public:
     virtual ~CSequenceFrontEnd() = default;
 
-    // The sequence started the task of a step. task_line is the translated task line for the
-    // steps whose task reports no stage of its own ("Checking the install location", "Testing
-    // the web server", "Removing temporary files"), else empty: the task's stage report brings
-    // the line. Both bars start again at 0.
+    // The sequence started the task of a step. task_line is the step's translated task line
+    // ("Transferring Package", "Running the post-install script"), or empty for the record,
+    // which starts no task; the task's stage reports may name it more closely later. Both bars
+    // start again at 0.
     virtual void ShowStep(SequenceStep step, const wxString& task_line) = 0;
     // The engine's stage report (EngineStage code) with the task line it stands for, or an empty
     // line when the code leaves the task line as it is. The Loader transfer's line counts the

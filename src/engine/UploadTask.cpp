@@ -91,10 +91,12 @@ std::unique_ptr<archive> CUploadTask::OpenArchive()
     else reader = std::make_unique<tar_archive>();
     const section_table& table = context_.Sections();
     if (reader->OpenSection(table.path, table.archive_offset, table.archive_size)) return reader;
-    const wxString text = wxString::Format(Translate("Unable to open package.\nFile: %s\nPosition: %i\nSize: %i"),
-                                           table.path, table.archive_offset, table.archive_size);
-    context_.Log().Write("Error uploading package : " + text + "\n");
-    ReportErrorTo(context_, ERROR_UPLOAD, text, false);
+    // The log keeps the English message, the user reads its translation.
+    const char* const message = wxTRANSLATE("Unable to open package.\nFile: %s\nPosition: %i\nSize: %i");
+    context_.Log().Write("Error uploading package : " +
+                         wxString::Format(message, table.path, table.archive_offset, table.archive_size) + "\n");
+    ReportErrorTo(context_, ERROR_UPLOAD,
+                  wxString::Format(Translate(message), table.path, table.archive_offset, table.archive_size), false);
     return nullptr;
 }
 

@@ -182,11 +182,6 @@ void CUnattendedInstaller::Ask(const SequenceQuestion& question)
                      "ftp-tls-fingerprint");
             sequence_.Answer(ANSWER_CANCEL);
             break;
-        case QUESTION_SCRIPT_OUTPUT:
-            progress_.EndBar();
-            PrintOut(question.text);
-            sequence_.Answer(ANSWER_OK);
-            break;
         case QUESTION_RETRY:
             // Trying the same again unattended would only repeat the failure; the reason follows
             // on stderr.
@@ -242,6 +237,10 @@ void CUnattendedInstaller::ShowNotice(SequenceNoticeKind kind, const wxString& t
         case NOTICE_FTP_UNENCRYPTED:
             progress_.EndBar();
             PrintOut("Warning: " + text);
+            break;
+        case NOTICE_SCRIPT_OUTPUT:
+            progress_.EndBar();
+            PrintOut(text);
             break;
         case NOTICE_CONNECTIONS_REDUCED:
             break;

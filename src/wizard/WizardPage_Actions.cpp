@@ -5,6 +5,7 @@
 #include "engine/CInstaller.h"
 #include "package/package_description.h"
 #include "engine/EngineCodes.h"
+#include "engine/ProgressTexts.h"
 #include "platform/DesktopOpener.h"
 #include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
@@ -27,36 +28,12 @@ int64_t NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// range * done / total, rounded; 0 without a total.
-int Share(int64_t done, int64_t total, int range)
-{
-    if (total == 0) return 0;
-    return static_cast<int>((static_cast<long double>(range) * done + total / 2) / total);
-}
-
-wxString MinutesSeconds(int64_t seconds)
-{
-    if (seconds < 0) seconds = 0;
-    return wxString::Format("%02i:%02i", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
-}
-
-// "123 bytes of 456 bytes (27%)" below a kilobyte, else in whole kilobytes.
-wxString Amount(int64_t done, int64_t total, int share)
-{
-    if (total < 1024) {
-        return wxString::Format(Tr("%i bytes of %i bytes (%i%%)"), static_cast<int>(done), static_cast<int>(total),
-                                share / 10);
-    }
-    return wxString::Format(Tr("%iKB of %iKB (%i%%)"), static_cast<int>(done / 1024), static_cast<int>(total / 1024),
-                            share / 10);
-}
-
 bool IsTransfer(int code) { return code == STAGE_UPLOAD || code == STAGE_LOCAL_UNPACK; }
 bool IsRemoval(int code) { return code == STAGE_REMOVE_FTP || code == STAGE_REMOVE_LOCAL; }
 }  // namespace
 
 WizardPage_Actions::WizardPage_Actions(MyWizard* wizard)
-    : WizardOrderedPage(wizard, WizardPageId::Actions), poster_(this)
+    : WizardOrderedPage(wizard, WizardPageId::Actions), poster_(this), clock_(this, ID_CLOCK)
 {
     panel_ = new Wizard_Panel_Actions(this, ID_PANEL, wizard);
     PlacePanel(panel_);
@@ -64,10 +41,12 @@ WizardPage_Actions::WizardPage_Actions(MyWizard* wizard)
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_Actions::OnPageChanging, this);
     Bind(EVT_ENGINE_REPORT, &WizardPage_Actions::OnReport, this);
     Bind(EVT_ENGINE_QUESTION, &WizardPage_Actions::OnReport, this);
+    Bind(wxEVT_TIMER, &WizardPage_Actions::OnClock, this, ID_CLOCK);
 }
 
 WizardPage_Actions::~WizardPage_Actions()
 {
+    clock_.Stop();
     CInstaller& installer = Installer();
     if (Installing()) sequence_->Cancel();
     if (installer.Listener() == &poster_) installer.SetListener(nullptr);
@@ -89,6 +68,20 @@ void WizardPage_Actions::ResetDisplay()
     panel_->RestoreLabels();
     panel_->file_label->SetLabel(Tr("File:"));
     panel_->ResetBars();
+    panel_->ShowScriptOutput(wxEmptyString);
+    script_output_.clear();
+    stage_code_ = -1;
+}
+
+void WizardPage_Actions::StartClock(int64_t now_ms) { meter_.StartRun(now_ms); }
+
+void WizardPage_Actions::OnClock(wxTimerEvent&)
+{
+    if (!Installing()) {
+        clock_.Stop();
+        return;
+    }
+    ShowTimes(NowMs());
 }
 
 void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
@@ -101,6 +94,9 @@ void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
     wizard_->NextButton()->SetLabel(Tr("Install"));
     wizard_->NextButton()->Disable();
     if (Installing()) sequence_->Cancel();
+    // The elapsed time counts from here and goes on between reports.
+    StartClock(NowMs());
+    clock_.Start(1000);
     sequence_ = std::make_unique<CInstallSequence>(installer, static_cast<CSequenceFrontEnd&>(*this));
     sequence_->Start(poster_, SequenceOptions());
 }
@@ -146,9 +142,7 @@ void WizardPage_Actions::CancelWork()
 
 void WizardPage_Actions::ShowStage(int code, const wxString& task_line, int64_t now_ms)
 {
-    stage_start_ms_ = now_ms;
-    last_report_ms_ = now_ms;
-    last_overall_done_ = 0;
+    stage_code_ = code;
     wizard_->SetStageCode(code);
     Wizard_Panel_Actions& p = *panel_;
     auto both_bars_reset = [&] { p.ResetBars(); };
@@ -156,24 +150,29 @@ void WizardPage_Actions::ShowStage(int code, const wxString& task_line, int64_t 
         p.EnableDetails(false);
         p.overall_bar->SetValue(0);
     };
-    // A transfer of the package starts with every row in use (after a retry, too).
+    // A transfer of the package starts with every row in use (after a retry, too); its speed and
+    // remaining time start again, its elapsed time goes on from the installation's start.
     auto transfer_starts = [&] {
         both_bars_reset();
         p.EnableDetails(true);
         p.EnableOverall(true);
         p.EnableFileRow(true);
         p.RestoreLabels();
+        meter_.StartTransfer(now_ms);
+        p.speed->SetLabel(wxEmptyString);
+        p.elapsed->SetLabel(DurationText(meter_.ElapsedSeconds(now_ms)));
+        p.remaining->SetLabel(Tr("Calculating..."));
     };
     switch (code) {
     case STAGE_UPLOAD:
         transfer_starts();
-        p.elapsed->SetLabel(wxEmptyString);
-        p.remaining->SetLabel(Tr("Calculating..."));
         p.file_label->SetLabel(Tr("Step:"));
         p.file->SetLabel(Tr("Connecting to server"));
         break;
     case STAGE_LOCAL_UNPACK:
         transfer_starts();
+        p.file_label->SetLabel(Tr("Step:"));
+        p.file->SetLabel(Tr("Opening the package"));
         break;
     case STAGE_REMOVE_FTP:
     case STAGE_REMOVE_LOCAL:
@@ -181,12 +180,13 @@ void WizardPage_Actions::ShowStage(int code, const wxString& task_line, int64_t 
         p.EnableOverall(true);
         p.EnableFileRow(true);
         wizard_->CancelButton()->Enable();
-        p.file->SetLabel(Tr("Connecting to server"));
+        p.file_label->SetLabel(Tr("Step:"));
+        p.file->SetLabel(code == STAGE_REMOVE_FTP ? Tr("Connecting to server") : wxString());
         if (task_line.empty()) p.task->SetLabel(Tr("Removing partial installation"));  // the rollback
         break;
     case STAGE_LOADER_CHECK:
         p.file_label->SetLabel(Tr("Step:"));
-        p.file->SetLabel(wxEmptyString);
+        p.file->SetLabel(Tr("Checking the Quorvex Loaders"));
         details_off();
         p.item_text->SetLabel(wxEmptyString);
         p.overall_text->SetLabel(wxEmptyString);
@@ -200,18 +200,18 @@ void WizardPage_Actions::ShowStage(int code, const wxString& task_line, int64_t 
         break;
     case STAGE_LOADER_DOWNLOAD:
         both_bars_reset();
-        p.EnableDetails(true);
         p.overall_label->SetLabel(Tr("Download Progress:"));
         p.file->SetLabel(Tr("Downloading Loaders to local machine"));
         break;
     case STAGE_LOADER_UPLOAD:
         both_bars_reset();
-        p.EnableDetails(true);
         p.overall_label->SetLabel(Tr("Upload Progress:"));
         p.file->SetLabel(Tr("Uploading Loaders to target server"));
         break;
     case STAGE_PERMISSIONS:
         details_off();
+        p.file_label->SetLabel(Tr("Step:"));
+        p.file->SetLabel(wxEmptyString);
         break;
     default:
         break;
@@ -224,65 +224,53 @@ void WizardPage_Actions::ShowProgress(const CEngineEvent& report, int64_t now_ms
 {
     Wizard_Panel_Actions& p = *panel_;
     const int code = report.code;
-    const int64_t since_stage_ms = now_ms - stage_start_ms_;
-    const int64_t elapsed = since_stage_ms / 1000;
-    const double elapsed_exact = since_stage_ms > 0 ? since_stage_ms * 0.001 : 0.0;
-    const bool stalled = (now_ms - last_report_ms_) / 1000 > kStalledSeconds;
-    last_report_ms_ = now_ms;
-
-    const int item_share = Share(report.item_done, report.item_total, Wizard_Panel_Actions::kBarRange);
-    const int overall_share = Share(report.overall_done, report.overall_total, Wizard_Panel_Actions::kBarRange);
-
-    wxString elapsed_text, speed_text, remaining_text, item_text, overall_text;
-    const wxString file_value = code == STAGE_LOADER_CHECK ? p.file->GetLabel() : wxFileName(report.name, wxPATH_UNIX).GetFullName();
-    const int index = IsRemoval(code) ? report.index : report.index + 1;
-    const wxString counter = wxString::Format(Tr("File %i/%i:"), index, report.count);
-    elapsed_text = MinutesSeconds(elapsed);
-
-    if (!IsTransfer(code)) {
-        if (elapsed != 0 && index != 0) {
-            const double per_second = index / elapsed_exact;
-            remaining_text = wxString::Format("%is", static_cast<int>((report.count - index) / per_second));
-        }
-    } else {
-        if (elapsed_exact != 0) {
-            const double speed = report.rate_bytes / elapsed_exact;
-            double remaining = 0;
-            if (speed != 0) {
-                remaining = (report.overall_total - (report.overall_done - report.rate_bytes)) / speed - elapsed;
-            }
-            speed_text = wxString::Format("%.1fKB/s", speed / 1024);
-            remaining_text = MinutesSeconds(static_cast<int64_t>(remaining));
-        }
-        item_text = Amount(report.item_done, report.item_total, item_share);
-        overall_text = Amount(report.overall_done, report.overall_total, overall_share);
-        if (report.overall_done == last_overall_done_) {
-            if (stalled) {
-                p.remaining->SetLabel(Tr("Transfer stalled..."));
-                p.speed->SetLabel(wxEmptyString);
-            }
-            p.elapsed->SetLabel(elapsed_text);
-            return;
-        }
-    }
-
-    if (elapsed < kCalculatingSeconds) remaining_text = Tr("Calculating...");
+    const int item_share = TransferMeter::Share(report.item_done, report.item_total);
+    const int overall_share = TransferMeter::Share(report.overall_done, report.overall_total);
     p.item_bar->SetValue(item_share);
-    if (p.overall_bar->GetValue() != overall_share) last_bar_move_ms_ = now_ms;
     p.overall_bar->SetValue(overall_share);
-    if (IsRemoval(code) || code == STAGE_LOADER_CHECK || code == STAGE_PERMISSIONS) {
-        speed_text.clear();
-        elapsed_text.clear();
-        remaining_text.clear();
+
+    if (IsTransfer(code)) {
+        TransferSample sample;
+        sample.at_ms = now_ms;
+        sample.bytes_done = report.overall_done;
+        sample.bytes_total = report.overall_total;
+        sample.bytes_sent = report.rate_bytes;
+        sample.files_done = report.index;
+        sample.file_count = report.count;
+        meter_.Add(sample);
+        p.file_label->SetLabel(FileCounterText(report.index + 1, report.count));
+        p.file->SetLabel(wxFileName(report.name, wxPATH_UNIX).GetFullName());
+        p.item_text->SetLabel(AmountText(report.item_done, report.item_total));
+        p.overall_text->SetLabel(AmountText(report.overall_done, report.overall_total));
+        ShowTimes(now_ms);
+        return;
     }
-    last_overall_done_ = report.overall_done;
-    p.file->SetLabel(file_value);
-    p.item_text->SetLabel(item_text);
-    p.overall_text->SetLabel(overall_text);
-    p.speed->SetLabel(speed_text);
-    p.remaining->SetLabel(remaining_text);
-    p.elapsed->SetLabel(elapsed_text);
-    if (code != STAGE_LOADER_CHECK) p.file_label->SetLabel(counter);
+    if (code == STAGE_LOADER_CHECK) {
+        // A Loader transfer counts only its whole; the step line stays as its stage set it.
+        p.overall_text->SetLabel(report.overall_total > 0 ? AmountText(report.overall_done, report.overall_total)
+                                                         : wxString());
+        return;
+    }
+    // Removal and permissions count items: "File 3/10:" and the item's name.
+    const int number = IsRemoval(code) ? report.index : report.index + 1;
+    p.file_label->SetLabel(FileCounterText(number, report.count));
+    p.file->SetLabel(wxFileName(report.name, wxPATH_UNIX).GetFullName());
+}
+
+void WizardPage_Actions::ShowTimes(int64_t now_ms)
+{
+    if (!IsTransfer(stage_code_)) return;
+    Wizard_Panel_Actions& p = *panel_;
+    p.elapsed->SetLabel(DurationText(meter_.ElapsedSeconds(now_ms)));
+    if (meter_.Stalled(now_ms)) {
+        p.speed->SetLabel(wxEmptyString);
+        p.remaining->SetLabel(Tr("Transfer stalled..."));
+        return;
+    }
+    const double speed = meter_.BytesPerSecond(now_ms);
+    p.speed->SetLabel(speed < 0 ? wxString() : SpeedText(speed));
+    const int64_t remaining = meter_.RemainingSeconds();
+    p.remaining->SetLabel(remaining < 0 ? Tr("Calculating...") : DurationText(remaining));
 }
 
 void WizardPage_Actions::ShowRemovingTemporaryFiles()
@@ -296,10 +284,35 @@ void WizardPage_Actions::ShowRemovingTemporaryFiles()
 
 void WizardPage_Actions::ShowStep(SequenceStep step, const wxString& task_line)
 {
-    panel_->ResetBars();
-    panel_->task->SetLabel(task_line);
-    if (step == STEP_TIDY) ShowRemovingTemporaryFiles();
+    if (step == STEP_SAVE_RECORD) return;
+    ShowStepLines(step, task_line);
     wizard_->CancelButton()->Enable();
+}
+
+// Until the task's own reports come, the step line says what the task does first, so that
+// neither line still names the task before.
+void WizardPage_Actions::ShowStepLines(SequenceStep step, const wxString& task_line)
+{
+    Wizard_Panel_Actions& p = *panel_;
+    stage_code_ = -1;
+    p.ResetBars();
+    p.task->SetLabel(task_line);
+    p.EnableFileRow(true);
+    p.file_label->SetLabel(Tr("Step:"));
+    switch (step) {
+    case STEP_UPLOAD: p.file->SetLabel(Tr("Connecting to server")); break;
+    case STEP_LOCAL_UNPACK: p.file->SetLabel(Tr("Opening the package")); break;
+    case STEP_LOADER_CHECK: p.file->SetLabel(Tr("Checking the Quorvex Loaders")); break;
+    case STEP_POST_INSTALL: p.file->SetLabel(wizard_->Description().post_install_script()); break;
+    default: p.file->SetLabel(wxEmptyString); break;
+    }
+    if (step != STEP_UPLOAD && step != STEP_LOCAL_UNPACK) {
+        p.EnableDetails(false);
+        p.overall_text->SetLabel(wxEmptyString);
+        p.RestoreLabels();
+    }
+    if (step == STEP_TIDY) ShowRemovingTemporaryFiles();
+    p.Layout();
 }
 
 void WizardPage_Actions::ShowStage(int code, const wxString& task_line) { ShowStage(code, task_line, NowMs()); }
@@ -337,7 +350,6 @@ void WizardPage_Actions::AnswerAfter(const SequenceQuestion& question)
                      : question.buttons == BUTTONS_OK_CANCEL ? wxOK | wxCANCEL
                                                              : wxOK;
         switch (question.kind) {
-        case QUESTION_SCRIPT_OUTPUT: style |= wxICON_INFORMATION; break;
         case QUESTION_WORKER_YES_NO:
         case QUESTION_CREATE_FOLDER:
         case QUESTION_INSTALL_INTO_EXISTING: style |= wxICON_QUESTION; break;
@@ -354,6 +366,10 @@ void WizardPage_Actions::AnswerAfter(const SequenceQuestion& question)
 void WizardPage_Actions::ShowNotice(SequenceNoticeKind kind, const wxString& text)
 {
     if (kind == NOTICE_LOADER_HELPER_PAGE) platform::OpenWithDesktop(text);
+    if (kind == NOTICE_SCRIPT_OUTPUT) {
+        script_output_ = text;
+        panel_->ShowScriptOutput(text);
+    }
     // A failure the user has not seen yet (most were the text of the question just answered).
     if (kind == NOTICE_ERROR && !text.empty() && !last_question_.Contains(text)) {
         const wxString caption = wizard_->Description().package_name();
@@ -363,6 +379,7 @@ void WizardPage_Actions::ShowNotice(SequenceNoticeKind kind, const wxString& tex
 
 void WizardPage_Actions::Finished(SequenceOutcome outcome)
 {
+    clock_.Stop();
     if (outcome == OUTCOME_CANCELLED) return;  // going back or exiting: the wizard goes on from there
     if (outcome == OUTCOME_FAILED) wizard_->SetInstallationFailed(true);
     CallAfter([this] { PressNext(); });  // to the Done page

@@ -8,7 +8,10 @@
 // reports arrive as queued events.
 #include "engine/CEngineEventPoster.h"
 #include "engine/CSequenceFrontEnd.h"
+#include "engine/TransferMeter.h"
 #include "wizard/WizardOrderedPage.h"
+
+#include <wx/timer.h>
 
 #include <cstdint>
 #include <memory>
@@ -19,12 +22,7 @@ class Wizard_Panel_Actions;
 
 class WizardPage_Actions : public WizardOrderedPage, private CSequenceFrontEnd {
 public:
-    enum { ID_PANEL = 10036 };
-    // Seconds: remaining time shows "Calculating..." before, a transfer without reports for
-    // longer counts as stalled, and the measured rate goes to the pool after.
-    static constexpr int kCalculatingSeconds = 20;
-    static constexpr int kStalledSeconds = 30;
-    static constexpr int kRateAfterSeconds = 5;
+    enum { ID_PANEL = 10036, ID_CLOCK = 10038 };
 
     explicit WizardPage_Actions(MyWizard* wizard);
     ~WizardPage_Actions() override;
@@ -35,11 +33,22 @@ public:
 
     // The display of one stage or progress report at the time now_ms (milliseconds of a steady
     // clock); the event handlers pass the present time, tests a chosen one. task_line replaces
-    // the task line unless empty.
+    // the task line unless empty. The times shown count from StartClock, which the page calls
+    // when it is shown; the figures come from a TransferMeter.
+    void StartClock(int64_t now_ms);
     void ShowStage(int code, const wxString& task_line, int64_t now_ms);
     void ShowProgress(const CEngineEvent& report, int64_t now_ms);
+    // The elapsed time, the speed and a stall, as they stand at now_ms without a new report
+    // (the page's clock ticks every second).
+    void ShowTimes(int64_t now_ms);
+    // The task and step lines (and which rows are in use) as a step of the sequence starts:
+    // task_line names the step's task, the step line what it does first, until the task's own
+    // reports say more.
+    void ShowStepLines(SequenceStep step, const wxString& task_line);
     // The display while the temporary files are removed.
     void ShowRemovingTemporaryFiles();
+    // What the post-install script printed in this run (empty when nothing).
+    const wxString& ScriptOutput() const { return script_output_; }
 
     // The wizard's exit question: the running installation (or whatever task runs) holds while
     // it is asked, goes on after No, and stops after Yes; the rollback follows.
@@ -54,6 +63,7 @@ private:
     void OnPageChanging(wxWizardEvent& event);
     void OnReport(CEngineEvent& event);
     void ResetDisplay();
+    void OnClock(wxTimerEvent& event);
     void AnswerAfter(const SequenceQuestion& question);
 
     // CSequenceFrontEnd: the sequence's calls, on the GUI thread.
@@ -68,10 +78,12 @@ private:
     CEngineEventPoster poster_;
     std::unique_ptr<CInstallSequence> sequence_;
     wxString last_question_;
-    int64_t stage_start_ms_ = 0;
-    int64_t last_report_ms_ = 0;
-    int64_t last_bar_move_ms_ = 0;
-    int64_t last_overall_done_ = 0;
+    wxString script_output_;
+    TransferMeter meter_;
+    wxTimer clock_;
+    // The code of the last stage report, -1 before the first; the clock updates the times only
+    // while a transfer shows them.
+    int stage_code_ = -1;
 
     wxDECLARE_CLASS(WizardPage_Actions);
 };

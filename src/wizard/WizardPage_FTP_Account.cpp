@@ -2,6 +2,8 @@
 
 #include "engine/CEngineEvent.h"
 #include "engine/CInstaller.h"
+#include "engine/EngineCodes.h"
+#include "engine/ProgressTexts.h"
 #include "ftp/FTPErrorMessage.h"
 #include "ftp/FtpTlsPeer.h"
 #include "gui/CFTPBrowserController.h"
@@ -21,25 +23,6 @@
 wxIMPLEMENT_CLASS(WizardPage_FTP_Account, wxWizardPageSimple);
 
 namespace {
-
-// Stage codes of the server test and the texts the footer shows for them.
-wxString StageText(int code)
-{
-    switch (code) {
-        case 80: return "Checking network settings";
-        case 81: return "Creating work folder";
-        case 82: return "Uploading utility file 1/2";
-        case 83: return "Uploading utility file 2/2";
-        case 85: return "Checking ability to create folders";
-        case 86: return "Checking ability to upload files";
-        case 87: return "Checking ability to delete files";
-        case 88: return "Checking ability to remove folders";
-        case 89: return "Checking ability to overwrite files";
-        default: return wxString();
-    }
-}
-
-wxString PleaseWait(const wxString& stage) { return Tr("Please wait") + ": " + Tr(stage); }
 
 const wxString kClash = "CAPS:CLASH";
 
@@ -208,7 +191,7 @@ void WizardPage_FTP_Account::StartRemoval()
     installer.Settings().NewWorkFolderName();
     check_passed_ = false;
     timed_out_ = false;
-    panel_->SetStatus(Tr("Please wait: Removing temporary installation files"));
+    panel_->SetStatus(PleaseWaitText(Tr("Removing temporary installation files")));
     // Nothing else may start while the removal runs.
     EnableButtons(false);
     panel_->SetFieldsEditable(false, true);
@@ -222,7 +205,7 @@ WizardPage_FTP_Account::TestStart WizardPage_FTP_Account::StartServerTest()
 {
     if (check_passed_ || timed_out_ || wizard_->Installer().Progress().network_checked) return TestStart::AlreadyPassed;
     check_passed_ = true;
-    panel_->SetStatus(Tr("Please wait: Checking network settings"));
+    panel_->SetStatus(PleaseWaitText(ServerTestStageText(TEST_STAGE_FTP_CAPABILITIES)));
     StartTestWorker();
     Lock();
     return TestStart::Started;
@@ -250,8 +233,8 @@ void WizardPage_FTP_Account::EndBusy() { busy_.reset(); }
 
 void WizardPage_FTP_Account::OnTestStage(CEngineEvent& event)
 {
-    const wxString stage = StageText(event.code);
-    panel_->SetStatus(stage.empty() ? wxString() : PleaseWait(stage));
+    const wxString stage = ServerTestStageText(event.code);
+    panel_->SetStatus(stage.empty() ? wxString() : PleaseWaitText(stage));
 }
 
 void WizardPage_FTP_Account::OnTestsPassed(CEngineEvent&) { wizard_->Installer().Progress().network_checked = true; }

@@ -2,6 +2,7 @@
 
 #include "engine/CEngineEvent.h"
 #include "engine/CInstaller.h"
+#include "engine/ProgressTexts.h"
 #include "engine/EngineCodes.h"
 #include "gui/CHTTPAuthDlg.h"
 #include "package/package_description.h"
@@ -173,8 +174,8 @@ void WizardPage_HTTP::OnStage(CEngineEvent& event)
     if (code == STAGE_REMOVE_FTP || code == STAGE_REMOVE_LOCAL) return;  // a removal's stages belong to another page
     if (code == STAGE_CAPS_PLACE_ENCODED_SCRIPT) g_test_step = 0;
     ++g_test_step;
-    panel_->SetStatus(Tr("Please wait") + ": " +
-                      wxString::Format(Tr("Testing server capabilities (step %i of %i)"), g_test_step, kShownSteps));
+    panel_->SetStatus(
+        PleaseWaitText(wxString::Format(Tr("Testing server capabilities (step %i of %i)"), g_test_step, kShownSteps)));
 }
 
 void WizardPage_HTTP::OnDone(CEngineEvent& event)

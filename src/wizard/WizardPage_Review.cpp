@@ -1,6 +1,7 @@
 #include "wizard/WizardPage_Review.h"
 
 #include "engine/CInstaller.h"
+#include "engine/ProgressTexts.h"
 #include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Wizard_Panel.h"
@@ -54,7 +55,8 @@ wxString WizardPage_Review::Summary(const engine_settings& settings, const serve
     }
     if (settings.http_enabled) {
         text += Tr("HTTP Settings:") + "\n\t" + Tr("Directory URL:") + "\t" + settings.http_url + "\n\n";
-        text += Tr("Web Server Attributes:") + "\n\t" + Tr("Server Software:") + "\t" + caps.server_software + "\n\n";
+        text += Tr("Web Server Attributes:") + "\n\t" + Tr("Server Software:") + "\t" +
+                ServerSoftwareText(caps.server_software) + "\n\n";
         text += Tr("Server PHP Attributes:") + "\n\t" + Tr("PHP Version:") + "\t" +
                 wxString::Format("%i.%i.%i\n", caps.php_major, caps.php_minor, caps.php_patch);
         text += "\t" + Tr("Ext Folder:") + "\t" + caps.extension_folder + "\n";

@@ -6,6 +6,7 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 wxIMPLEMENT_CLASS(Wizard_Panel_Actions, wxPanel);
 
@@ -30,9 +31,9 @@ Wizard_Panel_Actions::Wizard_Panel_Actions(wxWindow* parent, wxWindowID id, MyWi
     };
     task = row(wxTRANSLATE("Task:"), "do not translate!", nullptr);
     file = row(wxTRANSLATE("File:"), "do not translate!", &file_label);
-    speed = row(wxTRANSLATE("Speed:"), "0 KB/s", &speed_label);
-    elapsed = row(wxTRANSLATE("Elapsed Time:"), "0s", &elapsed_label);
-    remaining = row(wxTRANSLATE("Remaining Time:"), "0s", &remaining_label);
+    speed = row(wxTRANSLATE("Speed:"), wxEmptyString, &speed_label);
+    elapsed = row(wxTRANSLATE("Elapsed Time:"), wxEmptyString, &elapsed_label);
+    remaining = row(wxTRANSLATE("Remaining Time:"), wxEmptyString, &remaining_label);
     ContentSizer()->Add(grid, 0, wxEXPAND | wxLEFT | wxTOP | wxRIGHT, 5);
     ContentSizer()->AddSpacer(12);
 
@@ -46,6 +47,16 @@ Wizard_Panel_Actions::Wizard_Panel_Actions(wxWindow* parent, wxWindowID id, MyWi
     item_bar = new wxGauge(area, ID_ITEM_BAR, kBarRange, wxDefaultPosition, wxSize(-1, 21),
                            wxGA_HORIZONTAL | wxGA_SMOOTH);
     ContentSizer()->Add(item_bar, 0, wxEXPAND | wxALL, 5);
+
+    // Hidden until the post-install script has printed something; then in the item row's place,
+    // in about the room the row and its bar take.
+    script_label = Text(area, Tr("Post-install script output:"));
+    ContentSizer()->Add(script_label, 0, wxLEFT | wxRIGHT, 5);
+    script_output = new wxTextCtrl(area, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 40),
+                                   wxTE_MULTILINE | wxTE_READONLY);
+    ContentSizer()->Add(script_output, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    script_label->Hide();
+    script_output->Hide();
 
     auto* overall_row = new wxBoxSizer(wxHORIZONTAL);
     overall_label = Text(area, Tr("Overall Progress:"));
@@ -99,4 +110,18 @@ void Wizard_Panel_Actions::ResetBars()
 {
     item_bar->SetValue(0);
     overall_bar->SetValue(0);
+}
+
+void Wizard_Panel_Actions::ShowScriptOutput(const wxString& text)
+{
+    const bool shown = !text.empty();
+    script_output->ChangeValue(text);
+    script_label->Show(shown);
+    script_output->Show(shown);
+    for (wxWindow* window : {static_cast<wxWindow*>(item_label), static_cast<wxWindow*>(item_text),
+                             static_cast<wxWindow*>(item_bar)}) {
+        window->Show(!shown);
+    }
+    Content()->Layout();
+    Layout();
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The progress page's controls: a grid of task, file (or step), speed, elapsed and remaining
 // time, then the current file with its bar and the overall progress with its bar (both of range
-// 1000, tenths of a percent). GUI thread.
+// 1000, tenths of a percent). What the post-install script printed takes the current file's
+// place once it comes. GUI thread.
 #include "wizard/Wizard_Panel.h"
 
 class MyWizard;
 class wxGauge;
 class wxStaticText;
+class wxTextCtrl;
 
 class Wizard_Panel_Actions : public Wizard_Panel {
 public:
@@ -30,6 +32,8 @@ public:
     wxStaticText* overall_label = nullptr;
     wxStaticText* overall_text = nullptr;
     wxGauge* overall_bar = nullptr;
+    wxStaticText* script_label = nullptr;
+    wxTextCtrl* script_output = nullptr;
 
     // The labels as created ("Current File:", "Overall Progress:").
     void RestoreLabels();
@@ -41,6 +45,9 @@ public:
     // The overall label, text and bar, likewise.
     void EnableOverall(bool enable);
     void ResetBars();
+    // Shows text (the post-install script's output) in place of the current file's row and bar;
+    // an empty text brings that row back.
+    void ShowScriptOutput(const wxString& text);
 
     wxDECLARE_CLASS(Wizard_Panel_Actions);
 };

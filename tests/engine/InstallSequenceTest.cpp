@@ -63,14 +63,15 @@ public:
     void ShowProgress(const CEngineEvent&) override {}
     void Ask(const SequenceQuestion& question) override
     {
-        static const char* const kinds[] = {"retry",   "report", "message", "output",
-                                            "yes-no", "create-folder", "clash"};
+        static const char* const kinds[] = {"retry",  "report",        "message", "yes-no",
+                                            "create-folder", "clash", "certificate"};
         calls->push_back(std::string("ask ") + kinds[question.kind]);
         last_question = question;
     }
     void ShowNotice(SequenceNoticeKind kind, const wxString& text) override
     {
-        static const char* const kinds[] = {"error", "web-address", "no-web-server", "helper", "connections", "login"};
+        static const char* const kinds[] = {"error",       "web-address", "no-web-server", "helper",
+                                            "connections", "login",       "unencrypted",   "script-output"};
         calls->push_back(std::string("notice ") + kinds[kind] + (text.empty() ? "" : ": " + text.ToStdString()));
     }
     void Finished(SequenceOutcome outcome) override
@@ -188,8 +189,8 @@ TEST_F(InstallSequenceTest, FollowsEveryReportAsTheProgressPageDoes)
           Done(DONE_POST_INSTALL, {"tidy"}), Done(DONE_TIDY, {"finished installed"})}},
         {"post-install deferred to the configuration", true, true, false, false, {"upload"},
          {Done(DONE_UPLOAD, {"loader"}), Done(DONE_LOADER_CHECK, {"tidy"}), Done(DONE_TIDY, {"finished installed"})}},
-        {"script output shown before the tidy", true, false, false, false, {"upload"},
-         {Done(DONE_POST_INSTALL, {"ask output"}, "OK"), Answer(Yes, {"tidy"})}},
+        {"script output shown beside the progress, and the tidy follows", true, false, false, false, {"upload"},
+         {Done(DONE_POST_INSTALL, {"notice script-output: OK", "tidy"}, "OK")}},
         {"upload error: Yes retries, No gives up with the tidy", true, false, false, false, {"upload"},
          {Error(ERROR_UPLOAD, "lost", {"ask retry"}), Answer(Yes, {"upload"}), Error(ERROR_UPLOAD, "lost", {"ask retry"}),
           Answer(No, {"notice error: lost", "tidy"}), Done(DONE_TIDY, {"finished failed"})}},
@@ -292,8 +293,12 @@ TEST_F(InstallSequenceTest, StepFlagsAndTheLoaderAttemptCount)
     EXPECT_EQ(sequence.CurrentStage(), STAGE_LOADER_TRANSFER);
     sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_LOADER_CHECK));
     EXPECT_TRUE(installer->Settings().steps.product_verified);
-    sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_POST_INSTALL));
+    sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_POST_INSTALL, "Database ready\nOK"));
     EXPECT_TRUE(installer->Settings().steps.post_install_script);
+    // The script's output goes to the log (on its line) as well as to the front end.
+    std::string log;
+    ASSERT_TRUE(installer->Log().ReadLog(log));
+    EXPECT_NE(log.find("Post-install script output: Database ready\\nOK\n"), std::string::npos);
     sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_TIDY));
     EXPECT_TRUE(sequence.IsFinished());
     EXPECT_FALSE(sequence.Failed());

@@ -124,10 +124,12 @@ TEST_F(InstallPages, LocalInstallationFromTheWebServerPageToFinish)
     EXPECT_FALSE(Wizard().NextButton()->IsEnabled());
     ASSERT_TRUE(ReachPage(P::Done)) << LogText();
     EXPECT_FALSE(Wizard().InstallationFailed());
-    // The post-install script's answer was shown.
-    bool answer_shown = false;
-    for (const auto& message : script.Messages()) answer_shown |= message.text.Contains("OK");
-    EXPECT_TRUE(answer_shown);
+    // The post-install script's answer went to the progress page and the log, not into a box.
+    auto& actions = PageOf<WizardPage_Actions>(P::Actions);
+    EXPECT_EQ(actions.ScriptOutput(), "OK");
+    EXPECT_EQ(actions.Panel()->script_output->GetValue(), "OK");
+    EXPECT_NE(LogText().find("Post-install script output: OK\n"), std::string::npos);
+    for (const auto& message : script.Messages()) EXPECT_NE(message.text, "OK");
 
     Click(&Wizard(), wxID_FORWARD);  // Finish
     Tree installed = testsupport::ReadTree(InSandbox("www/tarnwick-sample"));

@@ -8,6 +8,7 @@
 #include "translation/Translate.h"
 #include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_HTTP.h"
+#include "wizard/Wizard_Panel_Actions.h"
 #include "wizard/Wizard_Panel_HTTP.h"
 
 #include <gtest/gtest.h>
@@ -82,19 +83,28 @@ protected:
         auto& actions = PageOf<WizardPage_Actions>(P::Actions);
         actions.CancelWork();
         guitest::Pump();
-        actions.ShowStage(STAGE_UPLOAD, Translate("Transferring Package"), 0);
+        actions.StartClock(0);
+        actions.ShowStage(STAGE_UPLOAD, Translate("Transferring Package"), 1000);
         CEngineEvent report(EVT_ENGINE_REPORT, ENGINE_EVENT_PROGRESS);
         report.code = STAGE_UPLOAD;
         report.name = "tarnwick-sample/lib/functions.php";
         report.item_done = 40 * 1024;
         report.item_total = 96 * 1024;
-        report.overall_done = 2600 * 1024;
+        report.overall_done = 2000 * 1024;
         report.overall_total = 7300 * 1024;
-        report.rate_bytes = 2600 * 1024;
-        report.index = 211;
+        report.rate_bytes = 2000 * 1024;
+        report.index = 180;
         report.count = 583;
+        actions.ShowProgress(report, 40 * 1000);
+        report.overall_done = report.rate_bytes = 2600 * 1024;  // five seconds on: 120 KB/s
+        report.index = 211;
         actions.ShowProgress(report, 45 * 1000);
         Shoot("9-progress-" + language);
+        // The tidy after the post-install script, whose output stands in the current file's place.
+        actions.ShowStepLines(STEP_TIDY, Translate("Removing temporary files"));
+        actions.Panel()->ShowScriptOutput("Database tables created.\nOK");
+        Shoot("9-progress-script-output-" + language);
+        actions.Panel()->ShowScriptOutput(wxEmptyString);
 
         s.steps.package_uploaded = true;
         s.steps.product_verified = true;

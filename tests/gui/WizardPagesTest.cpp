@@ -334,40 +334,55 @@ TEST_F(WizardPages, ProgressShowsAmountsSpeedRemainingTimeAndStalls)
     guitest::Pump();
     Wizard_Panel_Actions& p = *page.Panel();
 
-    page.ShowStage(STAGE_UPLOAD, "Transferring Package", 0);
+    // The elapsed time counts from the installation's start, not from the transfer's.
+    page.StartClock(0);
+    page.ShowStage(STAGE_UPLOAD, "Transferring Package", 2000);
     EXPECT_EQ(p.remaining->GetLabel(), "Calculating...");
     EXPECT_EQ(p.file->GetLabel(), "Connecting to server");
+    EXPECT_EQ(p.elapsed->GetLabel(), "00:02");
 
     // Totals of 0 leave the bars at 0; a small file is counted in bytes.
-    page.ShowProgress(Progress(STAGE_UPLOAD, 1023, 1023, 1023, 0, 1023), 1000);
+    page.ShowProgress(Progress(STAGE_UPLOAD, 1023, 1023, 1023, 0, 1023), 2500);
     EXPECT_EQ(p.item_text->GetLabel(), "1023 bytes of 1023 bytes (100%)");
     EXPECT_EQ(p.overall_bar->GetValue(), 0);
 
-    // Within the first 20 seconds the remaining time is being calculated.
-    page.ShowProgress(Progress(STAGE_UPLOAD, 2048, 4096, 512 * 1024, 2048 * 1024, 512 * 1024, 3), 10 * 1000);
+    // The first report of the whole: counter and bars, the remaining time still being worked out.
+    page.ShowProgress(Progress(STAGE_UPLOAD, 2048, 4096, 512 * 1024, 2048 * 1024, 512 * 1024, 3), 3000);
     EXPECT_EQ(p.remaining->GetLabel(), "Calculating...");
     EXPECT_EQ(p.file->GetLabel(), "util.php");
     EXPECT_EQ(p.file_label->GetLabel(), "File 4/10:");
     EXPECT_EQ(p.item_bar->GetValue(), 500);
     EXPECT_EQ(p.overall_bar->GetValue(), 250);
 
-    // After 40 s with 1 MB of 2 MB: 25.6 KB/s, 40 s to go.
-    page.ShowProgress(Progress(STAGE_UPLOAD, 4096, 4096, 1024 * 1024, 2048 * 1024, 1024 * 1024, 4), 40 * 1000);
-    EXPECT_EQ(p.speed->GetLabel(), "25.6KB/s");
-    EXPECT_EQ(p.remaining->GetLabel(), "00:40");
-    EXPECT_EQ(p.elapsed->GetLabel(), "00:40");
-    EXPECT_EQ(p.item_text->GetLabel(), "4KB of 4KB (100%)");
-    EXPECT_EQ(p.overall_text->GetLabel(), "1024KB of 2048KB (50%)");
+    // Four seconds on, 1 MB of 2 MB: 128 KB/s, and the remaining time from the files' pace (one
+    // file in four seconds, six to go) rather than the bytes' (eight seconds).
+    page.ShowProgress(Progress(STAGE_UPLOAD, 4096, 4096, 1024 * 1024, 2048 * 1024, 1024 * 1024, 4), 7000);
+    EXPECT_EQ(p.speed->GetLabel(), "128.0 KB/s");
+    EXPECT_EQ(p.remaining->GetLabel(), "00:24");
+    EXPECT_EQ(p.elapsed->GetLabel(), "00:07");
+    EXPECT_EQ(p.item_text->GetLabel(), "4 KB of 4 KB (100%)");
+    EXPECT_EQ(p.overall_text->GetLabel(), "1024 KB of 2048 KB (50%)");
 
-    // Nothing moved for more than 30 seconds: stalled.
-    page.ShowProgress(Progress(STAGE_UPLOAD, 4096, 4096, 1024 * 1024, 2048 * 1024, 1024 * 1024, 4), 75 * 1000);
+    // The clock goes on between reports; nothing moved for more than 30 seconds: stalled.
+    page.ShowTimes(20000);
+    EXPECT_EQ(p.elapsed->GetLabel(), "00:20");
+    page.ShowProgress(Progress(STAGE_UPLOAD, 4096, 4096, 1024 * 1024, 2048 * 1024, 1024 * 1024, 4), 38000);
     EXPECT_EQ(p.remaining->GetLabel(), "Transfer stalled...");
     EXPECT_EQ(p.speed->GetLabel(), "");
-    EXPECT_EQ(p.elapsed->GetLabel(), "01:15");
+    EXPECT_EQ(p.elapsed->GetLabel(), "00:38");
     EXPECT_EQ(p.overall_bar->GetValue(), 500);
 
+    // Each step names its own task and step, whatever the step before showed.
+    page.ShowStage(STAGE_LOADER_DOWNLOAD, "Installing Quorvex Loaders", 40000);
+    EXPECT_EQ(p.file->GetLabel(), "Downloading Loaders to local machine");
+    page.ShowStepLines(STEP_POST_INSTALL, "Running the post-install script");
+    EXPECT_EQ(p.task->GetLabel(), "Running the post-install script");
+    EXPECT_EQ(p.file_label->GetLabel(), "Step:");
+    EXPECT_EQ(p.file->GetLabel(), Wizard().Description().post_install_script());
+    EXPECT_EQ(p.overall_label->GetLabel(), "Overall Progress:");
+
     // The temporary files' removal switches the details off.
-    page.ShowRemovingTemporaryFiles();
+    page.ShowStepLines(STEP_TIDY, "Removing temporary files");
     EXPECT_EQ(p.task->GetLabel(), "Removing temporary files");
     EXPECT_FALSE(p.item_bar->IsEnabled());
     EXPECT_EQ(p.overall_bar->GetValue(), 0);
