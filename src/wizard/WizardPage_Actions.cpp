@@ -107,10 +107,26 @@ void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
 
 void WizardPage_Actions::OnPageChanging(wxWizardEvent& event)
 {
+    if (!event.GetDirection() && Installing()) {
+        event.Veto();
+        if (!sequence_->RollingBack()) AskToGoBack();
+        return;
+    }
     event.Skip();
     if (event.GetDirection()) return;
     CancelWork();
     wizard_->NextButton()->SetLabel(Tr("Next"));
+}
+
+// Back while the installation runs stops it only when the user agrees, and then takes away what
+// it made before the review page shows again; the run holds while the question shows.
+void WizardPage_Actions::AskToGoBack()
+{
+    PauseWork();
+    const bool yes = wizard_->ConfirmGoBack();
+    ResumeWork();
+    if (!yes || !Installing() || sequence_->RollingBack()) return;
+    sequence_->RollBack();
 }
 
 // While the installation runs, its sequence decides; afterwards only a rollback reports here,
@@ -300,6 +316,11 @@ void WizardPage_Actions::ShowStep(SequenceStep step, const wxString& task_line)
     panel_->task->SetLabel(task_line);
     if (step == STEP_TIDY) ShowRemovingTemporaryFiles();
     wizard_->CancelButton()->Enable();
+    if (step == STEP_ROLL_BACK) {
+        // The way back opens when the removal has ended; Cancel may still end the wizard.
+        wizard_->BackButton()->Disable();
+        wizard_->NextButton()->Disable();
+    }
 }
 
 void WizardPage_Actions::ShowStage(int code, const wxString& task_line) { ShowStage(code, task_line, NowMs()); }
@@ -347,8 +368,9 @@ void WizardPage_Actions::AnswerAfter(const SequenceQuestion& question)
         ok = answer == wxYES || answer == wxOK;
     }
     wizard_->CancelButton()->Enable();
+    if (!Installing()) return;
     wizard_->BackButton()->Enable();
-    if (Installing()) sequence_->Answer(ok ? ANSWER_OK : ANSWER_CANCEL);
+    sequence_->Answer(ok ? ANSWER_OK : ANSWER_CANCEL);
 }
 
 void WizardPage_Actions::ShowNotice(SequenceNoticeKind kind, const wxString& text)
@@ -363,7 +385,22 @@ void WizardPage_Actions::ShowNotice(SequenceNoticeKind kind, const wxString& tex
 
 void WizardPage_Actions::Finished(SequenceOutcome outcome)
 {
-    if (outcome == OUTCOME_CANCELLED) return;  // going back or exiting: the wizard goes on from there
-    if (outcome == OUTCOME_FAILED) wizard_->SetInstallationFailed(true);
+    if (outcome == OUTCOME_CANCELLED) return;  // exiting: the wizard's rollback follows
+    if (outcome == OUTCOME_ROLLED_BACK) {
+        CallAfter([this] { ReturnToReview(); });
+        return;
+    }
+    if (outcome == OUTCOME_FAILED) {
+        wizard_->SetInstallationFailed(true);
+        wizard_->SetFailureCause(sequence_->FailureCause());
+    }
     CallAfter([this] { PressNext(); });  // to the Done page
+}
+
+void WizardPage_Actions::ReturnToReview()
+{
+    if (wizard_->GetCurrentPage() != this || wizard_->RollbackStarted()) return;
+    if (!wizard_->ShowPage(wizard_->Page(WizardPageId::Review), false)) return;
+    wizard_->NextButton()->Enable();
+    wizard_->CancelButton()->Enable();
 }

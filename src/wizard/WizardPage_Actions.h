@@ -4,8 +4,9 @@
 // task, the step or file counter and the current file, the speed, elapsed and remaining time,
 // and the bars of the current file and of the whole. It asks the user what to do after an error
 // and, when the wizard's Cancel rolls the installation back, shows the removal's progress.
-// The last step of the sequence moves the wizard to the Done page. GUI thread; the engine's
-// reports arrive as queued events.
+// Back while the installation runs asks as Cancel does; Yes removes what the run made (shown
+// here) and returns to the review page. The last step of the sequence moves the wizard to the
+// Done page. GUI thread; the engine's reports arrive as queued events.
 #include "engine/CEngineEventPoster.h"
 #include "engine/CSequenceFrontEnd.h"
 #include "wizard/WizardOrderedPage.h"
@@ -46,12 +47,14 @@ public:
     void PauseWork();
     void ResumeWork();
     void CancelWork();
-    // True while the installation sequence runs.
+    // True while the installation sequence runs (its rollback after Back included).
     bool Installing() const;
 
 private:
     void OnPageChanged(wxWizardEvent& event);
     void OnPageChanging(wxWizardEvent& event);
+    void AskToGoBack();
+    void ReturnToReview();
     void OnReport(CEngineEvent& event);
     void ResetDisplay();
     void AnswerAfter(const SequenceQuestion& question);

@@ -110,7 +110,7 @@ TEST_F(LocalInstallTest, ServerTestMakesFoldersAndScripts)
     WriteFile(InSandbox("blocked"), "a file, not a folder");
     installer_->Settings().local_dir = wxString::FromUTF8(InSandbox("blocked")) + "/";
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
-    EXPECT_TRUE(listener_.TextOf(ReportKind::TestFailed).StartsWith("The following error occured while trying to create the package folder:\n"));
+    EXPECT_TRUE(listener_.TextOf(ReportKind::TestFailed).StartsWith("The following error occurred while trying to create the package folder:\n"));
 }
 
 // Files up to 256 KiB are read whole and written on helper threads; larger ones are copied block
@@ -173,7 +173,7 @@ TEST_F(LocalInstallTest, FileThatCannotBeWrittenReportsErrorTwoOnce)
         EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
         EXPECT_EQ(listener_.Count(ReportKind::Error, ERROR_LOCAL_INSTALL), 1);
         const wxString text = listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
-        EXPECT_TRUE(text.StartsWith("The following error occured while trying to write a package file to disk:\n")) << text;
+        EXPECT_TRUE(text.StartsWith("The following error occurred while trying to write a package file to disk:\n")) << text;
         EXPECT_TRUE(text.Contains("directory")) << text;
         EXPECT_EQ(ReadFile(target + "/app/f10"), RandomBytes(size, 100));
     }
