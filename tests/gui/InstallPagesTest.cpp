@@ -348,20 +348,23 @@ TEST_F(InstallPages, BackDuringTheUploadAsksAndYesLeavesTheServerAsBeforeInstall
     Click(&Wizard(), wxID_FORWARD);  // Install
     const std::string package = ftp.AccountFolder() + "/tarnwick-sample";
     const Tree archive = ArchiveTree();
-    const auto a_file_is_up = [&] {
+    const auto files_up = [&] {
+        size_t count = 0;
         for (const auto& [name, content] : testsupport::ReadTree(package)) {
             const auto it = archive.find(name);
-            if (name.back() != '/' && it != archive.end() && it->second == content) return true;
+            if (name.back() != '/' && it != archive.end() && it->second == content) ++count;
         }
-        return false;
+        return count;
     };
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            guitest::Pump();
-            return a_file_is_up();
-        },
-        std::chrono::seconds(60), std::chrono::milliseconds(20)))
-        << LogText();
+    const auto wait_for_files = [&](size_t count) {
+        return testsupport::WaitFor(
+            [&] {
+                guitest::Pump();
+                return files_up() >= count;
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(20));
+    };
+    ASSERT_TRUE(wait_for_files(1)) << LogText();
     EXPECT_TRUE(Wizard().BackButton()->IsEnabled());
     Click(&Wizard(), wxID_BACKWARD);  // No: the upload goes on
     ASSERT_EQ(script.Messages().size(), 1u);
@@ -369,6 +372,8 @@ TEST_F(InstallPages, BackDuringTheUploadAsksAndYesLeavesTheServerAsBeforeInstall
     EXPECT_EQ(script.Messages()[0].style & wxNO_DEFAULT, wxNO_DEFAULT);
     EXPECT_EQ(Current(), P::Actions);
     EXPECT_TRUE(PageOf<WizardPage_Actions>(P::Actions).Installing());
+    ASSERT_TRUE(wait_for_files(2)) << LogText();
+    EXPECT_EQ(Wizard().StageCode(), STAGE_UPLOAD);  // still going up when Back is pressed again
 
     Click(&Wizard(), wxID_BACKWARD);  // Yes
     EXPECT_EQ(script.Messages().size(), 2u);
