@@ -45,9 +45,22 @@ class HowARunEnds(E2ETest):
         os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
         return script, record
 
-    def to_the_review_page_locally(self, wizard, target, web):
+    def past_the_intro_page(self, wizard):
+        """The first Next, once the new window has settled (a click while the window manager
+        still places it can miss)."""
         wizard.window(TITLE, timeout=60)
-        wizard.click("Next >")
+        wizard.wait_for("label", "Welcome to the Tarnwick Sample Installation Wizard", timeout=60)
+        for _ in range(3):
+            wizard.click("Next >")
+            try:
+                return wizard.wait_for("radio button", "I accept the agreement", timeout=5, enabled=True)
+            except tarnwick_e2e.E2EError:
+                if wizard.find("label", "License Agreement"):
+                    raise
+        raise tarnwick_e2e.E2EError("the licence page did not come")
+
+    def to_the_review_page_locally(self, wizard, target, web):
+        self.past_the_intro_page(wizard)
         wizard.choose("I accept the agreement")
         wizard.click("Next >")
         wizard.wait_for("label", "Installation notes")
@@ -87,8 +100,7 @@ class HowARunEnds(E2ETest):
         site = self.serve(PhpServer(ftp.account_folder, log=self.path("site.log")))
         loaders = self.serve(LoaderHost(self.path("vendor")))
         wizard = self.start_wizard(env=loaders.env())
-        wizard.window(TITLE, timeout=60)
-        wizard.click("Next >")
+        self.past_the_intro_page(wizard)
         wizard.choose("I accept the agreement")
         wizard.click("Next >")
         wizard.wait_for("label", "Installation notes")
