@@ -100,6 +100,7 @@ void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
     // The review page named it "Install"; the wizard relabelled it on the way here.
     wizard_->NextButton()->SetLabel(Tr("Install"));
     wizard_->NextButton()->Disable();
+    to_done_page_ = false;
     if (Installing()) sequence_->Cancel();
     sequence_ = std::make_unique<CInstallSequence>(installer, static_cast<CSequenceFrontEnd&>(*this));
     sequence_->Start(poster_, SequenceOptions());
@@ -110,6 +111,11 @@ void WizardPage_Actions::OnPageChanging(wxWizardEvent& event)
     if (!event.GetDirection() && Installing()) {
         event.Veto();
         if (!sequence_->RollingBack()) AskToGoBack();
+        return;
+    }
+    // The run is over and the Done page is on its way: there is nothing to go back to.
+    if (!event.GetDirection() && to_done_page_) {
+        event.Veto();
         return;
     }
     event.Skip();
@@ -394,6 +400,7 @@ void WizardPage_Actions::Finished(SequenceOutcome outcome)
         wizard_->SetInstallationFailed(true);
         wizard_->SetFailureCause(sequence_->FailureCause());
     }
+    to_done_page_ = true;
     CallAfter([this] { PressNext(); });  // to the Done page
 }
 

@@ -71,6 +71,7 @@ private:
     CEngineEventPoster poster_;
     std::unique_ptr<CInstallSequence> sequence_;
     wxString last_question_;
+    bool to_done_page_ = false;  // the run ended, and the page is about to show the Done page
     int64_t stage_start_ms_ = 0;
     int64_t last_report_ms_ = 0;
     int64_t last_bar_move_ms_ = 0;
