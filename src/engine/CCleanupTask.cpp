@@ -69,17 +69,41 @@ bool CCleanupTask::RemovePrevious()
         return DeleteCreatedFilesAndFolders(true) && scripts;
     }
     if (settings_.remote) {
-        progress->ReportStage(STAGE_REMOVE_FTP);
         // A cancel of the pool's removal ends the task as successful; what is left stays recorded.
-        if (!CFTPRemoval(worker_).RemoveItems(context_.Log().ItemsOf(kRemoteItem), progress)) return true;
+        if (!RemoveApplicationItems(progress)) return true;
         const bool scripts = DeleteScriptCreatedFiles();
         return DeleteCreatedFilesAndFolders(true) && scripts;
     }
-    progress->ReportStage(STAGE_REMOVE_LOCAL);
-    const bool items = DeleteLocalItems(context_.Log().ItemsOf(kLocalItem), progress);
+    const bool items = RemoveApplicationItems(progress);
     const bool scripts = DeleteScriptCreatedFiles();
     const bool created = DeleteCreatedFilesAndFolders(true);
     return items && scripts && created;
+}
+
+bool CCleanupTask::RemoveRun(const created_marks& marks)
+{
+    context_.Log().Write("Removing what this installation run made\n");
+    const bool items = RemoveApplicationItems(worker_.RemovalProgress());
+    if (!worker_.KeepGoing()) return false;  // cancelled: what is left stays recorded
+    const bool scripts = DeleteScriptFiles(settings_, context_.ScriptCreated().EntriesSince(marks.script_files));
+    CFTPRemoval removal(worker_);
+    const bool files =
+        DeleteCreated(removal, context_.CreatedFiles(), context_.CreatedFiles().EntriesSince(marks.files), false);
+    const bool folders = DeleteCreated(removal, context_.CreatedFolders(),
+                                       context_.CreatedFolders().EntriesSince(marks.folders), true);
+    return items && scripts && files && folders;
+}
+
+// The application's files and folders as the created-items list records them: over FTP with the
+// pool (false when cancelled), or on the local disk (false when any could not be deleted).
+bool CCleanupTask::RemoveApplicationItems(CEngineListener* progress)
+{
+    if (settings_.remote) {
+        if (progress != nullptr) progress->ReportStage(STAGE_REMOVE_FTP);
+        return CFTPRemoval(worker_).RemoveItems(context_.Log().ItemsOf(kRemoteItem), progress);
+    }
+    if (progress != nullptr) progress->ReportStage(STAGE_REMOVE_LOCAL);
+    return DeleteLocalItems(context_.Log().ItemsOf(kLocalItem), progress);
 }
 
 bool CCleanupTask::DeleteLocalItems(const std::vector<created_item>& items, CEngineListener* listener)
@@ -127,17 +151,22 @@ bool CCleanupTask::DeleteCreatedFilesAndFolders(bool all)
 {
     context_.Log().Write("Deleting FTP Created Files\n");
     CFTPRemoval removal(worker_);  // one connection for every entry
-    const bool files = DeleteCreated(removal, context_.CreatedFiles(), all, false);
-    const bool folders = DeleteCreated(removal, context_.CreatedFolders(), all, true);
+    const auto chosen = [all](const created_paths& list) {
+        std::vector<created_path> entries;
+        for (const created_path& entry : list.Entries())
+            if (all || entry.temporary) entries.push_back(entry);
+        return entries;
+    };
+    const bool files = DeleteCreated(removal, context_.CreatedFiles(), chosen(context_.CreatedFiles()), false);
+    const bool folders = DeleteCreated(removal, context_.CreatedFolders(), chosen(context_.CreatedFolders()), true);
     return files && folders;
 }
 
-bool CCleanupTask::DeleteCreated(CFTPRemoval& removal, created_paths& list, bool all, bool folders)
+bool CCleanupTask::DeleteCreated(CFTPRemoval& removal, created_paths& list, const std::vector<created_path>& entries,
+                                 bool folders)
 {
     bool ok = true;
-    const std::vector<created_path> entries = list.Entries();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (!it->temporary && !all) continue;
         context_.Log().Write("Deleting : " + EscapeForLog(it->path) + "\n");
         if (it->settings.remote) {
             int reply = 0;

@@ -1,10 +1,12 @@
 #pragma once
 // Removal of what the engine created: the tidy (task 5: the work folder's scripts and the work,
 // tmp and mode test folders), the removal of a previous or partial installation (task 3:
-// everything recorded, the application's files included) and the deletion of recorded local
+// everything recorded, the application's files included), the removal of what one installation
+// run made (task 3 with the run's marks) and the deletion of recorded local
 // items that the unpack uses when the settings changed. Each item is removed under the
 // settings it was created with. A failed deletion never stops a pass; it only changes the result
 // and keeps the entry recorded, so the next removal tries it again. Runs on the worker's thread.
+#include "engine/created_paths.h"
 #include "log/created_items.h"
 #include "state/install_settings.h"
 
@@ -26,6 +28,12 @@ public:
     bool Tidy();
     // Task 3. True when everything recorded could be deleted (or there was nothing to do).
     bool RemovePrevious();
+    // Task 3 for an installation run that goes back: the application's recorded files and
+    // folders, and what the created-path lists gained after the marks (Loader folders and files,
+    // temporary files of the Loader transfer). What was there before the run (the work folders
+    // and helper scripts of the install location and web server pages) stays, so the run can
+    // start again. Reports stage 3 or 4 and the progress. True when all of it could be deleted.
+    bool RemoveRun(const created_marks& marks);
 
     // Deletes the given local items, newest first, reporting progress code 4 to listener (may
     // be null). Items gone already count as deleted. Deleted items leave the created-items list;
@@ -38,7 +46,10 @@ public:
     bool DeleteScriptCreatedFiles();
 
 private:
-    bool DeleteCreated(CFTPRemoval& removal, created_paths& list, bool all, bool folders);
+    bool RemoveApplicationItems(CEngineListener* progress);
+    // Deletes entries of list (newest last in entries), each under its own settings.
+    bool DeleteCreated(CFTPRemoval& removal, created_paths& list, const std::vector<created_path>& entries,
+                       bool folders);
     void ForgetLocalItemsExcept(const std::vector<created_item>& failed);
     void ForgetWorkFolder(const created_path& folder);
 

@@ -68,10 +68,10 @@ bool CConfigFilesTask::ReadFromServer(CCurlClient& client, const wxString& path,
         return false;
     }
     wxString message =
-        Translate("An error occured while retrieving the configuration files:\n") + client.GetErrorText();
+        Translate("An error occurred while retrieving the configuration files:\n") + client.GetErrorText();
     if (client.FTPChDir(settings_.FtpLoginUrl() + wxString::Format(":%d/", settings_.ftp_port), wxString(), false) !=
         CURLE_OK)
-        message = Translate("An error occured while connecting to the FTP server:\n") + client.GetErrorText();
+        message = Translate("An error occurred while connecting to the FTP server:\n") + client.GetErrorText();
     else if (!settings_.package_folder_name.empty() &&
              client.FTPChDir(settings_.FtpLoginDirUrl(), settings_.package_folder_name, false) != CURLE_OK)
         message = wxString::Format(Translate("The package folder '%s'\ncould not be found on the FTP server.\n\n"

@@ -6,6 +6,7 @@
 #include "engine/CPostInstallTask.h"
 #include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
+#include "engine/RemainingTasks.h"
 #include "ftp/FTPSettings.h"
 #include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"
@@ -48,21 +49,26 @@ public:
     void HandleEvent(const CEngineEvent& event);
     void Answer(int answer);
     void Cancel();
+    void RollBack();
     void RunUntilFinished(wxEvtHandler& handler, const std::function<bool()>& stop_requested);
 
     bool IsFinished() const { return phase_ == Phase::Finished; }
     bool Failed() const { return failed_; }
+    const wxString& FailureCause() const { return failure_cause_; }
+    bool RollingBack() const { return phase_ == Phase::RollingBack; }
     int CurrentStage() const { return current_stage_; }
     void Pause() { if (phase_ != Phase::Finished) installer_.PauseCurrent(); }
     void Resume() { if (phase_ != Phase::Finished) installer_.ResumeCurrent(); }
 
 private:
     using Clock = std::chrono::steady_clock;
-    enum class Phase { Idle, Location, WebServer, Tasks, Finished };
+    enum class Phase { Idle, Location, WebServer, Tasks, RollingBack, Finished };
     // What the open question decides.
     enum class Pending { None, CreateFolder, Clash, Certificate, Retry, ErrorReport, Message, WorkerQuestion };
 
     void Dispatch(const CEngineEvent& event);
+    void DispatchRollback(const CEngineEvent& event);
+    void RollbackEnded(bool complete);
     bool Defers(const CEngineEvent& event) const;
     void ReplayDeferred();
 
@@ -83,6 +89,7 @@ private:
     void Ask(Pending pending, SequenceQuestionKind kind, SequenceButtons buttons, const wxString& text,
              int code = -1, bool offer_report = false, bool needs_answer = false);
     void GiveUp(const wxString& text, bool tidy);
+    void Fail(const wxString& text);
     void Tidy();
     void FinishRun();
     void End(SequenceOutcome outcome);
@@ -93,6 +100,7 @@ private:
     SequenceOptions options_;
     Phase phase_ = Phase::Idle;
     bool failed_ = false;
+    wxString failure_cause_;
     int current_stage_ = -1;
     int loader_attempts_ = 0;
     wxString given_web_address_;
@@ -112,6 +120,10 @@ private:
     wxString certificate_fingerprint_;
     // Reports that came while a question was open; handled once it is answered.
     std::deque<std::unique_ptr<CEngineEvent>> deferred_;
+    // What the run started from: going back removes what came after and restores the rest.
+    created_marks marks_;
+    install_steps steps_at_start_;
+    bool archive_mode_tried_at_start_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -123,10 +135,14 @@ void CInstallSequence::Impl::Start(CEngineEventPoster& reports, const SequenceOp
     options_ = options;
     phase_ = Phase::Location;
     failed_ = false;
+    failure_cause_.clear();
     current_stage_ = -1;
     loader_attempts_ = 0;
     pending_ = Pending::None;
     deferred_.clear();
+    marks_ = installer_.CreatedMarks();
+    steps_at_start_ = installer_.Settings().steps;
+    archive_mode_tried_at_start_ = installer_.Progress().archive_mode_tried;
     installer_.Progress().alternative_loader = false;
     given_web_address_ = installer_.Settings().http_url;
     installer_.SetListener(&reports);
@@ -166,6 +182,10 @@ void CInstallSequence::Impl::ReplayDeferred()
 
 void CInstallSequence::Impl::Dispatch(const CEngineEvent& event)
 {
+    if (phase_ == Phase::RollingBack) {
+        DispatchRollback(event);
+        return;
+    }
     if (event.GetEventType() == EVT_ENGINE_QUESTION) {
         Ask(Pending::WorkerQuestion, QUESTION_WORKER_YES_NO, BUTTONS_YES_NO, event.text);
         return;
@@ -228,10 +248,9 @@ void CInstallSequence::Impl::Answer(int answer)
             if (yes) {
                 CreateFolder();
             } else {
-                front_.ShowNotice(NOTICE_ERROR,
-                                  wxString::Format(Translate("%s does not exist.\n"), installer_.Settings().local_dir));
-                failed_ = true;
-                End(OUTCOME_FAILED);
+                const wxString text = wxString::Format(Translate("%s does not exist.\n"), installer_.Settings().local_dir);
+                front_.ShowNotice(NOTICE_ERROR, text);
+                Fail(text);
             }
             break;
         case Pending::Clash:
@@ -285,6 +304,59 @@ void CInstallSequence::Impl::Cancel()
     deferred_.clear();
     installer_.CancelCurrent();
     End(OUTCOME_CANCELLED);
+}
+
+void CInstallSequence::Impl::RollBack()
+{
+    if (phase_ == Phase::Idle || phase_ == Phase::Finished || phase_ == Phase::RollingBack) return;
+    pending_ = Pending::None;
+    deferred_.clear();
+    installer_.CancelCurrent();
+    phase_ = Phase::RollingBack;
+    installer_.Log().Write("Installation stopped by going back: removing what it made.\n");
+    installer_.Settings().steps = steps_at_start_;
+    installer_.Progress().archive_mode_tried = archive_mode_tried_at_start_;
+    front_.ShowStep(STEP_ROLL_BACK, Translate("Removing partial installation"));
+    CEngineEventPoster* reports = reports_;
+    const bool started = installer_.StartRemoveRun(reports_, marks_, [reports](bool complete) {
+        reports->ReportDone(DONE_RUN_REMOVED, complete ? wxString() : wxString("INCOMPLETE"));
+    });
+    if (!started) RollbackEnded(false);
+}
+
+// While the run is removed, only the removal's reports count; what the cancelled task still had
+// queued is passed over.
+void CInstallSequence::Impl::DispatchRollback(const CEngineEvent& event)
+{
+    if (event.GetEventType() != EVT_ENGINE_REPORT) return;
+    const bool removal = event.code == STAGE_REMOVE_FTP || event.code == STAGE_REMOVE_LOCAL;
+    switch (event.GetId()) {
+        case ENGINE_EVENT_STAGE:
+            if (removal) OnStage(event.code);
+            break;
+        case ENGINE_EVENT_PROGRESS:
+            if (removal) front_.ShowProgress(event);
+            break;
+        case ENGINE_EVENT_DONE:
+            if (event.code == DONE_RUN_REMOVED) RollbackEnded(event.text.empty());
+            break;
+        default:
+            break;
+    }
+}
+
+void CInstallSequence::Impl::RollbackEnded(bool complete)
+{
+    if (!complete) {
+        installer_.Log().Write("Not everything this installation made could be removed.\n");
+        front_.ShowNotice(NOTICE_ERROR,
+                          wxString::Format(Translate("It was not possible to delete some files or folders\nfrom the "
+                                                     "folder '%s'."),
+                                           installer_.Settings().package_folder_name) +
+                              "\n\n" + Translate("You may need to delete these items manually.") + "\n");
+    }
+    failed_ = false;
+    End(OUTCOME_ROLLED_BACK);
 }
 
 void CInstallSequence::Impl::RunUntilFinished(wxEvtHandler& handler, const std::function<bool()>& stop_requested)
@@ -371,7 +443,9 @@ void CInstallSequence::Impl::OnDone(const CEngineEvent& event)
             StartStep(STEP_LOADER_CHECK);
             break;
         case DONE_LOADER_CHECK:
-            settings.steps.product_verified = true;
+            // Without the web server the check could not ask about the Loaders: not verified.
+            if (LoaderCheckMarksStep(installer_.Description(), settings.http_enabled))
+                settings.steps.product_verified = true;
             // A package that runs its script only after the configuration leaves it to the
             // configuration tool.
             if (installer_.Description().post_install_after_config()) Tidy();
@@ -528,9 +602,9 @@ void CInstallSequence::Impl::CreateFolder()
         const char* const message = wxTRANSLATE("Unable to create folder:\n");
         const wxString detail = failed + "\n" + error + "\n";
         installer_.Log().Write("MKDIR failed:\n" + wxString(message) + detail + "\n");
-        front_.ShowNotice(NOTICE_ERROR, Translate(message) + detail);
-        failed_ = true;
-        End(OUTCOME_FAILED);
+        const wxString text = Translate(message) + detail;
+        front_.ShowNotice(NOTICE_ERROR, text);
+        Fail(text);
         return;
     }
     StartStep(STEP_LOCATION_CHECK);
@@ -604,14 +678,17 @@ void CInstallSequence::Impl::StartStep(SequenceStep step)
         case STEP_SAVE_RECORD:
             FinishRun();
             return;
+        case STEP_ROLL_BACK:
+            RollBack();
+            return;
     }
     if (started) return;
     if (step == STEP_TIDY) {
         FinishRun();
     } else if (step == STEP_LOCATION_CHECK) {
-        front_.ShowNotice(NOTICE_ERROR, Translate("Unable to start the installation."));
-        failed_ = true;
-        End(OUTCOME_FAILED);
+        const wxString text = Translate("Unable to start the installation.");
+        front_.ShowNotice(NOTICE_ERROR, text);
+        Fail(text);
     } else {
         GiveUp(Translate("Unable to start the next installation task."), true);
     }
@@ -648,8 +725,17 @@ void CInstallSequence::Impl::GiveUp(const wxString& text, bool tidy)
 {
     if (!text.empty()) front_.ShowNotice(NOTICE_ERROR, text);
     failed_ = true;
+    if (!text.empty()) failure_cause_ = text;
     if (tidy && !options_.transfer_only) Tidy();
     else FinishRun();
+}
+
+// A failure that ends the run at once (nothing to tidy yet).
+void CInstallSequence::Impl::Fail(const wxString& text)
+{
+    failed_ = true;
+    failure_cause_ = text;
+    End(OUTCOME_FAILED);
 }
 
 void CInstallSequence::Impl::Tidy()
@@ -672,6 +758,11 @@ void CInstallSequence::Impl::FinishRun()
 
 void CInstallSequence::Impl::End(SequenceOutcome outcome)
 {
+    if (outcome == OUTCOME_FAILED) {
+        wxString cause = failure_cause_;
+        cause.Trim();
+        installer_.Log().Write("Installation failed" + (cause.empty() ? wxString() : ": " + cause) + "\n");
+    }
     phase_ = Phase::Finished;
     pending_ = Pending::None;
     deferred_.clear();
@@ -700,6 +791,9 @@ void CInstallSequence::Answer(int answer) { impl_->Answer(answer); }
 void CInstallSequence::Pause() { impl_->Pause(); }
 void CInstallSequence::Resume() { impl_->Resume(); }
 void CInstallSequence::Cancel() { impl_->Cancel(); }
+void CInstallSequence::RollBack() { impl_->RollBack(); }
+bool CInstallSequence::RollingBack() const { return impl_->RollingBack(); }
+wxString CInstallSequence::FailureCause() const { return impl_->FailureCause(); }
 bool CInstallSequence::IsFinished() const { return impl_->IsFinished(); }
 bool CInstallSequence::Failed() const { return impl_->Failed(); }
 int CInstallSequence::CurrentStage() const { return impl_->CurrentStage(); }

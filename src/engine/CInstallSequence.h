@@ -20,6 +20,10 @@
 //   error 7            -> the web server test failed: give up
 //   other errors       -> shown with OK
 //
+// Giving up ends the run as failed; FailureCause names why, as the log's line "Installation
+// failed: " does. Going back (RollBack) stops the running task and removes what the run made
+// (task 3 with the marks taken at Start), restoring the step flags of the start.
+//
 // A front end (the wizard's progress page, tarnwick-install's console) implements
 // CSequenceFrontEnd and drives the sequence like this:
 //
@@ -80,13 +84,23 @@ public:
     // on. Nothing happens when no task runs.
     void Pause();
     void Resume();
-    // Going back (or exiting): cancels the running task and waits for it to end;
+    // Exiting: cancels the running task (a running rollback too) and waits for it to end;
     // Finished(OUTCOME_CANCELLED) follows at once.
     void Cancel();
+    // Going back: cancels the running task, shows STEP_ROLL_BACK and removes what this run made
+    // (the application's files, the Loader files and folders, the temporary files made since
+    // Start) with the removal's stages and progress; what the install location and web server
+    // pages made before stays, so the run can start again. The step flags return to those of
+    // the start. Finished(OUTCOME_ROLLED_BACK) follows when the removal has ended.
+    void RollBack();
+    bool RollingBack() const;
 
     bool IsFinished() const;
     // True once an error made the installation fail (read by the done page).
     bool Failed() const;
+    // Why it failed, as shown to the user when it happened and written to the log; empty when
+    // no text was given (the log then holds the task's own lines).
+    wxString FailureCause() const;
     // The code of the last stage report, -1 before the first.
     int CurrentStage() const;
 

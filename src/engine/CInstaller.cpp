@@ -193,6 +193,20 @@ bool CInstaller::StartRemovePrevious(CEngineListener* progress, std::function<vo
     return StartTask(worker);
 }
 
+bool CInstaller::StartRemoveRun(CEngineListener* progress, const created_marks& marks,
+                                std::function<void(bool)> on_finished)
+{
+    CInstallerThread* worker = NewWorker(TASK_REMOVE_PREVIOUS);
+    worker->SetRemoval(progress, std::move(on_finished));
+    worker->SetRunMarks(marks);
+    return StartTask(worker);
+}
+
+created_marks CInstaller::CreatedMarks() const
+{
+    return created_marks{created_folders_.Mark(), created_files_.Mark(), script_created_.Mark()};
+}
+
 bool CInstaller::StartLoaderCheck()
 {
     CInstallerThread* worker = NewWorker(TASK_LOADER_CHECK);

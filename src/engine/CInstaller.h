@@ -85,6 +85,11 @@ public:
     // without reports, removing the created files and folders only); on_finished gets the
     // result on the worker thread when it ends.
     bool StartRemovePrevious(CEngineListener* progress, std::function<void(bool)> on_finished);
+    // Task 3 for an installation run that goes back: removes the application's recorded files and
+    // what the created-path lists gained after marks (CreatedMarks at the run's start), keeping
+    // what the pages before the run made. progress and on_finished as above.
+    virtual bool StartRemoveRun(CEngineListener* progress, const created_marks& marks,
+                                std::function<void(bool)> on_finished);
     virtual bool StartLoaderCheck();
     virtual bool StartTidy();
     virtual bool StartHttpTest(CTestListener* listener);
@@ -146,6 +151,8 @@ public:
     created_paths& CreatedFolders() { return created_folders_; }
     created_paths& CreatedFiles() { return created_files_; }
     created_paths& ScriptCreated() { return script_created_; }
+    // The marks of the three lists at this moment.
+    created_marks CreatedMarks() const;
     CTransferProgress& UploadProgress() { return upload_progress_; }
     CTransferProgress& LoaderProgress() { return loader_progress_; }
     // Contents of the configuration files as last read or written (tasks 8 and 9).

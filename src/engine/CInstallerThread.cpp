@@ -131,7 +131,7 @@ wxThread::ExitCode CInstallerThread::Entry()
             else CServerTestTask(*this).Run();
             break;
         case TASK_REMOVE_PREVIOUS:
-            result_ = CCleanupTask(*this).RemovePrevious();
+            result_ = run_only_ ? CCleanupTask(*this).RemoveRun(run_marks_) : CCleanupTask(*this).RemovePrevious();
             break;
         case TASK_LOADER_CHECK:
             if (CLoaderCheckTask(*this).Run()) Done(owner, DONE_LOADER_CHECK);

@@ -10,6 +10,7 @@
 // DeliverAnswer and SetTransferRate through CInstaller, which holds its workers' lock meanwhile,
 // so the object cannot end under it; waiting for a pause happens on the gate, outside that lock.
 #include "engine/CPausableThread.h"
+#include "engine/created_paths.h"
 
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -34,6 +35,12 @@ public:
     // Parameters of the task, set before the thread runs.
     void SetTestListener(CTestListener* listener) { test_listener_ = listener; }
     void SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished);
+    // Task 3 removes only what one installation run made, after these marks (RemoveRun).
+    void SetRunMarks(const created_marks& marks)
+    {
+        run_marks_ = marks;
+        run_only_ = true;
+    }
     void SetConfigValues(const std::vector<wxString>& values) { config_values_ = values; }
 
     int Task() const { return task_; }
@@ -75,6 +82,8 @@ private:
     CTestListener* test_listener_ = nullptr;
     CEngineListener* removal_progress_ = nullptr;
     std::function<void(bool)> removal_finished_;
+    created_marks run_marks_;
+    bool run_only_ = false;
     std::vector<wxString> config_values_;
     std::mutex job_mutex_;
     CRunningJob* job_ = nullptr;

@@ -117,11 +117,14 @@ bool CLoaderCheckTask::ChooseHost(wxString* host)
             *host = hosts.secondary;
             return true;
         }
-        const wxString text = Translate("An Quorvex Loader is required to complete installation.\n") +
+        // The log keeps its line as it always was; the question is in the user's language.
+        context_.Log().Write("An Quorvex Loader is required to complete installation.\n"
+                             "A temporary problem has prevented a connection to the Quorvex download site.\n\n"
+                             "Please check your internet connection and try again later.\n");
+        const wxString text = Translate("A Quorvex Loader is required to complete installation.\n") +
                               Translate("A temporary problem has prevented a connection to the Quorvex download "
                                         "site.\n\n") +
                               Translate("Please check your internet connection and try again later.\n");
-        context_.Log().Write(text);
         if (AskQuestion(worker_, ERROR_LOADER, text, false) != ANSWER_OK) return false;
     }
     return false;
@@ -168,7 +171,11 @@ bool CLoaderCheckTask::TransferRemote(const wxString& host, wxString* error)
     if (CLoaderRelay(worker_, settings_, caps_).Run(host, error)) return true;
     // The relay reports nothing itself: say why, unless it was cancelled.
     if (*error != "CURLE_ABORTED_BY_CALLBACK") {
-        ReportErrorTo(context_, ERROR_LOADER, error->empty() ? Translate("Error downloading Loaders.") : *error, true);
+        // The log keeps the relay's wording ("Loader Transfer Error : "); the user reads it mended.
+        wxString shown = *error;
+        shown.Replace(Translate("An error occured while uploading the Loaders to the server:\n"),
+                      Translate("An error occurred while uploading the Loaders to the server:\n"));
+        ReportErrorTo(context_, ERROR_LOADER, error->empty() ? Translate("Error downloading Loaders.") : shown, true);
         if (error->empty()) *error = "DONE";
     }
     return false;
@@ -186,7 +193,7 @@ bool CLoaderCheckTask::TestLoaders()
         if (client.GetURL(url, answer, true) != 0) {
             log.Write("Error testing encoded script - " + StripCredentials(url) + "\n");
             // Shown untranslated, as the vendor's support expects it.
-            if (AskQuestion(worker_, ERROR_LOADER, "An error occured running a test script on the server:\n" +
+            if (AskQuestion(worker_, ERROR_LOADER, "An error occurred running a test script on the server:\n" +
                                             client.GetErrorText() + "\n", true) != ANSWER_OK)
                 return false;
             continue;
@@ -214,7 +221,7 @@ void CLoaderCheckTask::ReportHelperPage()
         context_.Log().Write("Error testing rtl: " + client.GetErrorText() + "\n");
     const wxString text =
         Translate("Application files have now been uploaded and installed.\n") +
-        wxString::Format(Translate("An Quorvex Loader is also needed by %s in order to run,\nhowever your server "
+        wxString::Format(Translate("A Quorvex Loader is also needed by %s in order to run,\nhowever your server "
                                    "configuration does not permit the automatic installation\nof this component.\n\n"),
                          context_.Description().package_name()) +
         Translate("A page has been uploaded to your server which helps install the Loader.\n") +

@@ -70,7 +70,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::Attempt(const wxString& ho
     if (answer.find("TAR ERROR") != std::string::npos) {
         context_.Progress().alternative_loader = true;
         ReportErrorTo(context_, ERROR_LOADER,
-                      Translate("An unexpected error occured during extraction of the Loaders\non the remote server.\n") +
+                      Translate("An unexpected error occurred during extraction of the Loaders\non the remote server.\n") +
                           Translate("After closing this dialog an alternative method will be tried.\n"),
                       true);
         *error = "DONE";
@@ -85,7 +85,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::Attempt(const wxString& ho
 CLoaderServerTransfer::Outcome CLoaderServerTransfer::RequestFailed(const wxString& url, wxString* error)
 {
     context_.Progress().alternative_loader = true;
-    const wxString text = Translate("An error occured in calling the PHP setup script on the remote server:\n") +
+    const wxString text = Translate("An error occurred in calling the PHP setup script on the remote server:\n") +
                           StripCredentials(url) + "\n(" + client_.GetErrorText() + ").\n" +
                           Translate("Clicking Cancel will use an alternative method.\n");
     if (AskQuestion(worker_, ERROR_LOADER, text, true) == ANSWER_OK) return Outcome::Repeat;
@@ -108,9 +108,13 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::InstallerFailed(const std:
         message = "SKIP";
     } else {
         context_.Progress().alternative_loader = true;
-        message = Translate("A problem occured during Loader installation.\n") +
+        message = Translate("A problem occurred during Loader installation.\n") +
                   Translate("An alternative Loader transfer method will be tried.\n");
-        log.Write("Server to server transfer error. PHP response:\n" + message + LogAnswer(answer) + "\n");
+        // The log keeps the line it always had; the user reads it spelled right.
+        log.Write("Server to server transfer error. PHP response:\n"
+                  "A problem occured during Loader installation.\n"
+                  "An alternative Loader transfer method will be tried.\n" +
+                  LogAnswer(answer) + "\n");
     }
     ReportErrorTo(context_, ERROR_LOADER, message, true);
     *error = message;

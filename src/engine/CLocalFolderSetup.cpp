@@ -32,11 +32,11 @@ void CLocalFolderSetup::Run()
     const package_description& description = context_.Description();
     // The ping script's failure text is shown untranslated, as the package's own pages expect.
     if (!WriteScript(description.ping_script(),
-                     "The following error occured while trying to write a file \nto the installation directory:\n",
+                     "The following error occurred while trying to write a file \nto the installation directory:\n",
                      wxString()))
         return;
     if (!WriteScript(description.untar_script(),
-                     Translate("The following error occured while trying to write a file to the installation "
+                     Translate("The following error occurred while trying to write a file to the installation "
                                "folder:\n"),
                      "Untar upload error:\n"))
         return;
@@ -75,10 +75,10 @@ bool CLocalFolderSetup::MakeFolders()
 {
     RemoveStaleWorkFolders();
     const wxString temp_failure =
-        Translate("The following error occured while trying to create a temporary directory:\n");
+        Translate("The following error occurred while trying to create a temporary directory:\n");
     if (!settings_.package_folder_name.empty() &&
         !MakeFolder(settings_.package_folder_name, false,
-                    Translate("The following error occured while trying to create the package folder:\n")))
+                    Translate("The following error occurred while trying to create the package folder:\n")))
         return false;
     if (!MakeFolder(settings_.work_dir, true, temp_failure)) return false;
     if (!MakeFolder(settings_.work_dir + "/tmp", true, temp_failure)) return false;

@@ -231,8 +231,10 @@ CLocalInstallTask::Step CLocalInstallTask::MakeFolders(const wxString& mapped)
             case platform::ConfinedFolder::Made::Exists:
                 break;  // not ours: a later removal leaves it in place
             case platform::ConfinedFolder::Made::Failed:
-                Fail(Translate("The following error occured when creating a package folder:\n") +
-                     localdisk::FailureText(failure) + "\n");
+                Fail("The following error occured when creating a package folder:\n" + localdisk::FailureText(failure) +
+                         "\n",
+                     Translate("The following error occurred when creating a package folder:\n") +
+                         localdisk::FailureText(failure) + "\n");
                 return Step::Stop;
         }
     }
@@ -312,23 +314,29 @@ CLocalInstallTask::Step CLocalInstallTask::CheckComplete(const archive_entry& en
 
 void CLocalInstallTask::ReportWriterFailure()
 {
-    Fail(WriteFailureText() + writers_->Error() + "\n");
+    FailToWrite(writers_->Error());
 }
 
 wxString CLocalInstallTask::WriteFailureText()
 {
-    return Translate("The following error occured while trying to write a package file to disk:\n");
+    return Translate("The following error occurred while trying to write a package file to disk:\n");
+}
+
+// The log keeps the line it always had; the user reads it spelled right.
+void CLocalInstallTask::FailToWrite(const wxString& cause)
+{
+    Fail("The following error occured while trying to write a package file to disk:\n" + cause + "\n",
+         WriteFailureText() + cause + "\n");
 }
 
 CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archive_entry& entry,
                                                     const wxString& mapped, const wxString& shown)
 {
-    const wxString write_failure = WriteFailureText();
     wxLogNull quiet;
     wxFile file;
     platform::TreeFailure failure;
     if (!folder_.CreateFile(mapped, &file, &failure)) {
-        Fail(write_failure + localdisk::FailureText(failure) + "\n");
+        FailToWrite(localdisk::FailureText(failure));
         return Step::Stop;
     }
     entry_reader* data = reader.EntryReader();
@@ -338,7 +346,7 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
         const size_t got = data->Read(block_.data(), block_.size());
         if (got == 0) break;
         if (file.Write(block_.data(), got) != got) {
-            Fail(write_failure + localdisk::ErrorText(errno != 0 ? errno : ENOSPC) + "\n");
+            FailToWrite(localdisk::ErrorText(errno != 0 ? errno : ENOSPC));
             return Step::Stop;
         }
         file_done += static_cast<int64_t>(got);
@@ -346,14 +354,16 @@ CLocalInstallTask::Step CLocalInstallTask::CopyData(archive& reader, const archi
     }
     if (CheckComplete(entry, file_done) == Step::Stop) return Step::Stop;
     if (!file.Close()) {
-        Fail(write_failure + localdisk::ErrorText(errno) + "\n");
+        FailToWrite(localdisk::ErrorText(errno));
         return Step::Stop;
     }
     return Step::Next;
 }
 
-void CLocalInstallTask::Fail(const wxString& text)
+void CLocalInstallTask::Fail(const wxString& text) { Fail(text, text); }
+
+void CLocalInstallTask::Fail(const wxString& logged, const wxString& shown)
 {
-    context_.Log().Write(text.EndsWith("\n") ? text : text + "\n");
-    if (CEngineListener* listener = context_.Listener()) listener->ReportError(ERROR_LOCAL_INSTALL, text, false, false, kNoExtra);
+    context_.Log().Write(logged.EndsWith("\n") ? logged : logged + "\n");
+    if (CEngineListener* listener = context_.Listener()) listener->ReportError(ERROR_LOCAL_INSTALL, shown, false, false, kNoExtra);
 }

@@ -55,6 +55,9 @@ private:
     void ReportWriterFailure();
     static wxString WriteFailureText();
     void Fail(const wxString& text);
+    // The log's line and the text shown, where the two differ.
+    void Fail(const wxString& logged, const wxString& shown);
+    void FailToWrite(const wxString& cause);
 
     CInstallerThread& worker_;
     CTaskContext& context_;

@@ -22,6 +22,7 @@ enum SequenceStep : int {
     STEP_POST_INSTALL,     // the post-install script (task 10)
     STEP_TIDY,             // the removal of temporary files (task 5)
     STEP_SAVE_RECORD,      // the installation record (no task)
+    STEP_ROLL_BACK,        // going back: the removal of what the run made (task 3)
 };
 
 enum SequenceQuestionKind : int {
@@ -61,10 +62,13 @@ enum SequenceNoticeKind : int {
 };
 
 enum SequenceOutcome : int {
-    OUTCOME_INSTALLED,
+    OUTCOME_INSTALLED,  // every task ended well (RemainingTasks tells whether some were left
+                        // for later because the web server was not running yet)
     OUTCOME_FAILED,     // the user gave up after an error (the temporary files are removed first
                         // unless the error forbids it)
     OUTCOME_CANCELLED,  // CInstallSequence::Cancel ended it
+    OUTCOME_ROLLED_BACK,  // CInstallSequence::RollBack removed what the run made (a failure to
+                          // remove all of it was shown as NOTICE_ERROR)
 };
 
 class CSequenceFrontEnd {

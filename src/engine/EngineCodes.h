@@ -56,6 +56,7 @@ enum EngineDone : int {
     DONE_READ_CONFIG = 9,
     DONE_SAVE_CONFIG = 10,   // text: the output of a post-install script run after saving
     DONE_POST_INSTALL = 11,  // text: the script's output
+    DONE_RUN_REMOVED = 13,   // an installation run's removal ended; text empty when all of it went
 };
 
 // ReportError: the task that failed or asks.

@@ -17,7 +17,7 @@ bool SameBase(const install_settings& a, const install_settings& b)
 void created_paths::Add(const install_settings& settings, const wxString& path, bool temporary)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(created_path{settings, path, temporary});
+    entries_.push_back(created_path{settings, path, temporary, next_serial_++});
 }
 
 std::vector<created_path> created_paths::Entries() const
@@ -47,4 +47,19 @@ void created_paths::Clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
+}
+
+uint64_t created_paths::Mark() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return next_serial_;
+}
+
+std::vector<created_path> created_paths::EntriesSince(uint64_t mark) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<created_path> since;
+    for (const created_path& entry : entries_)
+        if (entry.serial >= mark) since.push_back(entry);
+    return since;
 }

@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct created_path {
     install_settings settings;  // base of the path: local folder or FTP account of those settings
     wxString path;              // relative to that base
     bool temporary = false;     // removed by the tidy (work folder contents) when set
+    uint64_t serial = 0;        // order of making within its list (set by Add)
 };
 
 class created_paths {
@@ -25,7 +27,20 @@ public:
     bool Contains(const wxString& path) const;
     void Clear();
 
+    // A mark of this moment: EntriesSince(mark) gives what was added after it (still listed).
+    uint64_t Mark() const;
+    std::vector<created_path> EntriesSince(uint64_t mark) const;
+
 private:
     mutable std::mutex mutex_;
     std::vector<created_path> entries_;
+    uint64_t next_serial_ = 1;
+};
+
+// Marks of the three created-path lists of the engine (folders, files, files only the setup
+// script can delete) at the start of an installation run: what the run made is what came after.
+struct created_marks {
+    uint64_t folders = 0;
+    uint64_t files = 0;
+    uint64_t script_files = 0;
 };

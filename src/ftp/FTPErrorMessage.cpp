@@ -25,7 +25,7 @@ wxString FTPErrorMessage(int result)
     case CURLE_OPERATION_TIMEDOUT:
         return Translate("Connection timed out.");
     case CURLE_RECV_ERROR:
-        return Translate("A data transfer error occured.\n") +
+        return Translate("A data transfer error occurred.\n") +
                Translate("Perhaps a firewall is blocking the connection?");
     default:
         return wxString();

@@ -10,6 +10,7 @@
 #include "translation/Translate.h"
 
 #include <curl/curl.h>
+#include <wx/translation.h>
 
 namespace {
 
@@ -104,8 +105,11 @@ void CFTPBrowserWorker::List(CCurlClient& client, const FTPBrowserRequest& reque
         const wxString message =
             result == CURLE_REMOTE_ACCESS_DENIED
                 ? wxString::Format(Translate("You do not have permission to access to the folder %s\n"), request.path)
-                : ServerResponseText("An error occured while listing a folder.\n", client);
-        controller_.Log(message);
+                : ServerResponseText(wxTRANSLATE("An error occurred while listing a folder.\n"), client);
+        // The log keeps the line it always had; the user reads it spelled right.
+        controller_.Log(result == CURLE_REMOTE_ACCESS_DENIED
+                            ? message
+                            : ServerResponseText("An error occured while listing a folder.\n", client));
         PostFailure(request, result, message);
         return;
     }
@@ -127,7 +131,7 @@ void CFTPBrowserWorker::MakeFolder(CCurlClient& client, const FTPBrowserRequest&
 {
     const int result = client.FTPMkDir(controller_.FolderUrl(request.path), request.name, true);
     if (result != CURLE_OK) {
-        PostFailure(request, result, ServerResponseText("An error occured while creating a folder.\n", client));
+        PostFailure(request, result, ServerResponseText(wxTRANSLATE("An error occurred while creating a folder.\n"), client));
         return;
     }
     auto* event = new CFTPBrowserEvent(EVT_FTP_BROWSER, FTP_BROWSER_FOLDER_MADE);

@@ -1,6 +1,7 @@
 #include "CUnattendedInstaller.h"
 
 #include "engine/CInstaller.h"
+#include "engine/RemainingTasks.h"
 #include "platform/UrlEscaping.h"
 #include "state/install_settings.h"
 #include "translation/Translate.h"
@@ -251,7 +252,17 @@ void CUnattendedInstaller::Finished(SequenceOutcome outcome)
 {
     progress_.EndBar();
     exit_code_ = outcome == OUTCOME_INSTALLED ? 0 : 1;
-    if (outcome == OUTCOME_INSTALLED) PrintOut("Installed into " + InstalledAddress(installer_.TakeSettings()));
+    if (outcome != OUTCOME_INSTALLED) return;
+    const install_settings settings = installer_.TakeSettings();
+    PrintOut("Installed into " + InstalledAddress(settings));
+    // Without the web server the installation is not finished: say what a later run still does.
+    const remaining_tasks remaining = RemainingTasks(installer_.Description(), settings.http_enabled, installer_.Settings().steps);
+    if (remaining.loader_check)
+        PrintOut("Not done yet: the check and installation of the Quorvex Loaders (run again with http-url in the "
+                 "settings file once the web server runs)");
+    if (remaining.post_install)
+        PrintOut("Not done yet: the post-install script (run again with http-url in the settings file once the web "
+                 "server runs)");
 }
 
 void CUnattendedInstaller::Fail(const wxString& text)

@@ -65,9 +65,10 @@ void CErrorDlg::CreateControls(const wxString& message)
 void CErrorDlg::ApplyRules(bool allow_retry)
 {
     if (g_report_offered) allow_send_ = false;
+    // The log can always be viewed (a question that lets the task try again, too); only the
+    // offer to send it is once per run.
     if (!allow_send_) {
         send_box_->Hide();
-        view_log_button_->Hide();
         send_box_->SetValue(false);
     }
     if (allow_retry) {

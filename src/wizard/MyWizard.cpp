@@ -83,6 +83,7 @@ MyWizard::MyWizard(wxWindow* parent, CInstaller* installer, package_description*
 
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &MyWizard::OnPageChanging, this, id);
     Bind(wxEVT_WIZARD_CANCEL, &MyWizard::OnCancel, this, id);
+    Bind(wxEVT_CLOSE_WINDOW, &MyWizard::OnClose, this);
     Bind(wxEVT_WIZARD_HELP, &MyWizard::OnHelp, this, id);
     Bind(EVT_ENGINE_REPORT, &MyWizard::OnRollbackFinished, this, ENGINE_EVENT_DONE);
     Bind(wxEVT_LEFT_DOWN, &MyWizard::OnLeftDown, this);
@@ -229,9 +230,54 @@ bool MyWizard::ConfirmExit()
                           : Tr("Installation is not complete.") + "\n" +
                                 Tr("If you quit now, the application will not be installed.");
     prompt += "\n\n" + Tr("Exit this program?");
-    wxMessageDialog box(this, prompt, description_->package_name(), wxYES_NO | wxICON_QUESTION);
+    return ConfirmStop(prompt);
+}
+
+bool MyWizard::ConfirmGoBack()
+{
+    return ConfirmStop(Tr("Installation is not complete.") + "\n" +
+                       Tr("If you go back now, the files installed so far will be removed.") + "\n\n" +
+                       Tr("Stop the installation and go back?"));
+}
+
+bool MyWizard::ConfirmStop(const wxString& prompt)
+{
+    // Stopping is never the answer a stray Enter gives.
+    wxMessageDialog box(this, prompt, description_->package_name(), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     box.SetYesNoLabels(TrInContext("button", "&Yes"), TrInContext("button", "&No"));
     return box.ShowModal() == wxID_YES;
+}
+
+// The window's close box (or the window manager's close): on the Done page the run is over and
+// closing means Finish, as the only way out there does; elsewhere it is Cancel, asked the same
+// way whether or not the Cancel button is enabled at that moment.
+void MyWizard::OnClose(wxCloseEvent& event)
+{
+    if (!event.CanVeto()) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    if (IdOf(GetCurrentPage()) == WizardPageId::Done) {
+        wxCommandEvent finish(wxEVT_BUTTON, wxID_FORWARD);
+        finish.SetEventObject(m_btnNext);
+        ProcessWindowEvent(finish);
+        return;
+    }
+    wxWizardEvent cancel(wxEVT_WIZARD_CANCEL, GetId(), false, GetCurrentPage());
+    cancel.SetEventObject(this);
+    wxWindow* target = GetCurrentPage() ? static_cast<wxWindow*>(GetCurrentPage()) : this;
+    if (!target->GetEventHandler()->ProcessEvent(cancel) || cancel.IsAllowed()) EndWizard(wxID_CANCEL);
+}
+
+void MyWizard::EndWizard(int code)
+{
+    if (IsModal()) {
+        EndModal(code);
+    } else {
+        SetReturnCode(code);
+        Hide();
+    }
 }
 
 void MyWizard::OnCancel(wxWizardEvent& event)
@@ -280,12 +326,7 @@ void MyWizard::OnRollbackFinished(CEngineEvent& event)
         wxMessageBox(text, description_->package_name(), wxOK | wxICON_EXCLAMATION, this);
     }
     CancelButton()->Disable();
-    if (IsModal()) {
-        EndModal(wxID_CANCEL);
-    } else {
-        SetReturnCode(wxID_CANCEL);
-        Hide();
-    }
+    EndWizard(wxID_CANCEL);
 }
 
 void MyWizard::OnHelp(wxWizardEvent& event)

@@ -1,7 +1,8 @@
 #pragma once
 // The installer's main window: a modal wizard that owns the ten pages, decides the page order
-// (through PageOrder), and handles Cancel with the exit prompt and rollback, Help, the end of a
-// rollback, the hidden log-folder shortcut and the error-report step of the pages.
+// (through PageOrder), and handles Cancel with the exit prompt and rollback, closing the window
+// (Finish on the Done page, Cancel elsewhere), Help, the end of a rollback, the hidden
+// log-folder shortcut and the error-report step of the pages.
 // Created by start-up, runs modally on the GUI thread; every member is used on that thread
 // except the removal callback, which only queues an event.
 #include "state/install_settings.h"
@@ -60,6 +61,9 @@ public:
     void SetStageCode(int code) { stage_code_ = code; }
     bool InstallationFailed() const { return installation_failed_; }
     void SetInstallationFailed(bool failed) { installation_failed_ = failed; }
+    // Why the installation failed, as the log has it (may be empty).
+    const wxString& FailureCause() const { return failure_cause_; }
+    void SetFailureCause(const wxString& cause) { failure_cause_ = cause; }
     bool RollbackStarted() const { return rollback_started_; }
     void SetConfigureAfterwards(bool configure) { *configure_afterwards_ = configure; }
 
@@ -75,6 +79,8 @@ public:
 
     // The exit prompt of a Cancel; true when the user confirmed. Public for the tests.
     bool ConfirmExit();
+    // The prompt of Back while the installation runs; true when the user wants to stop it.
+    bool ConfirmGoBack();
 
 protected:
     void DoCreateControls() override;
@@ -85,6 +91,9 @@ private:
     void CreatePages();
     void CreateProductLabel();
     void OnCancel(wxWizardEvent& event);
+    void OnClose(wxCloseEvent& event);
+    bool ConfirmStop(const wxString& prompt);
+    void EndWizard(int code);
     void OnHelp(wxWizardEvent& event);
     void OnPageChanging(wxWizardEvent& event);
     void OnRollbackFinished(CEngineEvent& event);
@@ -108,6 +117,7 @@ private:
     bool web_address_found_ = false;
     int stage_code_ = -1;
     bool installation_failed_ = false;
+    wxString failure_cause_;
     int install_mode_ = kModeFresh;
     std::unique_ptr<wxBusyCursor> busy_;
     std::shared_ptr<RemovalReceiver> removal_receiver_;

@@ -93,6 +93,7 @@ void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
     // The review page named it "Install"; the wizard relabelled it on the way here.
     wizard_->NextButton()->SetLabel(Tr("Install"));
     wizard_->NextButton()->Disable();
+    to_done_page_ = false;
     if (Installing()) sequence_->Cancel();
     // The elapsed time counts from here and goes on between reports.
     StartClock(NowMs());
@@ -103,10 +104,31 @@ void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
 
 void WizardPage_Actions::OnPageChanging(wxWizardEvent& event)
 {
+    if (!event.GetDirection() && Installing()) {
+        event.Veto();
+        if (!sequence_->RollingBack()) AskToGoBack();
+        return;
+    }
+    // The run is over and the Done page is on its way: there is nothing to go back to.
+    if (!event.GetDirection() && to_done_page_) {
+        event.Veto();
+        return;
+    }
     event.Skip();
     if (event.GetDirection()) return;
     CancelWork();
     wizard_->NextButton()->SetLabel(Tr("Next"));
+}
+
+// Back while the installation runs stops it only when the user agrees, and then takes away what
+// it made before the review page shows again; the run holds while the question shows.
+void WizardPage_Actions::AskToGoBack()
+{
+    PauseWork();
+    const bool yes = wizard_->ConfirmGoBack();
+    ResumeWork();
+    if (!yes || !Installing() || sequence_->RollingBack()) return;
+    sequence_->RollBack();
 }
 
 // While the installation runs, its sequence decides; afterwards only a rollback reports here,
@@ -287,6 +309,11 @@ void WizardPage_Actions::ShowStep(SequenceStep step, const wxString& task_line)
     if (step == STEP_SAVE_RECORD) return;
     ShowStepLines(step, task_line);
     wizard_->CancelButton()->Enable();
+    if (step == STEP_ROLL_BACK) {
+        // The way back opens when the removal has ended; Cancel may still end the wizard.
+        wizard_->BackButton()->Disable();
+        wizard_->NextButton()->Disable();
+    }
 }
 
 // Until the task's own reports come, the step line says what the task does first, so that
@@ -359,8 +386,9 @@ void WizardPage_Actions::AnswerAfter(const SequenceQuestion& question)
         ok = answer == wxYES || answer == wxOK;
     }
     wizard_->CancelButton()->Enable();
+    if (!Installing()) return;
     wizard_->BackButton()->Enable();
-    if (Installing()) sequence_->Answer(ok ? ANSWER_OK : ANSWER_CANCEL);
+    sequence_->Answer(ok ? ANSWER_OK : ANSWER_CANCEL);
 }
 
 void WizardPage_Actions::ShowNotice(SequenceNoticeKind kind, const wxString& text)
@@ -380,7 +408,23 @@ void WizardPage_Actions::ShowNotice(SequenceNoticeKind kind, const wxString& tex
 void WizardPage_Actions::Finished(SequenceOutcome outcome)
 {
     clock_.Stop();
-    if (outcome == OUTCOME_CANCELLED) return;  // going back or exiting: the wizard goes on from there
-    if (outcome == OUTCOME_FAILED) wizard_->SetInstallationFailed(true);
+    if (outcome == OUTCOME_CANCELLED) return;  // exiting: the wizard's rollback follows
+    if (outcome == OUTCOME_ROLLED_BACK) {
+        CallAfter([this] { ReturnToReview(); });
+        return;
+    }
+    if (outcome == OUTCOME_FAILED) {
+        wizard_->SetInstallationFailed(true);
+        wizard_->SetFailureCause(sequence_->FailureCause());
+    }
+    to_done_page_ = true;
     CallAfter([this] { PressNext(); });  // to the Done page
+}
+
+void WizardPage_Actions::ReturnToReview()
+{
+    if (wizard_->GetCurrentPage() != this || wizard_->RollbackStarted()) return;
+    if (!wizard_->ShowPage(wizard_->Page(WizardPageId::Review), false)) return;
+    wizard_->NextButton()->Enable();
+    wizard_->CancelButton()->Enable();
 }

@@ -4,8 +4,9 @@
 // task, the step or file counter and the current file, the speed, elapsed and remaining time,
 // and the bars of the current file and of the whole. It asks the user what to do after an error
 // and, when the wizard's Cancel rolls the installation back, shows the removal's progress.
-// The last step of the sequence moves the wizard to the Done page. GUI thread; the engine's
-// reports arrive as queued events.
+// Back while the installation runs asks as Cancel does; Yes removes what the run made (shown
+// here) and returns to the review page. The last step of the sequence moves the wizard to the
+// Done page. GUI thread; the engine's reports arrive as queued events.
 #include "engine/CEngineEventPoster.h"
 #include "engine/CSequenceFrontEnd.h"
 #include "engine/TransferMeter.h"
@@ -55,12 +56,14 @@ public:
     void PauseWork();
     void ResumeWork();
     void CancelWork();
-    // True while the installation sequence runs.
+    // True while the installation sequence runs (its rollback after Back included).
     bool Installing() const;
 
 private:
     void OnPageChanged(wxWizardEvent& event);
     void OnPageChanging(wxWizardEvent& event);
+    void AskToGoBack();
+    void ReturnToReview();
     void OnReport(CEngineEvent& event);
     void ResetDisplay();
     void OnClock(wxTimerEvent& event);
@@ -84,6 +87,7 @@ private:
     // The code of the last stage report, -1 before the first; the clock updates the times only
     // while a transfer shows them.
     int stage_code_ = -1;
+    bool to_done_page_ = false;  // the run ended, and the page is about to show the Done page
 
     wxDECLARE_CLASS(WizardPage_Actions);
 };

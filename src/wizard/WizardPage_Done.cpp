@@ -2,6 +2,7 @@
 
 #include "engine/CEngineEvent.h"
 #include "engine/CInstaller.h"
+#include "engine/RemainingTasks.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
@@ -48,71 +49,119 @@ void WizardPage_Done::BuildLayout()
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(5, 10);
-    auto* heading = new wxStaticText(panel_, wxID_STATIC, Tr("Install wizard Completed"));
-    heading->SetFont(wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                            "Microsoft Sans Serif"));
-    column->Add(heading, 0, wxLEFT | wxRIGHT, 10);
+    heading_ = new wxStaticText(panel_, wxID_STATIC, Tr("Install wizard Completed"));
+    heading_->SetFont(wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                             "Microsoft Sans Serif"));
+    column->Add(heading_, 0, wxLEFT | wxRIGHT, 10);
     main_text_ = new wxStaticText(
         panel_, wxID_STATIC,
         Tr("This wizard has successfully completed all installation tasks.\n\nClick Finish to exit the wizard."));
     column->Add(main_text_, 0, wxALL, 10);
+    view_log_ = new wxButton(panel_, ID_VIEW_LOG, Tr("View &Log"));
+    view_log_->Hide();
+    column->Add(view_log_, 0, wxLEFT | wxRIGHT, 10);
     view_readme_ = new wxCheckBox(panel_, ID_VIEW_README, Tr("View Readme"));
     column->Add(view_readme_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     run_configuration_ = new wxCheckBox(panel_, ID_CONFIGURE, Tr("Run Configuration Tool"));
     run_configuration_->SetValue(true);
     column->Add(run_configuration_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     panel_->SetSizer(column);
-    for (wxWindow* control : panel_->GetChildren()) control->SetBackgroundColour(*wxWHITE);
+    for (wxWindow* control : panel_->GetChildren()) {
+        if (control != view_log_) control->SetBackgroundColour(*wxWHITE);
+    }
     SetSizer(row);
+    view_log_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { wizard_->Installer().Log().ViewLog(); });
 }
 
+wxString WizardPage_Done::Heading() const { return heading_->GetLabel(); }
 wxString WizardPage_Done::MainText() const { return main_text_->GetLabel(); }
 
 void WizardPage_Done::OnPageChanged(wxWizardEvent& event)
 {
     wizard_->CancelButton()->Disable();
-    const package_description& description = wizard_->Description();
-    const engine_settings& settings = wizard_->Installer().Settings();
-    const wxString name = description.package_name();
-    const bool has_config = !description.config_files().empty();
-
     if (wizard_->InstallMode() == kModeConfigure) {
         main_text_->SetLabel(Tr("Please click Finish to exit this wizard and configure the application.") + "\n");
         view_readme_->Hide();
         run_configuration_->Disable();
     } else {
         PostPermissionAdvice();
-        if (!wizard_->InstallationFailed()) {
-            run_configuration_->Show(has_config);
-            if (!description.post_install_script().empty() && description.post_install_interactive() &&
-                !description.post_install_after_config()) {
-                main_text_->SetLabel(
-                    Tr("This wizard has successfully completed all installation tasks.") + "\n\n" +
-                    wxString::Format(settings.http_enabled
-                                         ? Tr("Click Finish to configure %s.\n")
-                                         : Tr("You may need to run this installer again to complete configuration "
-                                              "of %s using the target web server.\n"),
-                                     name));
-            } else if (has_config) {
-                main_text_->SetLabel(Tr("This wizard has successfully completed all installation tasks.") + "\n" +
-                                     Tr("The application must be configured before use.") + "\n\n" +
-                                     wxString::Format(Tr("Click Finish to exit the wizard and configure %s."), name) +
-                                     "\n");
-            }
-            view_readme_->Show(!description.readme().name.empty());
-        } else {
-            main_text_->SetLabel(Tr("A problem occured during installation.") + "\n\n" +
-                                 Tr("You may run this installer again to complete the tasks.") + "\n");
-            view_readme_->Hide();
-            run_configuration_->SetValue(false);
-            run_configuration_->Hide();
-        }
+        const engine_settings& settings = wizard_->Installer().Settings();
+        const remaining_tasks remaining = RemainingTasks(wizard_->Description(), settings.http_enabled, settings.steps);
+        if (wizard_->InstallationFailed()) ShowFailure();
+        else if (remaining.Any()) ShowRemaining(remaining);
+        else ShowSuccess();
     }
     panel_->Layout();
     Layout();
     wizard_->NextButton()->Enable();
     wizard_->BackButton()->Disable();
     event.Skip();
+}
+
+void WizardPage_Done::ShowSuccess()
+{
+    const package_description& description = wizard_->Description();
+    const wxString name = description.package_name();
+    const bool has_config = !description.config_files().empty();
+    heading_->SetLabel(Tr("Install wizard Completed"));
+    view_log_->Hide();
+    run_configuration_->Show(has_config);
+    if (!description.post_install_script().empty() && description.post_install_interactive() &&
+        !description.post_install_after_config()) {
+        main_text_->SetLabel(Tr("This wizard has successfully completed all installation tasks.") + "\n\n" +
+                             wxString::Format(wizard_->Installer().Settings().http_enabled
+                                                  ? Tr("Click Finish to configure %s.\n")
+                                                  : Tr("You may need to run this installer again to complete "
+                                                       "configuration of %s using the target web server.\n"),
+                                              name));
+    } else if (has_config) {
+        main_text_->SetLabel(Tr("This wizard has successfully completed all installation tasks.") + "\n" +
+                             Tr("The application must be configured before use.") + "\n\n" +
+                             wxString::Format(Tr("Click Finish to exit the wizard and configure %s."), name) + "\n");
+    } else {
+        main_text_->SetLabel(
+            Tr("This wizard has successfully completed all installation tasks.\n\nClick Finish to exit the wizard."));
+    }
+    view_readme_->Show(!description.readme().name.empty());
+}
+
+// The cause as the sequence gave it up on, the same words as the log's "Installation failed"
+// line; the log itself is one click away.
+void WizardPage_Done::ShowFailure()
+{
+    heading_->SetLabel(Tr("Installation Failed"));
+    wxString cause = wizard_->FailureCause();
+    cause.Trim();
+    wxString text = Tr("The installation could not be completed.") + "\n\n";
+    if (!cause.empty()) text += Tr("Cause, as recorded in the log:") + "\n" + cause + "\n\n";
+    else text += Tr("The log records what happened.") + "\n\n";
+    main_text_->SetLabel(text + Tr("You may run this installer again to complete the tasks.") + "\n");
+    // A cause can carry a long line (an address, a server's answer): it wraps within the panel.
+    const int width = panel_->GetClientSize().x - 20;
+    if (width > 100) main_text_->Wrap(width);
+    view_log_->Show();
+    view_readme_->Hide();
+    run_configuration_->SetValue(false);
+    run_configuration_->Hide();
+}
+
+// The files are in place, but the tasks that need the web server wait for a later run.
+void WizardPage_Done::ShowRemaining(const remaining_tasks& remaining)
+{
+    const package_description& description = wizard_->Description();
+    heading_->SetLabel(Tr("Installation Not Yet Complete"));
+    wxString text = Tr("The application's files are installed, but these tasks need the web server\nand have not "
+                       "run yet:") +
+                    "\n";
+    if (remaining.loader_check) text += "    - " + Tr("the check and installation of the Quorvex Loaders") + "\n";
+    if (remaining.post_install) text += "    - " + Tr("the post-install script") + "\n";
+    text += "\n" + Tr("To finish the installation once the web server is running, run this installer\nagain, choose "
+                      "\"Continue previous install\" and enter the web server's address.") +
+            "\n";
+    main_text_->SetLabel(text);
+    view_log_->Hide();
+    run_configuration_->Show(!description.config_files().empty());
+    view_readme_->Show(!description.readme().name.empty());
 }
 
 // Permissions the FTP server would not let the installer set: listed once the page is visible.

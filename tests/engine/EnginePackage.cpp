@@ -50,7 +50,11 @@ std::string Description(const PackageSpec& contents)
         items.push_back(ScriptItem(1004, "ping.php", "<?php echo 'pong';", heap));
         items.push_back(ScriptItem(1013, "untar.php", "<?php // untar", heap));
     }
-    if (contents.post_install_after_config) items.push_back(I32(1091) + std::string(1, '\x01') + std::string(1, '\x01'));
+    const auto flag = [](int32_t id) { return I32(id) + std::string(1, '\x01') + std::string(1, '\x01'); };
+    if (contents.post_install_after_config) items.push_back(flag(1091));
+    if (contents.encoded_files) items.push_back(flag(1011));
+    if (!contents.post_install_script.empty()) items.push_back(StringItem(1016, contents.post_install_script));
+    if (contents.post_install_interactive) items.push_back(flag(1023));
     std::string index = std::string(1, '\0') + I32(static_cast<int32_t>(items.size()));
     for (const std::string& item : items) index += item;
     return heap + index + I32(static_cast<int32_t>(heap.size()));

@@ -20,6 +20,10 @@ struct PackageSpec {
     bool scripts = true;
     // The package runs its post-install script only after the configuration.
     bool post_install_after_config = false;
+    // The package's encoded files (they need the Quorvex Loaders) and post-install script.
+    bool encoded_files = false;
+    std::string post_install_script;
+    bool post_install_interactive = false;
     // Prebuilt archive bytes used instead of files (hostile archives).
     std::string archive_bytes;
 };

@@ -52,9 +52,13 @@ TEST_F(InstallProgramTest, InstallsTheSamplePackage)
 {
     const std::string sample = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
     if (!fs::exists(sample)) GTEST_SKIP() << "the sample package is not built";
-    std::string errors;
-    ASSERT_EQ(Install("local-dir " + InSandbox("www") + "\npackage-folder sample\n", sample, "--yes", &errors), 0)
-        << errors;
+    // Without http-url the tasks that need the web server wait for a later run, and it says so.
+    const testsupport::InstallRun run = testsupport::RunInstallProgram(
+        Sandbox(), "local-dir " + InSandbox("www") + "\npackage-folder sample\n", sample, "--yes");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Not done yet: the check and installation of the Quorvex Loaders"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Not done yet: the post-install script"), std::string::npos) << run.out;
     const std::string reference = InSandbox("reference");
     fs::create_directories(reference);
     ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import struct,sys;d=open(sys.argv[1],'rb').read();"

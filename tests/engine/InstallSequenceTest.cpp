@@ -10,6 +10,7 @@
 #include "engine/CInstallSequence.h"
 #include "engine/CSequenceFrontEnd.h"
 #include "engine/EngineCodes.h"
+#include "engine/RemainingTasks.h"
 
 #include <wx/event.h>
 
@@ -36,6 +37,10 @@ public:
     bool StartLoaderCheck() override { return Call("loader"); }
     bool StartPostInstall() override { return Call("post-install"); }
     bool StartTidy() override { return Call("tidy"); }
+    bool StartRemoveRun(CEngineListener*, const created_marks&, std::function<void(bool)>) override
+    {
+        return Call("remove-run");
+    }
     void PauseCurrent() override { Call("pause"); }
     void ResumeCurrent() override { Call("resume"); }
     void CancelCurrent(bool) override { Call("cancel"); }
@@ -76,7 +81,7 @@ public:
     }
     void Finished(SequenceOutcome outcome) override
     {
-        static const char* const outcomes[] = {"installed", "failed", "cancelled"};
+        static const char* const outcomes[] = {"installed", "failed", "cancelled", "rolled-back"};
         calls->push_back(std::string("finished ") + outcomes[outcome]);
     }
 
@@ -141,6 +146,11 @@ Input Cancel(Calls expected)
     return {[](CInstallSequence& s) { s.Cancel(); }, std::move(expected)};
 }
 
+Input RollBack(Calls expected)
+{
+    return {[](CInstallSequence& s) { s.RollBack(); }, std::move(expected)};
+}
+
 const int Yes = ANSWER_OK;
 const int No = ANSWER_CANCEL;
 
@@ -159,11 +169,15 @@ class InstallSequenceTest : public EngineTest {
 protected:
     std::unique_ptr<ScriptedInstaller> Make(bool after_config)
     {
-        description_ = package_description();
         PackageSpec contents;
-        contents.files["app/index.php"] = "<?php";
         contents.post_install_after_config = after_config;
-        const std::string package = BuildPackage(InSandbox(after_config ? "late" : "pkg"), contents);
+        return Make(contents, after_config ? "late" : "pkg");
+    }
+    std::unique_ptr<ScriptedInstaller> Make(PackageSpec contents, const std::string& folder)
+    {
+        description_ = package_description();
+        contents.files["app/index.php"] = "<?php";
+        const std::string package = BuildPackage(InSandbox(folder), contents);
         EXPECT_TRUE(ReadSectionTable(package, table_));
         std::filesystem::create_directories(InSandbox("home/driver"));
         auto installer = std::make_unique<ScriptedInstaller>(description_, table_, InSandbox("home/driver/x"),
@@ -244,6 +258,23 @@ TEST_F(InstallSequenceTest, FollowsEveryReportAsTheProgressPageDoes)
           TestReport(ENGINE_EVENT_TEST_RESULT, "", {"upload"})}},
         {"server test failure gives up", true, false, false, true, {"server-test"},
          {TestReport(ENGINE_EVENT_TEST_FAILED, "CAPS:550 denied", {"notice error: CAPS:550 denied", "tidy"})}},
+        {"back during the upload removes the run; the stopped task's last reports are passed over", true, false,
+         false, false, {"upload"},
+         {RollBack({"cancel", "remove-run"}), Error(ERROR_UPLOAD, "aborted", {}), Done(DONE_UPLOAD, {}),
+          RollBack({}), Done(DONE_RUN_REMOVED, {"finished rolled-back"})}},
+        {"back while a question is open: the answer comes too late to start anything", true, false, false, false,
+         {"upload"},
+         {Error(ERROR_UPLOAD, "lost", {"ask retry"}), RollBack({"cancel", "remove-run"}), Answer(Yes, {}),
+          Done(DONE_RUN_REMOVED, {"finished rolled-back"})}},
+        {"back in the Loader check whose removal leaves something says so", false, false, false, false, {"unpack"},
+         {Done(DONE_LOCAL_INSTALL, {"loader"}), RollBack({"cancel", "remove-run"}),
+          Done(DONE_RUN_REMOVED,
+               {"notice error: It was not possible to delete some files or folders\nfrom the folder 'app'.\n\nYou may "
+                "need to delete these items manually.\n",
+                "finished rolled-back"},
+               "INCOMPLETE")}},
+        {"cancel while the run is removed ends at once", true, false, false, false, {"upload"},
+         {RollBack({"cancel", "remove-run"}), Cancel({"cancel", "finished cancelled"}), Done(DONE_RUN_REMOVED, {})}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -356,3 +387,114 @@ TEST_F(InstallSequenceTest, LocalFolderThatCannotBeMadeFailsNamingTheFolder)
 }
 
 }  // namespace
+
+namespace {
+CEngineEvent DoneReport(int code) { return Report(ENGINE_EVENT_DONE, code); }
+}  // namespace
+
+// Going back restores the step flags the run started with; a failure names its cause, as the
+// log's last line does.
+TEST_F(InstallSequenceTest, GoingBackRestoresTheStepsAndAFailureNamesItsCause)
+{
+    std::unique_ptr<ScriptedInstaller> installer = Make(false);
+    installer->Settings().remote = false;
+    front_.calls = &calls_;
+    CEngineEventPoster poster(&queue_);
+    {
+        CInstallSequence sequence(*installer, front_);
+        sequence.Start(poster, SequenceOptions());
+        sequence.HandleEvent(DoneReport(DONE_LOCAL_INSTALL));
+        EXPECT_TRUE(installer->Settings().steps.package_uploaded);
+        sequence.RollBack();
+        EXPECT_TRUE(sequence.RollingBack());
+        EXPECT_FALSE(installer->Settings().steps.package_uploaded);
+    }
+    const struct {
+        const char* name;
+        std::vector<Input> inputs;
+        std::string cause;
+    } cases[] = {
+        {"unpack given up", {Error(ERROR_LOCAL_INSTALL, "disk full", {}), Answer(No, {})}, "disk full"},
+        {"Loader question cancelled",
+         {Done(DONE_LOCAL_INSTALL, {}), Error(ERROR_LOADER, "no host", {}, true), Answer(No, {})},
+         "no host"},
+        {"silent Loader failure", {Error(ERROR_LOADER, kSilentErrorText, {})}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstallSequence sequence(*installer, front_);
+        sequence.Start(poster, SequenceOptions());
+        for (const Input& input : c.inputs) input.act(sequence);
+        sequence.HandleEvent(DoneReport(DONE_TIDY));
+        ASSERT_TRUE(sequence.Failed());
+        EXPECT_EQ(sequence.FailureCause(), c.cause);
+        std::string log;
+        installer->Log().ReadLog(log);
+        const std::string last = "Installation failed" + (c.cause.empty() ? "" : ": " + c.cause) + "\n";
+        ASSERT_GE(log.size(), last.size());
+        EXPECT_EQ(log.substr(log.size() - last.size()), last);
+    }
+}
+
+// Without the web server the Loader check cannot ask about the Loaders, and a requested
+// post-install script cannot run: the installation ends well but is not finished, and says what
+// remains.
+TEST_F(InstallSequenceTest, WithoutTheWebServerTheLoadersAndTheScriptRemain)
+{
+    for (const bool web : {false, true}) {
+        SCOPED_TRACE(web ? "with the web server" : "without it");
+        PackageSpec spec;
+        spec.encoded_files = true;
+        spec.post_install_script = "setup/post.php";
+        std::unique_ptr<ScriptedInstaller> installer = Make(spec, web ? "web" : "noweb");
+        installer->Settings().remote = true;
+        installer->Settings().http_enabled = web;
+        front_.calls = &calls_;
+        CEngineEventPoster poster(&queue_);
+        CInstallSequence sequence(*installer, front_);
+        sequence.Start(poster, SequenceOptions());
+        for (int done : {DONE_UPLOAD, DONE_LOADER_CHECK, DONE_POST_INSTALL, DONE_TIDY})
+            sequence.HandleEvent(DoneReport(done));
+        ASSERT_TRUE(sequence.IsFinished());
+        EXPECT_FALSE(sequence.Failed());
+        const install_steps& steps = installer->Settings().steps;
+        EXPECT_EQ(steps.product_verified, web);
+        EXPECT_EQ(steps.post_install_script, web);
+        const remaining_tasks remaining = RemainingTasks(description_, web, steps);
+        EXPECT_EQ(remaining.loader_check, !web);
+        EXPECT_EQ(remaining.post_install, !web);
+    }
+}
+
+TEST_F(InstallSequenceTest, WhatRemainsDependsOnWhatThePackageAsks)
+{
+    install_steps uploaded;
+    uploaded.package_uploaded = true;
+    const struct {
+        const char* name;
+        bool encoded, interactive, after_config;
+        std::string script;
+        bool web;
+        bool loaders, script_remains;
+    } cases[] = {
+        {"plain package without the web server", false, false, false, "", false, false, false},
+        {"encoded files without the web server", true, false, false, "", false, true, false},
+        {"interactive script: Finish opens it", false, true, false, "post.php", true, false, false},
+        {"interactive script without the web server", false, true, false, "post.php", false, false, true},
+        {"script run by the configuration tool", false, false, true, "post.php", false, false, false},
+        {"requested script that did not run", false, false, false, "post.php", true, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageSpec spec;
+        spec.encoded_files = c.encoded;
+        spec.post_install_interactive = c.interactive;
+        spec.post_install_after_config = c.after_config;
+        spec.post_install_script = c.script;
+        Make(spec, "case" + std::to_string(n++));
+        const remaining_tasks remaining = RemainingTasks(description_, c.web, uploaded);
+        EXPECT_EQ(remaining.loader_check, c.loaders);
+        EXPECT_EQ(remaining.post_install, c.script_remains);
+    }
+}

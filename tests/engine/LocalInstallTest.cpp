@@ -110,7 +110,7 @@ TEST_F(LocalInstallTest, ServerTestMakesFoldersAndScripts)
     WriteFile(InSandbox("blocked"), "a file, not a folder");
     installer_->Settings().local_dir = wxString::FromUTF8(InSandbox("blocked")) + "/";
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
-    EXPECT_TRUE(listener_.TextOf(ReportKind::TestFailed).StartsWith("The following error occured while trying to create the package folder:\n"));
+    EXPECT_TRUE(listener_.TextOf(ReportKind::TestFailed).StartsWith("The following error occurred while trying to create the package folder:\n"));
 }
 
 // Files up to 256 KiB are read whole and written on helper threads; larger ones are copied block
@@ -173,7 +173,7 @@ TEST_F(LocalInstallTest, FileThatCannotBeWrittenReportsErrorTwoOnce)
         EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
         EXPECT_EQ(listener_.Count(ReportKind::Error, ERROR_LOCAL_INSTALL), 1);
         const wxString text = listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
-        EXPECT_TRUE(text.StartsWith("The following error occured while trying to write a package file to disk:\n")) << text;
+        EXPECT_TRUE(text.StartsWith("The following error occurred while trying to write a package file to disk:\n")) << text;
         EXPECT_TRUE(text.Contains("directory")) << text;
         EXPECT_EQ(ReadFile(target + "/app/f10"), RandomBytes(size, 100));
     }
@@ -233,6 +233,35 @@ TEST_F(LocalInstallTest, RemovalDeletesExactlyWhatWasCreated)
     listener_.Clear();
     ASSERT_TRUE(InstallLocal(InSandbox("target")));
     EXPECT_EQ(Installed(InSandbox("target/app")).size(), 10u);
+}
+
+// Going back during the installation: only what the run made after its marks goes (the
+// application's files, a Loader file it placed); the work folder and scripts of the install
+// location check, made before, stay for the next run, and so does the user's file.
+TEST_F(LocalInstallTest, RemovalOfARunKeepsWhatWasThereBeforeIt)
+{
+    Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
+    UseLocalFolder(InSandbox("target"));
+    fs::create_directories(InSandbox("target/app"));
+    WriteFile(InSandbox("target/app/user.txt"), "user");
+    listener_.answer_yes = true;  // install next to it
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
+    const std::map<std::string, std::string> before = ReadTree(InSandbox("target"));
+    const created_marks marks = installer_->CreatedMarks();
+    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    ASSERT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
+    WriteFile(InSandbox("target/app/quorvex/loader.so"), "loader");
+    installer_->CreatedFolders().Add(installer_->TakeSettings(), "app/quorvex", false);
+    installer_->CreatedFiles().Add(installer_->TakeSettings(), "app/quorvex/loader.so", false);
+    listener_.Clear();
+    bool result = false;
+    ASSERT_TRUE(RunTask([&] {
+        return installer_->StartRemoveRun(&listener_, marks, [&](bool complete) { result = complete; });
+    }));
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(listener_.Has(ReportKind::Stage, STAGE_REMOVE_LOCAL));
+    EXPECT_EQ(ReadTree(InSandbox("target")), before);
+    EXPECT_EQ(installer_->CreatedFiles().EntriesSince(marks.files).size(), 0u);
 }
 
 TEST_F(LocalInstallTest, RemovalWithEmptyWorkFolderNameDoesNothing)

@@ -14,7 +14,7 @@ TEST(FTPErrorMessage, GivesTheUserTextOfEachKnownResult)
         {10, "FTP password incorrect."},
         {12, "Unknown FTP username."},
         {28, "Connection timed out."},
-        {56, "A data transfer error occured.\nPerhaps a firewall is blocking the connection?"},
+        {56, "A data transfer error occurred.\nPerhaps a firewall is blocking the connection?"},
         // Codes without a text of their own leave the choice to the caller.
         {0, ""},
         {21, ""},

@@ -39,7 +39,7 @@ TEST(ErrorDlg, OnlyTheFirstDialogOfARunOffersTheReport)
     CErrorDlg second(nullptr, nullptr, true, true, "Again.", "Sample");
     EXPECT_FALSE(second.SendOffered());
     EXPECT_FALSE(Shown(&second, CErrorDlg::ID_SEND));
-    EXPECT_FALSE(Shown(&second, CErrorDlg::ID_VIEW_LOG));
+    EXPECT_TRUE(Shown(&second, CErrorDlg::ID_VIEW_LOG));  // the log, though, can always be viewed
     EXPECT_FALSE(dynamic_cast<wxCheckBox*>(second.FindWindow(CErrorDlg::ID_SEND))->GetValue());
     EXPECT_TRUE(Shown(&second, CErrorDlg::ID_CANCEL));
     EXPECT_EQ(second.FindWindow(CErrorDlg::ID_OK)->GetLabel(), "Retry");

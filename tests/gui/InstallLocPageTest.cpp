@@ -74,7 +74,7 @@ TEST_F(InstallLocPageTest, FoldersThatCannotBeMadeOrWrittenAreExplained)
     } cases[] = {
         {"relative/www", {}, "Please enter an absolute path."},
         {InSandbox("plain-file/www"), {wxID_YES}, "Unable to create folder:\n" + InSandbox("plain-file/www") + "\n"},
-        {InSandbox("taken"), {}, "The following error occured while trying to create a temporary directory:\n"},
+        {InSandbox("taken"), {}, "The following error occurred while trying to create a temporary directory:\n"},
     };
     for (const Case& c : cases) {
         ModalScript script(c.answers);

@@ -11,7 +11,9 @@
 #include "support/FtpDaemon.h"
 #include "support/PhpServer.h"
 #include "support/ReportRecorder.h"
+#include "report/CErrorDlg.h"
 #include "wizard/WizardPage_Actions.h"
+#include "wizard/WizardPage_Done.h"
 #include "wizard/WizardPage_HTTP.h"
 #include "wizard/Wizard_Panel_Actions.h"
 #include "wizard/Wizard_Panel_HTTP.h"
@@ -267,6 +269,123 @@ TEST_F(InstallPages, RemoteInstallationOntoAnFtpServer)
     EXPECT_EQ(installed["data/visits.txt"], "0");
     installed.erase("data/visits.txt");
     EXPECT_EQ(installed, ArchiveTree());
+    site.Stop();
+    ftp.Stop();
+}
+
+// The Loader download hosts cannot be reached: the Loader question (with the log one click
+// away) answered Cancel ends the installation on a Done page that says it failed, names the
+// cause as the log has it, and opens the log.
+TEST_F(InstallPages, FailedInstallationEndsOnAPageThatNamesTheCauseAndOpensTheLog)
+{
+    setenv("TARNWICK_LOADER_HOST_PRIMARY", "http://127.0.0.1:1", 1);
+    CheckLocation();
+    Wizard().Show();
+    Show(P::HTTP);
+    PageOf<WizardPage_HTTP>(P::HTTP).Panel()->Address()->ChangeValue(wxString::FromUTF8(web_.Url()));
+    bool log_offered = false;
+    wxString question;
+    ModalScript script({}, [&](wxDialog* dialog) {
+        auto* error = dynamic_cast<CErrorDlg*>(dialog);
+        if (!error) return static_cast<int>(wxID_CANCEL);
+        log_offered = error->FindWindow(CErrorDlg::ID_VIEW_LOG)->IsShown();
+        question = error->MessageText();
+        return static_cast<int>(wxID_CANCEL);
+    });
+    Click(&Wizard(), wxID_FORWARD);
+    ASSERT_TRUE(ReachPage(P::Review)) << LogText();
+    Click(&Wizard(), wxID_FORWARD);  // Install
+    ASSERT_TRUE(ReachPage(P::Done)) << LogText();
+    EXPECT_TRUE(log_offered);
+    EXPECT_TRUE(question.StartsWith("A Quorvex Loader is required to complete installation.\n")) << question;
+    auto& done = PageOf<WizardPage_Done>(P::Done);
+    EXPECT_EQ(done.Heading(), "Installation Failed");
+    EXPECT_NE(done.MainText().Find("Cause, as recorded in the log:\nA Quorvex Loader is required"), wxNOT_FOUND)
+        << done.MainText();
+    EXPECT_EQ(done.MainText().Find("successfully"), wxNOT_FOUND);
+    Click(done.ViewLog(), WizardPage_Done::ID_VIEW_LOG);
+    const std::vector<std::string> opened = opener_->Opened(1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(testsupport::ReadFile(opened[0]).find("Installation failed: A Quorvex Loader is required"),
+              std::string::npos);
+}
+
+// Back while the package goes up (one throttled connection): the question holds the upload, No
+// lets it go on, Yes removes what the run placed and returns to the review page, leaving the
+// server as it was before Install.
+TEST_F(InstallPages, BackDuringTheUploadAsksAndYesLeavesTheServerAsBeforeInstall)
+{
+    testsupport::FtpDaemon ftp;
+    ASSERT_TRUE(ftp.Start(InSandbox("ftp"))) << ftp.Error();
+    testsupport::PhpServer site;
+    ASSERT_TRUE(site.Start(ftp.AccountFolder(), InSandbox("site.log"))) << site.Error();
+    engine_settings& s = Settings();
+    s.remote = true;
+    s.upload_mode = UploadMode::Files;
+    s.ftp_host = wxString::FromUTF8(ftp.Host());
+    s.ftp_port = ftp.Port();
+    s.ftp_user = wxString::FromUTF8(ftp.User());
+    s.ftp_password = wxString::FromUTF8(ftp.Password());
+    s.ftp_dir = wxString::FromUTF8(ftp.LoginFolder()) + "/";
+    {
+        testsupport::ReportRecorder reports;
+        reports.installer = installer_.get();
+        ASSERT_TRUE(installer_->StartServerTest(&reports));
+        ASSERT_TRUE(installer_->WaitUntilIdle(120000));
+        ASSERT_FALSE(reports.Has(testsupport::ReportKind::TestFailed, 0)) << LogText();
+    }
+    Wizard().Show();
+    Show(P::HTTP);
+    PageOf<WizardPage_HTTP>(P::HTTP).Panel()->Address()->ChangeValue(wxString::FromUTF8(site.Url()));
+    ModalScript script({wxID_NO, wxID_YES});
+    Click(&Wizard(), wxID_FORWARD);
+    ASSERT_TRUE(ReachPage(P::Review)) << LogText();
+    const Tree before = testsupport::ReadTree(ftp.AccountFolder());
+
+    // From here on the data goes slowly, over one connection.
+    ftp.Stop();
+    ASSERT_TRUE(ftp.Start(InSandbox("ftp"), "anon_max_rate=100\n")) << ftp.Error();
+    s.ftp_port = ftp.Port();
+    installer_->SetConnections(1);
+    Click(&Wizard(), wxID_FORWARD);  // Install
+    const std::string package = ftp.AccountFolder() + "/tarnwick-sample";
+    const Tree archive = ArchiveTree();
+    const auto files_up = [&] {
+        size_t count = 0;
+        for (const auto& [name, content] : testsupport::ReadTree(package)) {
+            const auto it = archive.find(name);
+            if (name.back() != '/' && it != archive.end() && it->second == content) ++count;
+        }
+        return count;
+    };
+    const auto wait_for_files = [&](size_t count) {
+        return testsupport::WaitFor(
+            [&] {
+                guitest::Pump();
+                return files_up() >= count;
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(20));
+    };
+    ASSERT_TRUE(wait_for_files(1)) << LogText();
+    EXPECT_TRUE(Wizard().BackButton()->IsEnabled());
+    Click(&Wizard(), wxID_BACKWARD);  // No: the upload goes on
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_NE(script.Messages()[0].text.Find("Stop the installation and go back?"), wxNOT_FOUND);
+    EXPECT_EQ(script.Messages()[0].style & wxNO_DEFAULT, wxNO_DEFAULT);
+    EXPECT_EQ(Current(), P::Actions);
+    EXPECT_TRUE(PageOf<WizardPage_Actions>(P::Actions).Installing());
+    ASSERT_TRUE(wait_for_files(2)) << LogText();
+    EXPECT_EQ(Wizard().StageCode(), STAGE_UPLOAD);  // still going up when Back is pressed again
+
+    Click(&Wizard(), wxID_BACKWARD);  // Yes
+    EXPECT_EQ(script.Messages().size(), 2u);
+    ASSERT_TRUE(ReachPage(P::Review, 60)) << LogText();
+    EXPECT_EQ(PageOf<WizardPage_Actions>(P::Actions).Panel()->task->GetLabel(), "Removing partial installation");
+    EXPECT_EQ(script.Messages().size(), 2u);  // nothing was left to report
+    EXPECT_EQ(testsupport::ReadTree(ftp.AccountFolder()), before) << LogText();
+    EXPECT_FALSE(Settings().steps.package_uploaded);
+    EXPECT_TRUE(Wizard().NextButton()->IsEnabled());
+    EXPECT_EQ(Wizard().NextButton()->GetLabel(), "Install");
     site.Stop();
     ftp.Stop();
 }

@@ -110,6 +110,17 @@ protected:
         s.steps.product_verified = true;
         Show(P::Done);
         Shoot("10-done-" + language);
+        s.steps.product_verified = false;
+        s.http_enabled = false;
+        Show(P::Done);
+        Shoot("10-done-remaining-" + language);
+        Wizard().SetInstallationFailed(true);
+        Wizard().SetFailureCause(Translate("A Quorvex Loader is required to complete installation.\n") +
+                                 Translate("Please check your internet connection and try again later.\n"));
+        Show(P::Done);
+        Shoot("10-done-failed-" + language);
+        Wizard().SetInstallationFailed(false);
+        s.http_enabled = true;
         Wizard().Hide();
     }
 

@@ -217,7 +217,10 @@ TEST_F(WizardPages, DoneAfterASuccessfulInstallationOffersReadmeAndConfiguration
     Settings().local_dir = InSandbox("www/");
     Settings().steps.package_uploaded = true;
     Settings().steps.product_verified = true;
+    Settings().steps.post_install_script = true;
     Show(P::Done);
+    EXPECT_EQ(Done().Heading(), "Install wizard Completed");
+    EXPECT_FALSE(Done().ViewLog()->IsShown());
     EXPECT_EQ(Done().MainText(),
               "This wizard has successfully completed all installation tasks.\nThe application must be configured "
               "before use.\n\nClick Finish to exit the wizard and configure Tarnwick Sample.\n");
@@ -243,17 +246,27 @@ TEST_F(WizardPages, DoneAfterASuccessfulInstallationOffersReadmeAndConfiguration
     EXPECT_TRUE(records.ReadSteps(records.List()[0]).product_verified);
 }
 
-TEST_F(WizardPages, DoneAfterAFailureOffersNothingButStillSavesTheRecord)
+TEST_F(WizardPages, DoneAfterAFailureNamesTheCauseOpensTheLogAndStillSavesTheRecord)
 {
     Settings().remote = true;
     Settings().ftp_host = "ftp.example.org";
     Settings().steps.package_uploaded = true;
     Wizard().SetInstallationFailed(true);
+    Wizard().SetFailureCause("Error uploading file to FTP server:\nConnection refused\n");
+    installer_->Log().Write("Installation failed: Error uploading file to FTP server:\nConnection refused\n");
     ModalScript script;  // the permission advice: chmod was never found working on this server
     Show(P::Done);
     guitest::Pump();
-    EXPECT_EQ(Done().MainText(),
-              "A problem occured during installation.\n\nYou may run this installer again to complete the tasks.\n");
+    EXPECT_EQ(Done().Heading(), "Installation Failed");
+    EXPECT_EQ(Done().MainText(), "The installation could not be completed.\n\nCause, as recorded in the log:\nError "
+                                 "uploading file to FTP server:\nConnection refused\n\nYou may run this installer "
+                                 "again to complete the tasks.\n");
+    ASSERT_TRUE(Done().ViewLog()->IsShown());
+    Click(Done().ViewLog(), WizardPage_Done::ID_VIEW_LOG);
+    const std::vector<std::string> opened = opener_->Opened(1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(testsupport::ReadFile(opened[0]).find("Installation failed: Error uploading file to FTP server"),
+              std::string::npos);
     EXPECT_FALSE(Done().ViewReadme()->IsShown());
     EXPECT_FALSE(Done().RunConfiguration()->IsShown());
     ASSERT_EQ(script.Messages().size(), 1u);
@@ -269,6 +282,61 @@ TEST_F(WizardPages, DoneAfterAFailureOffersNothingButStillSavesTheRecord)
     const install_steps steps = records.ReadSteps(records.List()[0]);
     EXPECT_TRUE(steps.package_uploaded);
     EXPECT_FALSE(steps.product_verified);
+}
+
+// The web server was not running yet: the files are in place, the Loaders and the script are not.
+TEST_F(WizardPages, DoneWithTheWebServerTasksLeftSaysWhatRemainsAndHow)
+{
+    Settings().remote = false;
+    Settings().local_dir = InSandbox("www/");
+    Settings().http_enabled = false;
+    Settings().steps.package_uploaded = true;
+    Show(P::Done);
+    EXPECT_EQ(Done().Heading(), "Installation Not Yet Complete");
+    EXPECT_EQ(Done().MainText(),
+              "The application's files are installed, but these tasks need the web server\nand have not run yet:\n"
+              "    - the check and installation of the Quorvex Loaders\n    - the post-install script\n\nTo finish "
+              "the installation once the web server is running, run this installer\nagain, choose \"Continue "
+              "previous install\" and enter the web server's address.\n");
+    EXPECT_EQ(Done().MainText().Find("successfully"), wxNOT_FOUND);
+    Click(&Wizard(), wxID_FORWARD);  // Finish: the record lets a later run continue
+    install_records records;
+    records.Open(Settings(), description_);
+    ASSERT_EQ(records.List().size(), 1u);
+    EXPECT_TRUE(IsUnfinished(records.ReadSteps(records.List()[0])));
+}
+
+// The window's close box on the Done page is Finish: the record, the configuration tool, the OK
+// result. Elsewhere it asks as Cancel does, even while Cancel is disabled.
+TEST_F(WizardPages, ClosingTheWindowFinishesOnTheDonePageAndAsksElsewhere)
+{
+    Wizard().Show();
+    Show(P::Review);
+    Wizard().CancelButton()->Disable();
+    {
+        ModalScript script({wxID_NO});
+        EXPECT_FALSE(Wizard().Close());
+        ASSERT_EQ(script.Messages().size(), 1u);
+        EXPECT_NE(script.Messages()[0].text.Find("Exit this program?"), wxNOT_FOUND);
+        EXPECT_TRUE(Wizard().IsShown());
+        EXPECT_EQ(Current(), P::Review);
+    }
+    Settings().remote = false;
+    Settings().local_dir = InSandbox("www/");
+    Settings().steps.package_uploaded = true;
+    Settings().steps.product_verified = true;
+    Settings().steps.post_install_script = true;
+    Show(P::Done);
+    ModalScript none;
+    Wizard().Close();
+    EXPECT_TRUE(none.Messages().empty());
+    EXPECT_FALSE(Wizard().IsShown());
+    EXPECT_EQ(Wizard().GetReturnCode(), wxID_OK);
+    EXPECT_TRUE(configure_);
+    install_records records;
+    records.Open(Settings(), description_);
+    ASSERT_EQ(records.List().size(), 1u);
+    EXPECT_FALSE(IsUnfinished(records.ReadSteps(records.List()[0])));
 }
 
 TEST_F(WizardPages, DoneInConfigureModeKeepsTheToolChecked)

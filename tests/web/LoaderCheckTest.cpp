@@ -161,7 +161,7 @@ TEST_F(LoaderCheck, TarErrorThenClientRelayOnTheNextAttempt)
     OpenServer();
     ForceAnswers(R"J({"transfer-loader": "TAR ERROR: damaged archive"})J");
     EXPECT_FALSE(RunCheck());
-    EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_LOADER).text.StartsWith("An unexpected error occured during extraction"));
+    EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_LOADER).text.StartsWith("An unexpected error occurred during extraction"));
     EXPECT_TRUE(installer_->Progress().alternative_loader);
 
     EXPECT_TRUE(RunCheck()) << LogText();
@@ -213,7 +213,7 @@ TEST_F(LoaderCheck, NoHostAnswersAndCancelEnds)
     recorder_.error_answer = ANSWER_CANCEL;
     EXPECT_FALSE(RunCheck());
     EXPECT_TRUE(
-        recorder_.First(ReportKind::Question, ERROR_LOADER).text.StartsWith("An Quorvex Loader is required to complete installation.\n"));
+        recorder_.First(ReportKind::Question, ERROR_LOADER).text.StartsWith("A Quorvex Loader is required to complete installation.\n"));
     EXPECT_EQ(2, recorder_.Count(ReportKind::Stage, STAGE_LOADER_HOST_TEST));
     EXPECT_EQ(0, recorder_.Count(ReportKind::Stage, STAGE_LOADER_TRANSFER));
 }
