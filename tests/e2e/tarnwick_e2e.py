@@ -543,23 +543,34 @@ class Wizard:
     # -- acting -------------------------------------------------------------------------------
 
     def click(self, label, role="push button", window=None, timeout=None):
-        """Clicks the enabled control with that label (a button by default) through its action."""
+        """Clicks the enabled control with that label (a button by default) with the mouse, in
+        its middle, as a user does (a window in front of it gets the click instead)."""
         node = self.wait_for(role, label, window, timeout, enabled=True)
-        node.queryAction().doAction(0)
+        self.click_on(node)
         return node
+
+    @staticmethod
+    def click_on(node):
+        """A mouse click in the middle of the control. (Not the control's accessibility action:
+        a click that opens a modal box would hold that call, and the bus with it, until the box
+        closes.)"""
+        x, y, w, h = _extents(node)
+        if w <= 0 or h <= 0:
+            raise E2EError(f"the {node.getRoleName()} {node.name!r} has no place on the screen")
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
 
     def choose(self, label, role="radio button", window=None, timeout=None):
         """Selects a radio button (or checks a check box with role="check box")."""
         node = self.wait_for(role, label, window, timeout, enabled=True)
         if not node.getState().contains(pyatspi.STATE_CHECKED):
-            node.queryAction().doAction(0)
+            self.click_on(node)
         wait_until(lambda: node.getState().contains(pyatspi.STATE_CHECKED), timeout, f"{label!r} to be chosen")
         return node
 
     def set_checked(self, label, checked, window=None, timeout=None):
         node = self.wait_for("check box", label, window, timeout, enabled=True)
         if node.getState().contains(pyatspi.STATE_CHECKED) != checked:
-            node.queryAction().doAction(0)
+            self.click_on(node)
         wait_until(lambda: node.getState().contains(pyatspi.STATE_CHECKED) == checked, timeout,
                    f"{label!r} to be {'checked' if checked else 'unchecked'}")
         return node
