@@ -625,7 +625,10 @@ class Wizard:
         except GLib.Error:
             pass
         node.queryEditableText().setTextContents(text)
-        wait_until(lambda: _text_of(node) == text, timeout, f"the field {label!r} to hold {text!r}")
+        if node.getRoleName() == "password text":  # shows one bullet per character
+            wait_until(lambda: len(_text_of(node) or "") == len(text), timeout, f"the field {label!r} to be filled")
+        else:
+            wait_until(lambda: _text_of(node) == text, timeout, f"the field {label!r} to hold {text!r}")
         return node
 
     def read_field(self, label, window=None, timeout=None):
