@@ -284,6 +284,29 @@ def _descendants(pid):
     return found
 
 
+class RecordingOpener:
+    """Stands in for the desktop's opener: env() names a script as TARNWICK_OPENER that writes
+    each target the driver opens (a web page, the log, a folder) as a line of a file in folder;
+    opened() reads them back, oldest first."""
+
+    def __init__(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        self.script = os.path.join(folder, "opener.sh")
+        self.record = os.path.join(folder, "opened.txt")
+        with open(self.script, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >>"{self.record}"\n')
+        os.chmod(self.script, 0o755)
+
+    def env(self):
+        return {"TARNWICK_OPENER": self.script}
+
+    def opened(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as f:
+            return f.read().splitlines()
+
+
 # ---------------------------------------------------------------------------------------------
 # The driver
 
