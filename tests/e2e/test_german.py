@@ -196,6 +196,8 @@ class GermanRun(E2ETest):
         wizard.type_into(T("FTP password:"), ftp.password)
         wizard.type_into(T("Create install folder in:"), ftp.login_folder)
         seen.look("FTP account page")
+        # (Its folder tree draws itself: the accessibility bus sees no folders in it.)
+        self.look_at_dialog(wizard, seen, T("Browse"), "FTP folder browser")
         wizard.click(T("&Next >"))
 
         # The FTP tests run; then the web server page asks for the address.
