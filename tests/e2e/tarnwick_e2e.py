@@ -728,9 +728,14 @@ class Wizard:
             visit(root, 0)
         return "\n".join(lines)
 
-    def screenshot(self, path):
-        """The whole display as a PNG."""
-        subprocess.run(["import", "-window", "root", path], check=True)
+    def screenshot(self, path, window=None):
+        """The window's place on the screen (the place the toolkit reports for it), else the
+        whole display, as a PNG."""
+        argv = ["import", "-window", "root"]
+        if window is not None:
+            x, y, w, h = _extents(window)
+            argv += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
+        subprocess.run(argv + [path], check=True)
 
 
 def _extents(node):
