@@ -19,7 +19,7 @@ start_private_xvfb() {
       # Ours once the lock names our server and it answers. Another run may have
       # taken the number a moment before: our server then ends, and the next number is tried.
       for _ in $(seq 1 100); do
-        if [ "$(tr -d ' \n' </tmp/.X$n-lock 2>/dev/null)" = "$xvfb_pid" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 &&
+        if [ "$(tr -d ' \n' 2>/dev/null </tmp/.X$n-lock)" = "$xvfb_pid" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 &&
            kill -0 "$xvfb_pid" 2>/dev/null; then
           export DISPLAY=":$n"
           return 0
