@@ -25,7 +25,7 @@ KNOWN_FAILURES = [
     (r"\bUnknown\b", "server software shown as \"Unknown\" on the review page"),
     (r"^decimal point in ", "a number with its unit written with a decimal point"),
     (r"^unit without a space in ", "a unit written onto its number"),
-    (r"^\"Kennwort\" for", "\"FTP-Kennwort\" in a message beside the field \"FTP-Passwort\""),
+    (r"^\"Kennwort\" for", "\"Kennwort\" (the review page, messages) where the FTP page says \"FTP-Passwort\""),
     # Captions of message boxes that the toolkit gives when the driver names none.
     (r"^Question$", "the Cancel question's title (the package name is the caption of the driver's boxes)"),
     (r"^Information$", "the title of the box holding the post-install script's answer"),
