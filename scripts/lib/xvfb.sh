@@ -16,19 +16,20 @@ start_private_xvfb() {
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
       Xvfb ":$n" -screen 0 "$3" -nolisten tcp -noreset >/dev/null 2>&1 &
       xvfb_pid=$!
-      for _ in $(seq 1 50); do
-        [ -e /tmp/.X11-unix/X$n ] && break
+      # Ours once the lock names our server and it answers. Another run may have
+      # taken the number a moment before: our server then ends, and the next number is tried.
+      for _ in $(seq 1 100); do
+        if [ "$(tr -d ' \n' 2>/dev/null </tmp/.X$n-lock)" = "$xvfb_pid" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 &&
+           kill -0 "$xvfb_pid" 2>/dev/null; then
+          export DISPLAY=":$n"
+          return 0
+        fi
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
       done
-      # Another run may have taken the number a moment before: then the next one.
-      if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-        continue
-      fi
-      export DISPLAY=":$n"
-      return 0
+      kill "$xvfb_pid" 2>/dev/null || true
+      wait "$xvfb_pid" 2>/dev/null || true
+      xvfb_pid=""
     fi
   done
   return 1

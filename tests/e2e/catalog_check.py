@@ -4,7 +4,7 @@
     catalog.tr("&Next >")                     # "Weiter >" (as shown: no mnemonic marker)
     problems = catalog.problems(wizard.texts(), exempt)
 
-A shown text passes when each of its lines is made of catalog translations (their %s, %i, ...
+A shown text passes when it is made of catalog translations (their %s, %i, ...
 filled with anything) joined by punctuation, numbers, paths, addresses and the package's own
 words (exempt). What is left over in letters is a problem: a text the catalog does not have.
 Numbers are checked too: a decimal point instead of the catalog language's comma, and a unit
@@ -68,16 +68,18 @@ class Catalog:
             self._by_id.setdefault(msgid, msgstrs[0])
             if context:
                 self._by_id[f"{context}\x04{msgid}"] = msgstrs[0]
-        lines = set()
+        # Labels wrap their text where the window's width ends, so texts are compared with all
+        # white space as one blank: each translation whole, and each of its lines (texts put
+        # together from pieces).
+        pieces = set()
         for _, _, msgstrs in self.entries:
             for msgstr in msgstrs:
-                for line in msgstr.replace("\t", "\n").split("\n"):
-                    line = plain_line(line.replace("%%", "\x00"))
-                    if _WORD.search(_PLACEHOLDER.sub("", line)):
-                        lines.add(line)
+                for piece in [msgstr] + msgstr.replace("\t", "\n").split("\n"):
+                    piece = plain_line(piece.replace("%%", "\x00"))
+                    if _WORD.search(_PLACEHOLDER.sub("", piece)):
+                        pieces.add(piece)
         # Longest first, so that a short translation never eats a piece of a longer one.
-        self._patterns = [self._pattern(line) for line in sorted(lines, key=len, reverse=True)]
-        self._whole = [re.compile(p.pattern.replace(".+?", ".*"), re.S) for p in self._patterns]
+        self._patterns = [self._pattern(piece) for piece in sorted(pieces, key=len, reverse=True)]
 
     @staticmethod
     def _pattern(line):
@@ -91,15 +93,9 @@ class Catalog:
         key = f"{context}\x04{msgid}" if context else msgid
         return plain_line(self._by_id.get(key, self._by_id.get(msgid, msgid)))
 
-    def leftover(self, line):
-        """The words of a shown line that no catalog translation accounts for."""
-        line = plain_line(line)
-        if not line:
-            return []
-        for whole in self._whole:
-            if whole.fullmatch(line):
-                return []
-        rest = line
+    def leftover(self, text):
+        """The words of a shown text that no catalog translation accounts for."""
+        rest = plain_line(text)
         for pattern in self._patterns:
             if pattern.search(rest):
                 rest = pattern.sub("\x02", rest)
@@ -117,15 +113,14 @@ class Catalog:
         documents = [" ".join(t.split()) for t in exempt_texts]
         found = []
         for text in texts:
-            flat = " ".join(text.split())
-            if flat and any(flat in document for document in documents):
+            flat = plain_line(text)
+            if not flat or any(" ".join(text.split()) in document for document in documents):
                 continue
-            for line in text.split("\n"):
-                words = [w for w in self.leftover(line) if w not in exempt_words]
-                if words:
-                    found.append((plain_line(line), "not in the catalog: " + " ".join(words)))
-                for number in re.findall(r"\d+\.\d+\s?(?:[KMGT]?B(?:/s)?)\b", line):
-                    found.append((plain_line(line), f"decimal point in {number}"))
-                for number in re.findall(r"\d(?:[KMGT]?B(?:/s)?)\b", line):
-                    found.append((plain_line(line), f"unit without a space in {line.strip()}"))
+            words = [w for w in self.leftover(flat) if w not in exempt_words]
+            if words:
+                found.append((flat, "not in the catalog: " + " ".join(words)))
+            for number in re.findall(r"\d+\.\d+\s?(?:[KMGT]?B(?:/s)?)\b", flat):
+                found.append((flat, f"decimal point in {number}"))
+            for number in re.findall(r"(?<![\d.,])\d[\d.,]*[KMGT]?B(?:/s)?\b", flat):
+                found.append((flat, f"unit without a space in {number}"))
         return found

@@ -6,7 +6,7 @@
 #   tests/e2e/run.sh tests/e2e/test_local_install.py [unittest arguments]
 #   tests/e2e/run.sh COMMAND [ARGUMENTS]
 #
-#   E2E_DISPLAYS="FIRST LAST"   display numbers to try (default "130 169")
+#   E2E_DISPLAYS="FIRST LAST"   display numbers to try (default "200 239")
 #   TARNWICK_BINARY_DIR         the build folder (default: build below the source folder)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,7 +29,7 @@ trap 'stop_private_desktop; stop_private_xvfb' EXIT
 # started; then the desktop goes.
 trap 'if [ -n "$child" ]; then kill -TERM "$child" 2>/dev/null; wait "$child"; fi; exit 130' INT TERM HUP
 
-read -r first last <<<"${E2E_DISPLAYS:-130 169}"
+read -r first last <<<"${E2E_DISPLAYS:-200 239}"
 if ! start_private_xvfb "$first" "$last" 1280x1024x24; then
   echo "run.sh: no free display in $first..$last" >&2
   exit 1

@@ -23,7 +23,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 
 import pyatspi  # noqa: E402
 
@@ -282,6 +282,29 @@ def _descendants(pid):
     for child in _children(pid):
         found += [child] + _descendants(child)
     return found
+
+
+class RecordingOpener:
+    """Stands in for the desktop's opener: env() names a script as TARNWICK_OPENER that writes
+    each target the driver opens (a web page, the log, a folder) as a line of a file in folder;
+    opened() reads them back, oldest first."""
+
+    def __init__(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        self.script = os.path.join(folder, "opener.sh")
+        self.record = os.path.join(folder, "opened.txt")
+        with open(self.script, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >>"{self.record}"\n')
+        os.chmod(self.script, 0o755)
+
+    def env(self):
+        return {"TARNWICK_OPENER": self.script}
+
+    def opened(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as f:
+            return f.read().splitlines()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -625,7 +648,10 @@ class Wizard:
         except GLib.Error:
             pass
         node.queryEditableText().setTextContents(text)
-        wait_until(lambda: _text_of(node) == text, timeout, f"the field {label!r} to hold {text!r}")
+        if node.getRoleName() == "password text":  # shows one bullet per character
+            wait_until(lambda: len(_text_of(node) or "") == len(text), timeout, f"the field {label!r} to be filled")
+        else:
+            wait_until(lambda: _text_of(node) == text, timeout, f"the field {label!r} to hold {text!r}")
         return node
 
     def read_field(self, label, window=None, timeout=None):
@@ -702,9 +728,14 @@ class Wizard:
             visit(root, 0)
         return "\n".join(lines)
 
-    def screenshot(self, path):
-        """The whole display as a PNG."""
-        subprocess.run(["import", "-window", "root", path], check=True)
+    def screenshot(self, path, window=None):
+        """The window's place on the screen (the place the toolkit reports for it), else the
+        whole display, as a PNG."""
+        argv = ["import", "-window", "root"]
+        if window is not None:
+            x, y, w, h = _extents(window)
+            argv += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
+        subprocess.run(argv + [path], check=True)
 
 
 def _extents(node):
