@@ -98,7 +98,7 @@ void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
     installer.Progress().alternative_loader = false;
     ResetDisplay();
     // The review page named it "Install"; the wizard relabelled it on the way here.
-    wizard_->NextButton()->SetLabel(Tr("Install"));
+    wizard_->NextButton()->SetLabel(Tr("&Install"));
     wizard_->NextButton()->Disable();
     if (Installing()) sequence_->Cancel();
     sequence_ = std::make_unique<CInstallSequence>(installer, static_cast<CSequenceFrontEnd&>(*this));
@@ -110,7 +110,7 @@ void WizardPage_Actions::OnPageChanging(wxWizardEvent& event)
     event.Skip();
     if (event.GetDirection()) return;
     CancelWork();
-    wizard_->NextButton()->SetLabel(Tr("Next"));
+    wizard_->NextButton()->SetLabel(Tr("&Next >"));
 }
 
 // While the installation runs, its sequence decides; afterwards only a rollback reports here,

@@ -11,6 +11,7 @@
 #include "state/install_records.h"
 #include "translation/localised_files.h"
 #include "gui/GuiText.h"
+#include "gui/Keyboard.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
 
@@ -42,7 +43,7 @@ void WizardPage_Done::BuildLayout()
     row->Add(new wxStaticBitmap(this, wxID_STATIC, WelcomePicture(wizard_->Description(), *this), wxDefaultPosition,
                                 wxSize(164, 314), wxBORDER_NONE),
              0);
-    panel_ = new wxPanel(this, ID_PANEL);
+    panel_ = new FocusPassingPanel(this, ID_PANEL);
     panel_->SetBackgroundColour(*wxWHITE);
     row->Add(panel_, 1, wxEXPAND);
 
@@ -56,13 +57,17 @@ void WizardPage_Done::BuildLayout()
         panel_, wxID_STATIC,
         Tr("This wizard has successfully completed all installation tasks.\n\nClick Finish to exit the wizard."));
     column->Add(main_text_, 0, wxALL, 10);
-    view_readme_ = new wxCheckBox(panel_, ID_VIEW_README, Tr("View Readme"));
+    view_readme_ = new wxCheckBox(panel_, ID_VIEW_README, Tr("View &Readme"));
     column->Add(view_readme_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
-    run_configuration_ = new wxCheckBox(panel_, ID_CONFIGURE, Tr("Run Configuration Tool"));
+    run_configuration_ = new wxCheckBox(panel_, ID_CONFIGURE, Tr("Run Configuration &Tool"));
     run_configuration_->SetValue(true);
     column->Add(run_configuration_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     panel_->SetSizer(column);
-    for (wxWindow* control : panel_->GetChildren()) control->SetBackgroundColour(*wxWHITE);
+    // The texts take the panel's white. Check boxes stay transparent over it: GTK draws a check
+    // box that has a background colour of its own without its tick.
+    for (wxWindow* control : panel_->GetChildren()) {
+        if (!dynamic_cast<wxCheckBox*>(control)) control->SetBackgroundColour(*wxWHITE);
+    }
     SetSizer(row);
 }
 
