@@ -1,5 +1,6 @@
 #include "gui/Keyboard.h"
 
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -12,7 +13,8 @@ namespace {
 
 bool Usable(wxWindow* window)
 {
-    if (!window->IsShown() || !window->IsEnabled() || !window->AcceptsFocusFromKeyboard()) return false;
+    if (!window->IsShown() || !window->IsEnabled() || !window->AcceptsFocus() || !window->AcceptsFocusFromKeyboard())
+        return false;
     if (auto* text = dynamic_cast<wxTextCtrl*>(window)) return text->IsEditable();
     return true;
 }
@@ -27,22 +29,37 @@ wxWindow* ChosenOfGroup(wxRadioButton* radio)
     return radio;
 }
 
-wxWindow* FirstIn(wxWindow* container)
+// A control that takes input: a text field, a list, a choice. Buttons only act.
+bool IsInput(wxWindow* window)
+{
+    return dynamic_cast<wxTextCtrl*>(window) || dynamic_cast<wxListCtrl*>(window) ||
+           dynamic_cast<wxRadioButton*>(window) || dynamic_cast<wxCheckBox*>(window);
+}
+
+wxWindow* FirstIn(wxWindow* container, bool inputs_only)
 {
     for (wxWindow* child : container->GetChildren()) {
         if (!child->IsShown() || child->IsTopLevel()) continue;
-        if (Usable(child)) {
+        if (Usable(child) && (!inputs_only || IsInput(child))) {
             if (auto* radio = dynamic_cast<wxRadioButton*>(child)) return ChosenOfGroup(radio);
             return child;
         }
-        if (wxWindow* inner = FirstIn(child)) return inner;
+        // A list's inner windows are the list's own business.
+        if (dynamic_cast<wxListCtrl*>(child)) continue;
+        if (wxWindow* inner = FirstIn(child, inputs_only)) return inner;
     }
     return nullptr;
 }
 
 }  // namespace
 
-wxWindow* FirstField(wxWindow* container) { return container ? FirstIn(container) : nullptr; }
+wxWindow* FirstField(wxWindow* container)
+{
+    if (!container) return nullptr;
+    // A field or choice first, wherever it stands; a button only on a page without one.
+    if (wxWindow* input = FirstIn(container, true)) return input;
+    return FirstIn(container, false);
+}
 
 void LinkLabel(wxStaticText* label, wxWindow* field)
 {

@@ -8,9 +8,10 @@
 class wxStaticText;
 class wxWindow;
 
-// The control the keyboard starts on inside container: the first, in tab order, that is shown,
-// enabled and takes the keyboard focus; a text field only when it is editable; of a group of
-// radio buttons the one that is chosen. Null when there is none.
+// The control the keyboard starts on inside container: the first field or choice, in tab order,
+// that is shown, enabled and takes the keyboard focus (a text field only when it is editable; of
+// a group of radio buttons the one that is chosen), else the first such button. Null when there
+// is none.
 wxWindow* FirstField(wxWindow* container);
 
 // Makes label's mnemonic put the focus into field (and the toolkit's accessibility tree name the

@@ -242,8 +242,20 @@ void WizardPage_Intro::OnPageChanged(wxWizardEvent& event)
         panel_->Layout();
         Layout();
         wizard_->UpdateMinimumSize();
+        // The list's header and row heights are the toolkit's only once it is laid out and shown.
+        if (list_->IsShown()) CallAfter([this] { FitListHeight(); });
     }
     event.Skip();
+}
+
+void WizardPage_Intro::FitListHeight()
+{
+    const int height = RowsHeight();
+    if (height <= list_->GetMinSize().y) return;
+    list_->SetMinSize(wxSize(list_->GetMinSize().x, height));
+    panel_->Layout();
+    Layout();
+    wizard_->UpdateMinimumSize();
 }
 
 void WizardPage_Intro::OnChoiceChanged(wxCommandEvent& event)

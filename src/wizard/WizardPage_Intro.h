@@ -56,6 +56,7 @@ private:
     void BuildLayout();
     void FitColumns();
     int RowsHeight() const;
+    void FitListHeight();
     void RemoveChoice(wxRadioButton*& choice);
     bool FillList();
     long SelectedRow() const;

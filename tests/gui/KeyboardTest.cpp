@@ -121,8 +121,13 @@ TEST_P(KeyboardTest, EveryPageGivesItsFieldsChoicesAndButtonsMnemonicsOfTheirOwn
         {P::Intro, "intro"},          {P::License, "licence"},     {P::IntroFile, "notes"},
         {P::Local_Remote, "type"},    {P::Install_Loc, "location"}, {P::FTP_Account, "ftp-account"},
         {P::HTTP, "web-server"},      {P::Review, "review"},       {P::Done, "done"}};
+    // Each page from the licence page, which checks nothing; the way back there checks nothing
+    // either. Questions on the way (none expected) are answered, not waited for.
+    ModalScript script({}, [](wxDialog*) { return static_cast<int>(wxID_CANCEL); });
     for (const auto& [page, name] : pages) {
-        wizard->ShowPage(wizard->Page(page), true);
+        if (page != P::Intro && wizard->GetCurrentPage() != wizard->Page(P::License))
+            wizard->ShowPage(wizard->Page(P::License), false);
+        if (wizard->GetCurrentPage() != wizard->Page(page)) wizard->ShowPage(wizard->Page(page), true);
         guitest::Settle(wizard);
         MnemonicWalk walk;
         walk.Walk(wizard);  // the current page and the wizard's buttons; other pages are hidden
@@ -178,6 +183,10 @@ TEST_F(WizardKeyboardTest, EachPageOpensOnItsFirstFieldOrMainChoiceAndNoPanelIsA
         {P::Review, "review", [&] { return static_cast<wxWindow*>(Wizard().NextButton()); }},
     };
     for (const Case& c : cases) {
+        // Back to the licence first: a page left backwards checks nothing.
+        if (Current() != P::License) Wizard().ShowPage(Wizard().Page(P::License), false);
+        // The review page is reached with Next enabled (the licence accepted on the way).
+        if (c.page == P::Review) guitest::SelectRadio(Wizard().Page(P::License), Wizard_Panel_License::ID_ACCEPT);
         Show(c.page);
         guitest::Settle(&Wizard());
         wxWindow* focus = wxWindow::FindFocus();
