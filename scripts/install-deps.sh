@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev googletest
   vsftpd openssl python3 python3-pyftpdlib php-cli zip unzip tar
   xvfb xauth x11-utils imagemagick xdotool
+  # end-to-end tests: the wizard driven over the accessibility bus under a window manager
+  dbus-daemon at-spi2-core libatk-adaptor python3-pyatspi gir1.2-atspi-2.0 openbox wmctrl
   # benchmarks and tools
   lftp time gettext iproute2 iptables libnetfilter-queue-dev
 )

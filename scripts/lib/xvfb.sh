@@ -16,8 +16,18 @@ start_private_xvfb() {
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
       Xvfb ":$n" -screen 0 "$3" -nolisten tcp -noreset >/dev/null 2>&1 &
       xvfb_pid=$!
+      for _ in $(seq 1 50); do
+        [ -e /tmp/.X11-unix/X$n ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      # Another run may have taken the number a moment before: then the next one.
+      if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+        continue
+      fi
       export DISPLAY=":$n"
-      for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
       return 0
     fi
   done
@@ -26,4 +36,5 @@ start_private_xvfb() {
 
 stop_private_xvfb() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  xvfb_pid=""
 }
