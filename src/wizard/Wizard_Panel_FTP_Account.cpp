@@ -16,7 +16,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include <vector>
 
@@ -33,9 +32,14 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
     grid->AddGrowableCol(1);
     host_ = AddField(inner, grid, wxTRANSLATE("FTP server &address:"), ID_HOST, 200);
     port_ = AddField(inner, grid, wxTRANSLATE("FTP p&ort:"), ID_PORT, 70);
-    // Digits only as typed; what arrives otherwise (pasted) the core's port check refuses.
-    port_->SetValidator(wxTextValidator(wxFILTER_DIGITS));
+    // Digits only as typed (keys that edit or move, and shortcuts, pass); what arrives otherwise
+    // (pasted) the core's port check refuses on Next.
     port_->SetMaxLength(5);
+    port_->Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        const bool printable = key >= WXK_SPACE && key != WXK_DELETE && key < WXK_START;
+        if (!printable || event.HasModifiers() || (key >= '0' && key <= '9')) event.Skip();
+    });
     user_ = AddField(inner, grid, wxTRANSLATE("FTP &username:"), ID_USER, 200);
     password_ = AddField(inner, grid, wxTRANSLATE("FTP pass&word:"), ID_PASSWORD, 200, wxTE_PASSWORD);
     login->Add(grid, 0, wxEXPAND | wxALL, 5);
