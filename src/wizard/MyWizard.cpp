@@ -195,8 +195,12 @@ void MyWizard::UpdateMinimumSize()
 
 bool MyWizard::Run()
 {
-    Raise();
-    SetFocus();
+    // To the front once shown: raising a hidden window shows it (GTK) before the first page has
+    // sized it, and the buttons are laid out into a window too small for them.
+    CallAfter([this] {
+        Raise();
+        FocusFirstField();
+    });
     for (wxWindow* child : GetChildren()) {
         if (auto* intro = dynamic_cast<WizardPage_Intro*>(child)) return RunWizard(intro);
     }
