@@ -40,9 +40,12 @@ WizardPage_Done::WizardPage_Done(MyWizard* wizard) : WizardOrderedPage(wizard, W
 void WizardPage_Done::BuildLayout()
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticBitmap(this, wxID_STATIC, WelcomePicture(wizard_->Description(), *this), wxDefaultPosition,
-                                wxSize(164, 314), wxBORDER_NONE),
-             0);
+    // Without a picture the white panel takes the whole page (no empty grey column).
+    const wxBitmap picture = WelcomePicture(wizard_->Description(), *this);
+    if (picture.IsOk()) {
+        row->Add(new wxStaticBitmap(this, wxID_STATIC, picture, wxDefaultPosition, wxSize(164, 314), wxBORDER_NONE),
+                 0);
+    }
     panel_ = new FocusPassingPanel(this, ID_PANEL);
     panel_->SetBackgroundColour(*wxWHITE);
     row->Add(panel_, 1, wxEXPAND);

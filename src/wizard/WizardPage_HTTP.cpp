@@ -81,7 +81,7 @@ void WizardPage_HTTP::ResetPage()
     }
     // The address of the folder that is to be made is the one most often typed by mistake.
     if (!settings.package_folder_name.empty()) {
-        instructions += "\n" + wxString::Format(Tr("The installer creates the folder '%s' inside it: do not add "
+        instructions += "\n" + wxString::Format(Tr("The installer creates the folder '%s' inside it:\ndo not add "
                                                     "'%s' to the URL."),
                                                  settings.package_folder_name, settings.package_folder_name);
     }
