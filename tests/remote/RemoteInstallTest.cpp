@@ -197,7 +197,7 @@ TEST_F(RemoteInstallTest, FoldersMadeOnTheWayStayWhenSomethingElseWasPutIntoThem
     EXPECT_TRUE(result) << "a folder that is not empty is kept, which is no failure";
     EXPECT_FALSE(std::filesystem::exists(ftp_.AccountFolder() + "/site/shop"));
     EXPECT_TRUE(std::filesystem::exists(ftp_.AccountFolder() + "/site/other.html"));
-    EXPECT_NE(Log(*installer_).find("Kept (not empty) : site\n"), std::string::npos);
+    EXPECT_NE(Log(*installer_).find("Kept (not empty) : pub/site\n"), std::string::npos);
 }
 
 TEST_F(RemoteInstallTest, NothingAnsweringAtThePortIsNamedAsTheCause)
