@@ -1,6 +1,7 @@
 #pragma once
 // The rules the location pages apply to what the user typed: the package folder name and the
-// local folder (the FTP account's rules are the core's, engine/FtpAccountRules.h). Pure functions of their arguments (no windows), so the pages and their tests share them.
+// local folder (the FTP account's rules are the core's, engine/FtpAccountRules.h). Pure
+// functions of their arguments (no windows), so the pages and their tests share them.
 #include <wx/string.h>
 
 namespace location {
