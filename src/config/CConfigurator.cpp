@@ -366,7 +366,7 @@ void CConfigurator::OnSelectionChanged(wxListEvent& event)
 
 void CConfigurator::OnHelp(wxCommandEvent&)
 {
-    OpenHelpPage(*installer_, *description_, kHelpTopic);
+    OpenHelpPage(this, *installer_, *description_, kHelpTopic);
 }
 
 void CConfigurator::OnApply(wxCommandEvent&)

@@ -173,6 +173,10 @@ bool CCleanupTask::DeleteCreated(CFTPRemoval& removal, created_paths& list, cons
             if (removal.RemoveEntry(*it, folders, &reply)) {
                 list.Remove(*it);
                 if (folders) ForgetWorkFolder(*it);
+            } else if (it->only_if_empty) {
+                // Something that this run did not make is in it now: it stays, as it should.
+                context_.Log().Write("Kept (not empty) : " + EscapeForLog(it->path) + "\n");
+                list.Remove(*it);
             } else {
                 context_.Log().Write(wxString::Format("Error deleting %s, FTP response %i\n", EscapeForLog(it->path), reply));
                 ok = false;

@@ -9,6 +9,7 @@
 #include "engine/TaskReports.h"
 #include "ftp/CurlClient.h"
 #include "log/install_log.h"
+#include "platform/UrlEscaping.h"
 #include "translation/Translate.h"
 
 CHttpTestTask::CHttpTestTask(CInstallerThread& worker) : worker_(worker) {}
@@ -49,11 +50,23 @@ wxString CHttpTestTask::PingFailureMessage(int status, const install_settings& s
                                           "by the web server.\n\n"),
                                 folder) +
                Translate("Please check folder permissions on the target web server,\nthen click Next to retry.");
-    if (status == 404)
+    if (status == 404) {
+        // The address most often typed here is the package folder's own, one level too deep.
+        const wxString& package = settings.package_folder_name;
+        const wxString address = StripCredentials(settings.http_url);
+        if (!package.empty() && address.Lower().EndsWith("/" + package.Lower() + "/")) {
+            const wxString holder = address.Left(address.length() - package.length() - 1);
+            return wxString::Format(Translate("The URL '%s' is the address of the package folder '%s' itself.\n\n"),
+                                    address, package) +
+                   wxString::Format(Translate("Please enter the URL of the folder that holds it, here '%s',\nthen "
+                                              "click Next to retry."),
+                                    holder);
+        }
         return wxString::Format(
                    Translate("A folder '%s' has been created, but cannot be located\non the web server.\n\n"), folder) +
-               Translate("Please adjust the URL so that it points to the location\nof the package install folder on "
-                         "the web, then click \nNext to retry.");
+               Translate("Please enter the URL at which the web server shows the install location\n(the folder that "
+                         "holds the package folder), then click Next to retry.");
+    }
     if (status == 401) return "ACCESS";
     return wxString::Format(Translate("Unable to connect to the host '%s'\n"), settings.WebHost()) +
            Translate("Please check settings, check whether the server is available,\nand click Next to try again.");

@@ -184,7 +184,8 @@ bool CServerTestTask::Connect(wxString* failure)
         *failure = Translate("The FTP server does not offer encryption (TLS), which this installation requires.");
         return false;
     }
-    *failure = FTPErrorMessage(client_.GetLastResult(), client_.GetResponseCode(), client_.GetLastFTPResponse());
+    *failure = FTPConnectMessage(client_.GetLastResult(), client_.GetResponseCode(), client_.GetLastFTPResponse(),
+                                 settings_.ftp_host, settings_.ftp_port);
     if (failure->empty()) *failure = client_.GetErrorText();
     return false;
 }
@@ -211,17 +212,24 @@ bool CServerTestTask::ListBaseFolder(std::string* listing)
 }
 
 // Each level of the FTP folder from the server's root that is not there yet; a failure is only
-// logged (the folder step that follows tells whether the folder is usable).
+// logged (the folder step that follows tells whether the folder is usable). Each level made is
+// recorded, relative to the account's login folder, so that a rollback takes it away again
+// while it is empty.
 void CServerTestTask::MakeInstallDirectory()
 {
     wxString path = settings_.ftp_dir;
     if (!path.EndsWith("/")) path += "/";
     Log("Creating install directory " + settings_.FtpDirUrl() + "\n");
+    install_settings login_folder = settings_;
+    login_folder.ftp_dir.clear();
     for (size_t at = path.find('/'); at != wxString::npos; at = path.find('/', at + 1)) {
         const wxString prefix = path.substr(0, at);
         if (prefix.empty() || client_.FTPChDir(RootURL(), URLPath(prefix), true) == CURLE_OK) continue;
-        if (client_.FTPMkDir(RootURL(), prefix, true) != CURLE_OK)
+        if (client_.FTPMkDir(RootURL(), prefix, true) != CURLE_OK) {
             Log("Directory creation failed : " + prefix + "\n" + Trimmed(client_.GetLastFTPResponse()) + "\n");
+            continue;
+        }
+        context_.CreatedFolders().Add(login_folder, prefix, false, true);
     }
 }
 
@@ -427,5 +435,12 @@ void CServerTestTask::Log(const wxString& text)
 
 void CServerTestTask::Failed(const wxString& text)
 {
-    if (listener_ != nullptr) listener_->OnTestFailed(client_.GetResponseCode(), client_.GetLastResult(), text);
+    // libcurl's own words become the user's where there are some; every front end shows the
+    // text as it comes (a "CAPS:" text is the front end's to word).
+    wxString shown = text;
+    if (!text.StartsWith("CAPS:") && text == client_.GetErrorText()) {
+        const wxString known = FTPErrorMessage(client_.GetLastResult());
+        if (!known.empty()) shown = known;
+    }
+    if (listener_ != nullptr) listener_->OnTestFailed(client_.GetResponseCode(), client_.GetLastResult(), shown);
 }

@@ -14,10 +14,10 @@ bool SameBase(const install_settings& a, const install_settings& b)
 
 }  // namespace
 
-void created_paths::Add(const install_settings& settings, const wxString& path, bool temporary)
+void created_paths::Add(const install_settings& settings, const wxString& path, bool temporary, bool only_if_empty)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(created_path{settings, path, temporary, next_serial_++});
+    entries_.push_back(created_path{settings, path, temporary, next_serial_++, only_if_empty});
 }
 
 std::vector<created_path> created_paths::Entries() const

@@ -16,11 +16,14 @@ struct created_path {
     wxString path;              // relative to that base
     bool temporary = false;     // removed by the tidy (work folder contents) when set
     uint64_t serial = 0;        // order of making within its list (set by Add)
+    // A folder made on the way to the install folder: removed with the rest only while empty
+    // (what others put into it since keeps it), and a failure to remove it is no failure.
+    bool only_if_empty = false;
 };
 
 class created_paths {
 public:
-    void Add(const install_settings& settings, const wxString& path, bool temporary);
+    void Add(const install_settings& settings, const wxString& path, bool temporary, bool only_if_empty = false);
     std::vector<created_path> Entries() const;
     // Drops the first entry equal in path, temporary flag and base (local folder or FTP account).
     void Remove(const created_path& entry);

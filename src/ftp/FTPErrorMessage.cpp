@@ -39,6 +39,30 @@ wxString FTPErrorMessage(int result, int reply_code, const wxString& last_reply)
     return FTPErrorMessage(result);
 }
 
+wxString FTPConnectMessage(int result, int reply_code, const wxString& last_reply, const wxString& host, int port)
+{
+    const wxString refusal = FTPErrorMessage(result, reply_code, last_reply);
+    if (result == CURLE_OPERATION_TIMEDOUT && refusal != FTPErrorMessage(result)) return refusal;  // a 421
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return wxString::Format(Translate("The FTP server '%s' could not be found."), host) + "\n" +
+               Translate("Please check the server address.");
+    case CURLE_COULDNT_CONNECT:
+        return wxString::Format(Translate("Nothing answered at '%s' on port %d."), host, port) + "\n" +
+               Translate("Please check the server address and the port, and whether the FTP server is running.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return wxString::Format(Translate("The server '%s' did not answer on port %d in time."), host, port) + "\n" +
+               Translate("Please check the server address and the port. A firewall may be blocking the connection.");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+        return wxString::Format(Translate("The server '%s' did not answer as an FTP server on port %d."), host, port) +
+               "\n" + Translate("Please check the port: FTP servers usually use port 21.");
+    default:
+        return refusal;
+    }
+}
+
 wxString FTPRefusalMessage(const wxString& reply_line)
 {
     return wxString::Format(Translate("The FTP server refused the connection (%s)."), reply_line);

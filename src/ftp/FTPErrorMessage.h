@@ -11,5 +11,11 @@ wxString FTPErrorMessage(int result);
 // last reply line that starts with "421", the text is FTPRefusalMessage of that line.
 wxString FTPErrorMessage(int result, int reply_code, const wxString& last_reply);
 
+// The user text for a login to host at port that failed: it names the cause (no such host,
+// nothing answering at that port, no FTP server answering there, no answer in time) and what to
+// check; other results as FTPErrorMessage(result, reply_code, last_reply). Empty when there is
+// no text for the result.
+wxString FTPConnectMessage(int result, int reply_code, const wxString& last_reply, const wxString& host, int port);
+
 // "The FTP server refused the connection (" + the reply line + ")."
 wxString FTPRefusalMessage(const wxString& reply_line);

@@ -1,5 +1,6 @@
 #include "gui/NameDialogParts.h"
 
+#include "gui/Keyboard.h"
 #include "translation/Translate.h"
 
 #include <wx/button.h>
@@ -11,9 +12,11 @@
 wxTextCtrl* AddNameField(wxDialog& dialog, wxSizer& column, const wxString& label, int id, const wxString& value,
                          int width)
 {
-    column.Add(new wxStaticText(&dialog, wxID_STATIC, label), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    auto* label_text = new wxStaticText(&dialog, wxID_STATIC, label);
+    column.Add(label_text, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     auto* field = new wxTextCtrl(&dialog, id, value, wxDefaultPosition, wxSize(width, -1));
     column.Add(field, 0, wxEXPAND | wxALL, 10);
+    LinkLabel(label_text, field);
     return field;
 }
 

@@ -1,5 +1,6 @@
 #include "UnattendedSettings.h"
 
+#include "engine/FtpAccountRules.h"
 #include "platform/PathChecks.h"
 #include "state/PrefillFile.h"
 #include "platform/UrlEscaping.h"
@@ -50,32 +51,14 @@ bool ApplyLocalFolder(const unattended_settings& settings, engine_settings& engi
 
 bool ApplyFtpAccount(const unattended_settings& settings, engine_settings& engine, wxString* error)
 {
-    if (engine.ftp_user.empty()) {
-        *error = Translate("Please enter a username and password,\nthen try again.");
-        return false;
-    }
-    if (engine.ftp_host.empty()) {
-        *error = Translate("Please enter the address of an FTP server,\nthen try again.");
-        return false;
-    }
-    wxString folder = engine.ftp_dir;
-    if (folder.StartsWith("/") || folder.StartsWith("\\") || (folder.length() > 1 && folder[1] == ':')) {
-        *error = Translate(
-            "You have entered an absolute path for the install folder,\nbut an absolute path can not be used.\n\n"
-            "Please enter the path of the install folder relative to\nthe ftp account's home folder, then click Next to "
-            "continue.");
-        return false;
-    }
-    folder.Replace("\\", "/");
-    if (!folder.empty() && !folder.EndsWith("/")) folder += "/";
-    engine.ftp_dir = folder;
     const wxString port = settings.Get("ftp-port");
-    unsigned long number = 0;
-    size_t digits = 0;
-    while (digits < port.length() && wxIsdigit(port[digits])) ++digits;
-    if (port.empty()) number = 21;
-    else port.substr(0, digits).ToULong(&number);
-    engine.ftp_port = static_cast<int>(number);
+    const ftpaccount::Problem problem = ftpaccount::Check(engine.ftp_host, port, engine.ftp_user, engine.ftp_dir);
+    if (problem) {
+        *error = problem.message;
+        return false;
+    }
+    engine.ftp_dir = ftpaccount::FolderFromText(engine.ftp_dir);
+    ftpaccount::PortFromText(port, &engine.ftp_port);
     if (settings.Has("ftp-tls") && !ParseFtpTlsMode(settings.Get("ftp-tls"), &engine.ftp_tls)) {
         *error = wxString::Format("ftp-tls must be try, required or off, not %s", settings.Get("ftp-tls"));
         return false;

@@ -24,7 +24,9 @@ wxString OpenerProgram()
 
 }  // namespace
 
-bool OpenWithDesktop(const wxString& target)
+bool OpenWithDesktop(const wxString& target) { return OpenWithDesktop(target, nullptr); }
+
+bool OpenWithDesktop(const wxString& target, std::function<void(bool ok)> finished)
 {
     // Web addresses and absolute paths never start with "-"; anything that does could only be
     // taken for an option of the opener.
@@ -37,7 +39,11 @@ bool OpenWithDesktop(const wxString& target)
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
     // The opener returns quickly (it hands the target on); reap it off this thread so that no
     // zombie stays behind and no caller waits for the viewer.
-    std::thread([pid] { int status = 0; waitpid(pid, &status, 0); }).detach();
+    std::thread([pid, finished = std::move(finished)] {
+        int status = 0;
+        const bool reaped = waitpid(pid, &status, 0) == pid;
+        if (finished) finished(reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }).detach();
     return true;
 }
 

@@ -13,8 +13,10 @@ struct install_steps {
 };
 
 // The stage text the intro page shows for a saved installation: "configured", "installed",
-// "incomplete", "uploaded" or "not uploaded" (the key text, untranslated).
-wxString StageOf(const install_steps& steps);
+// "incomplete", "uploaded" or "not uploaded" (the key text, untranslated). A local installation
+// has its files installed, not uploaded: "files installed" and "not installed" stand there
+// for the last two.
+wxString StageOf(const install_steps& steps, bool remote = true);
 
 // True for the stages "incomplete", "uploaded" and "not uploaded".
 bool IsUnfinished(const install_steps& steps);

@@ -1,7 +1,6 @@
 #include "wizard/LocationRules.h"
 
 #include <wx/filename.h>
-#include <wx/tokenzr.h>
 
 namespace location {
 
@@ -17,42 +16,6 @@ bool HasControlCharacter(const wxString& text)
 }
 
 }  // namespace
-
-int PortFromField(const wxString& field)
-{
-    if (field.empty()) return 21;
-    long value = 0;
-    for (wxUniChar c : field) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c.GetValue() - '0');
-        if (value > 65535) return 0;
-    }
-    return static_cast<int>(value);
-}
-
-wxString FtpFolderFromField(const wxString& field)
-{
-    wxString folder = field;
-    folder.Replace("\\", "/");
-    if (!folder.empty() && !folder.EndsWith("/")) folder += "/";
-    return folder;
-}
-
-bool IsAbsoluteFtpFolder(const wxString& folder)
-{
-    if (folder.StartsWith("/") || folder.StartsWith("\\")) return true;
-    return folder.length() >= 2 && folder[1] == ':';
-}
-
-bool LeavesAccountFolder(const wxString& folder)
-{
-    if (HasControlCharacter(folder)) return true;
-    wxStringTokenizer parts(folder, "/\\", wxTOKEN_RET_EMPTY_ALL);
-    while (parts.HasMoreTokens()) {
-        if (parts.GetNextToken() == "..") return true;
-    }
-    return false;
-}
 
 bool PackageFolderNameFromField(const wxString& typed, wxString* stored)
 {

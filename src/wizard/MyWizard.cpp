@@ -11,6 +11,7 @@
 #include "translation/localised_files.h"
 #include "gui/GuiText.h"
 #include "gui/HelpPage.h"
+#include "gui/Keyboard.h"
 #include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_Done.h"
 #include "wizard/WizardPage_FTP_Account.h"
@@ -79,12 +80,17 @@ MyWizard::MyWizard(wxWindow* parent, CInstaller* installer, package_description*
     Create(parent, id, Tr("Dialog"), SideBitmap(), pos,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxCAPTION);
     CreatePages();
+    ArrangeTabOrder();
     SetTitle(wxString::Format(Tr("Installation - %s"), description_->package_name()));
 
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &MyWizard::OnPageChanging, this, id);
     Bind(wxEVT_WIZARD_CANCEL, &MyWizard::OnCancel, this, id);
     Bind(wxEVT_CLOSE_WINDOW, &MyWizard::OnClose, this);
     Bind(wxEVT_WIZARD_HELP, &MyWizard::OnHelp, this, id);
+    Bind(wxEVT_WIZARD_PAGE_SHOWN, [this](wxWizardEvent& event) {
+        FocusFirstField();
+        event.Skip();
+    });
     Bind(EVT_ENGINE_REPORT, &MyWizard::OnRollbackFinished, this, ENGINE_EVENT_DONE);
     Bind(wxEVT_LEFT_DOWN, &MyWizard::OnLeftDown, this);
 }
@@ -146,6 +152,28 @@ void MyWizard::CreatePages()
     for (wxWizardPage* page : pages_) GetPageAreaSizer()->Add(page);
 }
 
+void MyWizard::ArrangeTabOrder()
+{
+    // The toolkit creates the buttons Next, Cancel, Help, Back, before the pages; the keyboard
+    // goes through the page first, then the buttons as they are shown.
+    wxWindow* previous = pages_.back();
+    for (wxWindow* button : {static_cast<wxWindow*>(HelpButton()), static_cast<wxWindow*>(m_btnPrev),
+                             static_cast<wxWindow*>(m_btnNext), static_cast<wxWindow*>(CancelButton())}) {
+        if (!button) continue;
+        button->MoveAfterInTabOrder(previous);
+        previous = button;
+    }
+}
+
+void MyWizard::FocusFirstField()
+{
+    // The final page's check boxes are choices about Finish: Finish itself takes the keyboard.
+    wxWindow* target = IdOf(GetCurrentPage()) == WizardPageId::Done ? nullptr : FirstField(GetCurrentPage());
+    if (!target && m_btnNext->IsEnabled()) target = m_btnNext;
+    if (!target && CancelButton()->IsEnabled()) target = CancelButton();
+    if (target) target->SetFocus();
+}
+
 void MyWizard::CreateProductLabel()
 {
     product_label_ = new wxStaticText(this, wxID_STATIC, Tr("Quorvex Package Tarnwick"));
@@ -168,8 +196,12 @@ void MyWizard::UpdateMinimumSize()
 
 bool MyWizard::Run()
 {
-    Raise();
-    SetFocus();
+    // To the front once shown: raising a hidden window shows it (GTK) before the first page has
+    // sized it, and the buttons are laid out into a window too small for them.
+    CallAfter([this] {
+        Raise();
+        FocusFirstField();
+    });
     for (wxWindow* child : GetChildren()) {
         if (auto* intro = dynamic_cast<WizardPage_Intro*>(child)) return RunWizard(intro);
     }
@@ -333,7 +365,7 @@ void MyWizard::OnHelp(wxWizardEvent& event)
 {
     const WizardPageId id = IdOf(GetCurrentPage());
     if (id == WizardPageId::None) return;
-    OpenHelpPage(*installer_, *description_, static_cast<int>(id) + 1);
+    OpenHelpPage(this, *installer_, *description_, static_cast<int>(id) + 1);
     event.Skip();
 }
 

@@ -77,6 +77,10 @@ public:
     // Makes the window's smallest size follow its pages' content again (after a page grew).
     void UpdateMinimumSize();
 
+    // Puts the keyboard on the current page's first field or main choice (see FirstField), or
+    // on Next, or Cancel, when the page has none. Done whenever a page is shown.
+    void FocusFirstField();
+
     // The exit prompt of a Cancel; true when the user confirmed. Public for the tests.
     bool ConfirmExit();
     // The prompt of Back while the installation runs; true when the user wants to stop it.
@@ -90,6 +94,7 @@ private:
 
     void CreatePages();
     void CreateProductLabel();
+    void ArrangeTabOrder();
     void OnCancel(wxWizardEvent& event);
     void OnClose(wxCloseEvent& event);
     bool ConfirmStop(const wxString& prompt);

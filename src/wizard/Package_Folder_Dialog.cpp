@@ -34,6 +34,8 @@ void Package_Folder_Dialog::OnOk(wxCommandEvent&)
         wxMessageBox(Tr("Please enter a valid name for the package folder.\n") +
                          Tr("The name can be empty or a short string like 'my_folder'."),
                      Tr("Validation Error"), wxOK | wxICON_EXCLAMATION, this);
+        field_->SetFocus();
+        field_->SelectAll();
         return;
     }
     name_ = stored;

@@ -8,6 +8,8 @@
 WizardOrderedPage::WizardOrderedPage(MyWizard* wizard, WizardPageId id)
     : wxWizardPageSimple(wizard), wizard_(wizard), installer_(wizard->Installer()), id_(id)
 {
+    // A page whose controls cannot take the focus (the progress page) is no tab stop itself.
+    m_container.DisableSelfFocus();
 }
 
 wxWizardPage* WizardOrderedPage::GetPrev() const { return wizard_->PreviousPage(id_); }

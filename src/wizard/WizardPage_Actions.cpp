@@ -91,7 +91,7 @@ void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
     installer.Progress().alternative_loader = false;
     ResetDisplay();
     // The review page named it "Install"; the wizard relabelled it on the way here.
-    wizard_->NextButton()->SetLabel(Tr("Install"));
+    wizard_->NextButton()->SetLabel(Tr("&Install"));
     wizard_->NextButton()->Disable();
     to_done_page_ = false;
     if (Installing()) sequence_->Cancel();
@@ -117,7 +117,7 @@ void WizardPage_Actions::OnPageChanging(wxWizardEvent& event)
     event.Skip();
     if (event.GetDirection()) return;
     CancelWork();
-    wizard_->NextButton()->SetLabel(Tr("Next"));
+    wizard_->NextButton()->SetLabel(Tr("&Next >"));
 }
 
 // Back while the installation runs stops it only when the user agrees, and then takes away what

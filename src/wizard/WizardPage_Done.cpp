@@ -12,6 +12,7 @@
 #include "state/install_records.h"
 #include "translation/localised_files.h"
 #include "gui/GuiText.h"
+#include "gui/Keyboard.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
 
@@ -40,10 +41,13 @@ WizardPage_Done::WizardPage_Done(MyWizard* wizard) : WizardOrderedPage(wizard, W
 void WizardPage_Done::BuildLayout()
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticBitmap(this, wxID_STATIC, WelcomePicture(wizard_->Description(), *this), wxDefaultPosition,
-                                wxSize(164, 314), wxBORDER_NONE),
-             0);
-    panel_ = new wxPanel(this, ID_PANEL);
+    // Without a picture the white panel takes the whole page (no empty grey column).
+    const wxBitmap picture = WelcomePicture(wizard_->Description(), *this);
+    if (picture.IsOk()) {
+        row->Add(new wxStaticBitmap(this, wxID_STATIC, picture, wxDefaultPosition, wxSize(164, 314), wxBORDER_NONE),
+                 0);
+    }
+    panel_ = new FocusPassingPanel(this, ID_PANEL);
     panel_->SetBackgroundColour(*wxWHITE);
     row->Add(panel_, 1, wxEXPAND);
 
@@ -60,14 +64,16 @@ void WizardPage_Done::BuildLayout()
     view_log_ = new wxButton(panel_, ID_VIEW_LOG, Tr("View &Log"));
     view_log_->Hide();
     column->Add(view_log_, 0, wxLEFT | wxRIGHT, 10);
-    view_readme_ = new wxCheckBox(panel_, ID_VIEW_README, Tr("View Readme"));
+    view_readme_ = new wxCheckBox(panel_, ID_VIEW_README, Tr("View &Readme"));
     column->Add(view_readme_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
-    run_configuration_ = new wxCheckBox(panel_, ID_CONFIGURE, Tr("Run Configuration Tool"));
+    run_configuration_ = new wxCheckBox(panel_, ID_CONFIGURE, Tr("Run Configuration &Tool"));
     run_configuration_->SetValue(true);
     column->Add(run_configuration_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     panel_->SetSizer(column);
+    // The texts take the panel's white. Check boxes stay transparent over it: GTK draws a check
+    // box that has a background colour of its own without its tick. The log's button keeps its own.
     for (wxWindow* control : panel_->GetChildren()) {
-        if (control != view_log_) control->SetBackgroundColour(*wxWHITE);
+        if (control != view_log_ && !dynamic_cast<wxCheckBox*>(control)) control->SetBackgroundColour(*wxWHITE);
     }
     SetSizer(row);
     view_log_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { wizard_->Installer().Log().ViewLog(); });

@@ -4,12 +4,12 @@
 #include "engine/CInstaller.h"
 #include "engine/EngineCodes.h"
 #include "engine/ProgressTexts.h"
+#include "engine/FtpAccountRules.h"
 #include "ftp/FTPErrorMessage.h"
 #include "ftp/FtpTlsPeer.h"
 #include "gui/CFTPBrowserController.h"
 #include "gui/GuiText.h"
 #include "package/package_description.h"
-#include "wizard/LocationRules.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Wizard_Intro_Panel.h"
 #include "wizard/Wizard_Panel_FTP_Account.h"
@@ -91,7 +91,7 @@ void WizardPage_FTP_Account::Reset()
     wizard_->SetWebAddressFound(false);
     EnableButtons(true);
     if (wizard_->InstallMode() == kModeFresh) {
-        panel_->SetStatus(Tr("Click Next to begin uploading, or Cancel to exit this program."));
+        panel_->SetStatus(Tr(Wizard_Panel_FTP_Account::kFooterText));
     } else {
         panel_->SetStatus(wxString());
         // Only the password is asked again for an installation that exists.
@@ -126,11 +126,15 @@ void WizardPage_FTP_Account::StoreFields()
 {
     engine_settings& settings = wizard_->Installer().Settings();
     settings.ftp_host = panel_->Host();
-    settings.ftp_dir = location::FtpFolderFromField(panel_->FolderValue());
+    settings.ftp_dir = ftpaccount::FolderFromText(panel_->FolderValue());
     settings.ftp_user = panel_->User();
     settings.ftp_password = panel_->Password();
-    settings.ftp_port = location::PortFromField(panel_->PortText());
+    // A port that is no port number keeps the one stored; the field keeps what was typed, so
+    // that the message about it shows what is wrong.
+    const wxString port_text = panel_->PortText();
+    const bool port_ok = ftpaccount::PortFromText(port_text, &settings.ftp_port);
     panel_->FillFromSettings();
+    if (!port_ok) panel_->SetPortText(port_text);
     // The address as logged never carries the user name or the password.
     wizard_->Installer().Log().Write("New FTP details: " + wizard_->Installer().TakeSettings().FtpDirUrl() + "\n");
 }
@@ -142,31 +146,19 @@ void WizardPage_FTP_Account::Warn(const wxString& text)
 
 bool WizardPage_FTP_Account::CheckEntries()
 {
-    const engine_settings& settings = wizard_->Installer().Settings();
-    if (settings.ftp_user.empty()) {
-        Warn(MissingUserText());
-        return false;
-    }
-    if (settings.ftp_host.empty()) {
-        Warn(MissingHostText());
-        return false;
-    }
-    const wxString relative_hint =
-        Tr("Please enter the path of the install folder relative to\nthe ftp account's home folder, then click Next to "
-           "continue.");
-    if (location::IsAbsoluteFtpFolder(settings.ftp_dir)) {
-        Warn(Tr("You have entered an absolute path for the install folder,\nbut an absolute path can not be used.") +
-             "\n\n" + relative_hint);
-        return false;
-    }
-    // Checked before anything reaches the server: the folder must stay inside the account.
-    if (location::LeavesAccountFolder(settings.ftp_dir)) {
-        Warn(Tr("The install folder may not contain '..' or control characters,\nbecause it must stay inside the ftp "
-                "account's home folder.") +
-             "\n\n" + relative_hint);
-        return false;
-    }
-    return true;
+    // Checked before anything reaches the server, by the core's rules (tarnwick-install applies
+    // the same); the folder as typed, so that an absolute one is named as the user wrote it.
+    const ftpaccount::Problem problem =
+        ftpaccount::Check(panel_->Host(), panel_->PortText(), panel_->User(), panel_->FolderValue());
+    if (!problem) return true;
+    Warn(problem.message);
+    FocusField(problem.field);
+    return false;
+}
+
+void WizardPage_FTP_Account::FocusField(ftpaccount::Field field)
+{
+    panel_->FocusField(field);
 }
 
 bool WizardPage_FTP_Account::DetailsChanged(const install_settings& now) const
@@ -285,6 +277,7 @@ void WizardPage_FTP_Account::OnTestFailed(CEngineEvent& event)
     Warn(FailureText(event.extra, event.text) + "\n\n" + Tr("Please check settings then click Next to try again."));
     Reset();
     check_passed_ = false;
+    FocusField(ftpaccount::FieldOfFailure(event.extra, event.text));
 }
 
 void WizardPage_FTP_Account::AskAboutClash()
@@ -300,6 +293,7 @@ void WizardPage_FTP_Account::AskAboutClash()
     check_passed_ = false;
     if (wxMessageBox(question, wizard_->Description().package_name(), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
         Reset();
+        FocusField(ftpaccount::Field::Folder);
         return;
     }
     wizard_->Installer().Progress().clash_accepted = true;
@@ -367,10 +361,8 @@ wxString WizardPage_FTP_Account::FailureText(int result_code, const wxString& te
 {
     wxString message = text;
     if (text == kClash) return text;
-    if (!text.Contains("CAPS:")) {
-        const wxString known = FTPErrorMessage(result_code);
-        if (!known.empty()) message = known;
-    } else {
+    // A text without "CAPS:" comes worded by the core (the cause of a failed login, say).
+    if (text.Contains("CAPS:")) {
         const wxString tail = "\n\n" + Tr("Last response from FTP server:\n") + text.Mid(5);
         const server_capabilities caps = wizard_->Installer().Capabilities();
         const wxString check_permissions = Tr("Please check permissions on the target FTP server.");

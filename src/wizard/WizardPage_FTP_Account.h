@@ -7,6 +7,7 @@
 // Threads: everything runs on the GUI thread; the engine's workers report through the page's
 // CEngineEventPoster, which queues their reports to the page.
 #include "engine/CEngineEventPoster.h"
+#include "engine/FtpAccountRules.h"
 #include "state/install_settings.h"
 #include "wizard/WizardOrderedPage.h"
 
@@ -56,6 +57,8 @@ private:
     void Reset();
     void StoreFields();
     bool CheckEntries();
+    // The keyboard to the field a refusal or failure is about.
+    void FocusField(ftpaccount::Field field);
     bool DetailsChanged(const install_settings& now) const;
     void StartRemoval();
     TestStart StartServerTest();

@@ -80,6 +80,12 @@ void WizardPage_HTTP::ResetPage()
                              settings.local_dir) +
             Tr("Please enter the URL of the install location on your local web server.");
     }
+    // The address of the folder that is to be made is the one most often typed by mistake.
+    if (!settings.package_folder_name.empty()) {
+        instructions += "\n" + wxString::Format(Tr("The installer creates the folder '%s' inside it:\ndo not add "
+                                                    "'%s' to the URL."),
+                                                 settings.package_folder_name, settings.package_folder_name);
+    }
     panel_->SetInstructions(instructions);
 
     SetTesting(false);
@@ -157,6 +163,7 @@ void WizardPage_HTTP::OnPageChanging(wxWizardEvent& event)
         wxMessageBox(Tr("Please enter a valid URL for your web server\nor check 'My web server is not running "
                         "yet',\nthen click Next to try again."),
                      caption, wxOK | wxICON_EXCLAMATION, this);
+        FocusAddress();
         veto();
         return;
     }
@@ -204,4 +211,14 @@ void WizardPage_HTTP::OnError(CEngineEvent& event)
     }
     wxMessageBox(event.text, wizard_->Description().package_name(), wxOK | wxICON_EXCLAMATION, this);
     ResetPage();
+    FocusAddress();
+}
+
+void WizardPage_HTTP::FocusAddress()
+{
+    // The address is what a failed test asks to mend (unless it is kept as it was).
+    wxTextCtrl* address = panel_->Address();
+    if (!address->IsEditable() || !address->IsEnabled()) return;
+    address->SetFocus();
+    address->SelectAll();
 }

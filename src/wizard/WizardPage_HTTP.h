@@ -51,6 +51,8 @@ private:
     void OnError(CEngineEvent& event);
     // Back to idle: the texts of this moment, the address editable, the buttons enabled.
     void ResetPage();
+    // The keyboard into the address field, its text selected (after a refusal or a failed test).
+    void FocusAddress();
     // Task 6 ran through or failed: whether the page waits for it.
     void SetTesting(bool testing);
 

@@ -64,6 +64,12 @@ void WizardPage_Install_Loc::Prepare()
 void WizardPage_Install_Loc::Warn(const wxString& text)
 {
     wxMessageBox(text, wizard_->Description().package_name(), wxOK | wxICON_EXCLAMATION, this);
+    // Every message of this page is about the folder: the keyboard goes back there.
+    wxTextCtrl* folder = panel_->FolderField();
+    if (folder->IsEditable()) {
+        folder->SetFocus();
+        folder->SelectAll();
+    }
 }
 
 void WizardPage_Install_Loc::OnPageChanging(wxWizardEvent& event)

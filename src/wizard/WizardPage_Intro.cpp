@@ -5,10 +5,12 @@
 #include "package/package_description.h"
 #include "gui/DialogFit.h"
 #include "gui/GuiText.h"
+#include "gui/Keyboard.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -23,6 +25,7 @@ wxIMPLEMENT_CLASS(WizardPage_Intro, wxWizardPage);
 
 WizardPage_Intro::WizardPage_Intro(MyWizard* wizard) : wxWizardPage(wizard), wizard_(wizard)
 {
+    m_container.DisableSelfFocus();
     records_.Open(wizard->Installer().Settings(), wizard->Description());
     BuildLayout();
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_Intro::OnPageChanged, this);
@@ -40,11 +43,14 @@ void WizardPage_Intro::BuildLayout()
     const package_description& description = wizard_->Description();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     picture_bitmap_ = WelcomePicture(description, *this);
-    auto* picture = new wxStaticBitmap(this, wxID_STATIC, picture_bitmap_, wxDefaultPosition, wxSize(164, 314),
-                                       wxBORDER_NONE);
-    row->Add(picture, 0);
+    // Without a picture the white panel takes the whole page (no empty grey column).
+    if (picture_bitmap_.IsOk()) {
+        auto* picture = new wxStaticBitmap(this, wxID_STATIC, picture_bitmap_, wxDefaultPosition, wxSize(164, 314),
+                                           wxBORDER_NONE);
+        row->Add(picture, 0);
+    }
 
-    panel_ = new wxPanel(this, ID_PANEL);
+    panel_ = new FocusPassingPanel(this, ID_PANEL);
     panel_->SetBackgroundColour(*wxWHITE);
     row->Add(panel_, 1, wxEXPAND);
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -59,20 +65,25 @@ void WizardPage_Intro::BuildLayout()
     column->Add(5, 5);
 
     choices_ = new wxBoxSizer(wxVERTICAL);
-    fresh_ = new wxRadioButton(panel_, ID_FRESH, Tr("Fresh install"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    configure_ = new wxRadioButton(panel_, ID_CONFIGURE, Tr("Configure previous install"));
-    continue_ = new wxRadioButton(panel_, ID_CONTINUE, Tr("Continue previous install"));
-    uninstall_ = new wxRadioButton(panel_, ID_UNINSTALL, Tr("Uninstall"));
+    fresh_ = new wxRadioButton(panel_, ID_FRESH, Tr("&Fresh install"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    configure_ = new wxRadioButton(panel_, ID_CONFIGURE, Tr("C&onfigure previous install"));
+    continue_ = new wxRadioButton(panel_, ID_CONTINUE, Tr("Con&tinue previous install"));
+    uninstall_ = new wxRadioButton(panel_, ID_UNINSTALL, Tr("&Uninstall"));
     fresh_->SetValue(true);
     for (wxRadioButton* choice : {fresh_, configure_, continue_, uninstall_}) choices_->Add(choice, 0, wxALL, 2);
     column->Add(choices_, 0, wxLEFT, 10);
 
     auto* list_area = new wxBoxSizer(wxVERTICAL);
-    list_label_ = new wxStaticText(panel_, wxID_STATIC, Tr("Select previous installation"));
+    list_label_ = new wxStaticText(panel_, wxID_STATIC, Tr("&Select previous installation"));
     list_area->Add(list_label_, 0, wxTOP, 5);
     list_ = new wxListCtrl(panel_, ID_LIST, wxDefaultPosition, wxSize(kListWidth, kListHeight),
                            wxLC_REPORT | wxLC_SINGLE_SEL);
     list_area->Add(list_, 1, wxEXPAND | wxALL, 20);
+    LinkLabel(list_label_, list_);
+    // Why Next is off for a finished installation under "Continue": shown only then.
+    continue_note_ = new wxStaticText(panel_, wxID_STATIC, wxEmptyString);
+    continue_note_->Hide();
+    list_area->Add(continue_note_, 0, wxLEFT | wxRIGHT, 20);
     column->Add(list_area, 1, wxEXPAND | wxLEFT, 20);
     panel_->SetSizer(column);
     SetSizer(row);
@@ -80,7 +91,8 @@ void WizardPage_Intro::BuildLayout()
     // The texts take the panel's white. Radio buttons stay transparent over it: a background
     // colour of their own hides the dot of the chosen one under some themes.
     for (wxWindow* control : panel_->GetChildren()) {
-        if (!dynamic_cast<wxRadioButton*>(control)) control->SetBackgroundColour(*wxWHITE);
+        if (!dynamic_cast<wxRadioButton*>(control) && !dynamic_cast<wxCheckBox*>(control))
+            control->SetBackgroundColour(*wxWHITE);
     }
     heading_->SetLabel(wxString::Format(Tr("Welcome to the %s\nInstallation Wizard"), description.package_name()));
     FitLabelToFont(*heading_);
@@ -149,14 +161,16 @@ bool WizardPage_Intro::FillList()
         install_settings settings;
         records_.ReadSettings(key, settings);
         const install_steps steps = records_.ReadSteps(key);
-        const long index = list_->InsertItem(row, settings.remote ? settings.ftp_host : Tr("Local Install"));
+        const wxString domain =
+            settings.remote ? settings.ftp_host + wxString::Format(":%d", settings.ftp_port) : Tr("Local Install");
+        const long index = list_->InsertItem(row, domain);
         list_->SetItemData(index, row);
         row_keys_[row] = key;
         row_steps_[row] = steps;
         list_->SetItem(index, 1, (settings.remote ? settings.ftp_dir : settings.local_dir) +
                                      settings.package_folder_name);
         list_->SetItem(index, 2, settings.remote ? settings.ftp_user : wxString());
-        list_->SetItem(index, 3, records_.ReadProductVersion(key) + " (" + Tr(StageOf(steps)) + ")");
+        list_->SetItem(index, 3, records_.ReadProductVersion(key) + " (" + Tr(StageOf(steps, settings.remote)) + ")");
         if (IsUnfinished(steps)) {
             something_to_offer = true;
             all_complete = false;
@@ -186,9 +200,22 @@ void WizardPage_Intro::FitColumns()
     }
     const int frame = list_->GetSize().x - list_->GetClientSize().x;
     const int scroll_bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_);
-    list_->SetMinSize(wxSize(std::max(kListWidth, total + frame + std::max(scroll_bar, 0) + 4), kListHeight));
+    list_->SetMinSize(wxSize(std::max(kListWidth, total + frame + std::max(scroll_bar, 0) + 4), RowsHeight()));
     panel_->Layout();
     wizard_->UpdateMinimumSize();
+}
+
+int WizardPage_Intro::RowsHeight() const
+{
+    // Every row whole, up to kShownRows of them; more scroll. The height of the header and the
+    // rows is taken from the list itself (fonts and themes differ).
+    const int count = list_->GetItemCount();
+    if (count == 0) return kListHeight;
+    wxRect last;
+    if (!list_->GetItemRect(std::min(count, kShownRows) - 1, last)) return kListHeight;
+    const int frame = list_->GetSize().y - list_->GetClientSize().y;
+    const int scroll_bar = std::max(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, list_), 0);
+    return std::max(kListHeight, last.GetBottom() + 1 + frame + scroll_bar + 4);
 }
 
 void WizardPage_Intro::OnPageChanged(wxWizardEvent& event)
@@ -215,8 +242,20 @@ void WizardPage_Intro::OnPageChanged(wxWizardEvent& event)
         panel_->Layout();
         Layout();
         wizard_->UpdateMinimumSize();
+        // The list's header and row heights are the toolkit's only once it is laid out and shown.
+        if (list_->IsShown()) CallAfter([this] { FitListHeight(); });
     }
     event.Skip();
+}
+
+void WizardPage_Intro::FitListHeight()
+{
+    const int height = RowsHeight();
+    if (height <= list_->GetMinSize().y) return;
+    list_->SetMinSize(wxSize(list_->GetMinSize().x, height));
+    panel_->Layout();
+    Layout();
+    wizard_->UpdateMinimumSize();
 }
 
 void WizardPage_Intro::OnChoiceChanged(wxCommandEvent& event)
@@ -249,6 +288,15 @@ void WizardPage_Intro::UpdateNextButton()
         break;
     }
     wizard_->NextButton()->Enable(enable);
+    const bool finished = SelectedMode() == kModeContinue && row >= 0 && !enable;
+    if (finished != continue_note_->IsShown()) {
+        SetWrappedLabel(*continue_note_,
+                        Tr("This installation is complete: there is nothing left to continue.") + "\n" +
+                            Tr("Choose another installation, or Fresh install to install it again."),
+                        TextWrapWidth(*this));
+        continue_note_->Show(finished);
+        panel_->Layout();
+    }
 }
 
 void WizardPage_Intro::OnListKeyDown(wxListEvent& event)

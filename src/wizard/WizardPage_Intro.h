@@ -45,13 +45,18 @@ public:
     wxString Heading() const;
     wxString Body() const;
     const wxBitmap& Picture() const { return picture_bitmap_; }
+    // The note shown under the list while a finished installation is chosen to continue.
+    wxStaticText* ContinueNote() const { return continue_note_; }
 
 private:
     static constexpr int kListWidth = 315;
     static constexpr int kListHeight = 100;
+    static constexpr int kShownRows = 8;
 
     void BuildLayout();
     void FitColumns();
+    int RowsHeight() const;
+    void FitListHeight();
     void RemoveChoice(wxRadioButton*& choice);
     bool FillList();
     long SelectedRow() const;
@@ -76,6 +81,7 @@ private:
     wxRadioButton* uninstall_ = nullptr;
     wxStaticText* list_label_ = nullptr;
     wxListCtrl* list_ = nullptr;
+    wxStaticText* continue_note_ = nullptr;
     // Item data of a row -> record key and steps; item data is never renumbered.
     std::map<long, wxString> row_keys_;
     std::map<long, install_steps> row_steps_;

@@ -76,7 +76,7 @@ wxString WizardPage_Review::SummaryText() const { return summary_->GetValue(); }
 
 void WizardPage_Review::OnPageChanged(wxWizardEvent& event)
 {
-    wizard_->NextButton()->SetLabel(Tr("Install"));
+    wizard_->NextButton()->SetLabel(Tr("&Install"));
     CInstaller& installer = wizard_->Installer();
     summary_->SetValue(Summary(installer.Settings(), installer.Capabilities()));
     event.Skip();

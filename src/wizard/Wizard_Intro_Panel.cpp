@@ -10,6 +10,9 @@
 Wizard_Intro_Panel::Wizard_Intro_Panel(wxWindow* parent, const wxBitmap& picture, wxWindowID id)
     : wxPanel(parent, id)
 {
+    // Only texts and a picture: without this the white header would be a tab stop that shows
+    // nothing, and the first one at that.
+    m_container.DisableSelfFocus();
     SetBackgroundColour(*wxWHITE);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* column = new wxBoxSizer(wxVERTICAL);

@@ -1,6 +1,7 @@
 #include "wizard/Wizard_Panel.h"
 
 #include "gui/GuiText.h"
+#include "gui/Keyboard.h"
 #include "wizard/WizardPictures.h"
 #include "wizard/Wizard_Intro_Panel.h"
 
@@ -12,6 +13,7 @@ Wizard_Panel::Wizard_Panel(wxWindow* parent, wxWindowID id, const package_descri
                            const wxString& title, const wxString& subtitle)
     : wxPanel(parent, id)
 {
+    m_container.DisableSelfFocus();
     auto* column = new wxBoxSizer(wxVERTICAL);
     header_ = new Wizard_Intro_Panel(this, PackagePicture(description, 2));
     header_->SetTexts(title, subtitle);
@@ -19,7 +21,7 @@ Wizard_Panel::Wizard_Panel(wxWindow* parent, wxWindowID id, const package_descri
     column->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
     column->Add(5, 5);
 
-    content_ = new wxPanel(this, wxID_ANY);
+    content_ = new FocusPassingPanel(this, wxID_ANY);
     content_sizer_ = new wxBoxSizer(wxVERTICAL);
     content_->SetSizer(content_sizer_);
     column->Add(content_, 1, wxEXPAND | wxLEFT, 35);

@@ -3,8 +3,9 @@
 #include "engine/CInstaller.h"
 #include "gui/CFTPBrowserDlg.h"
 #include "gui/GuiText.h"
+#include "gui/Keyboard.h"
 #include "package/package_description.h"
-#include "wizard/LocationRules.h"
+#include "engine/FtpAccountRules.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Upload_Mode_Dialog.h"
 
@@ -18,8 +19,8 @@
 
 #include <vector>
 
-wxString MissingUserText() { return Tr("Please enter a username and password,\nthen try again."); }
-wxString MissingHostText() { return Tr("Please enter the address of an FTP server,\nthen try again."); }
+const char* const Wizard_Panel_FTP_Account::kFooterText =
+    wxTRANSLATE("Click Next to continue, or Cancel to exit this program.");
 
 Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID id, MyWizard* wizard)
     : Wizard_Panel_Location(parent, id, wizard, wxTRANSLATE("Remote Server Details"),
@@ -29,10 +30,18 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
     wxWindow* inner = login->GetStaticBox();
     auto* grid = new wxFlexGridSizer(2, 5, 10);
     grid->AddGrowableCol(1);
-    host_ = AddField(inner, grid, wxTRANSLATE("FTP server address:"), ID_HOST, 200);
-    port_ = AddField(inner, grid, wxTRANSLATE("FTP port:"), ID_PORT, 70);
-    user_ = AddField(inner, grid, wxTRANSLATE("FTP username:"), ID_USER, 200);
-    password_ = AddField(inner, grid, wxTRANSLATE("FTP password:"), ID_PASSWORD, 200, wxTE_PASSWORD);
+    host_ = AddField(inner, grid, wxTRANSLATE("FTP server &address:"), ID_HOST, 200);
+    port_ = AddField(inner, grid, wxTRANSLATE("FTP p&ort:"), ID_PORT, 70);
+    // Digits only as typed (keys that edit or move, and shortcuts, pass); what arrives otherwise
+    // (pasted) the core's port check refuses on Next.
+    port_->SetMaxLength(5);
+    port_->Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        const bool printable = key >= WXK_SPACE && key != WXK_DELETE && key < WXK_START;
+        if (!printable || event.HasModifiers() || (key >= '0' && key <= '9')) event.Skip();
+    });
+    user_ = AddField(inner, grid, wxTRANSLATE("FTP &username:"), ID_USER, 200);
+    password_ = AddField(inner, grid, wxTRANSLATE("FTP pass&word:"), ID_PASSWORD, 200, wxTE_PASSWORD);
     login->Add(grid, 0, wxEXPAND | wxALL, 5);
     encryption_warning_ = new wxStaticText(inner, wxID_STATIC, wxEmptyString);
     encryption_warning_->SetForegroundColour(*wxRED);
@@ -43,10 +52,11 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
     wxBoxSizer* field_row = AddLocationGroup(
         wxTRANSLATE("Install location on FTP server"), ID_CHANGE, ID_FOLDER, ID_BROWSE,
         wxTRANSLATE("This folder on the FTP server will contain the package folder.\nAn example might be 'public_html'."));
-    advanced_ = new wxButton(LocationBox(), ID_ADVANCED, Tr("Advanced"));
+    advanced_ = new wxButton(LocationBox(), ID_ADVANCED, Tr("A&dvanced"));
     field_row->Add(advanced_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
 
-    status_ = AddFooter(wxTRANSLATE("Click Next to begin uploading, or Cancel to exit this program."));
+    // Two pages follow this one before anything is installed.
+    status_ = AddFooter(kFooterText);
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(); }, ID_BROWSE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseUploadMode(); }, ID_ADVANCED);
@@ -55,9 +65,11 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
 wxTextCtrl* Wizard_Panel_FTP_Account::AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
                                                int width, long style)
 {
-    grid->Add(new wxStaticText(parent, wxID_STATIC, Tr(label)), 0, wxALIGN_CENTER_VERTICAL);
+    auto* label_text = new wxStaticText(parent, wxID_STATIC, Tr(label));
+    grid->Add(label_text, 0, wxALIGN_CENTER_VERTICAL);
     auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), style);
     grid->Add(field, 0, width >= 200 ? wxEXPAND : 0);
+    LinkLabel(label_text, field);
     return field;
 }
 
@@ -74,6 +86,25 @@ void Wizard_Panel_FTP_Account::FillFromSettings()
     user_->ChangeValue(settings.ftp_user);
     password_->ChangeValue(settings.ftp_password);
     port_->ChangeValue(wxString::Format("%d", settings.ftp_port));
+}
+
+void Wizard_Panel_FTP_Account::SetPortText(const wxString& text) { port_->ChangeValue(text); }
+
+void Wizard_Panel_FTP_Account::FocusField(ftpaccount::Field field)
+{
+    wxTextCtrl* target = nullptr;
+    switch (field) {
+    case ftpaccount::Field::Host: target = host_; break;
+    case ftpaccount::Field::Port: target = port_; break;
+    case ftpaccount::Field::User: target = user_; break;
+    case ftpaccount::Field::Password: target = password_; break;
+    case ftpaccount::Field::Folder: target = FolderField(); break;
+    case ftpaccount::Field::None: return;
+    }
+    // A field the install mode keeps read-only cannot be mended: the password can.
+    if (!target->IsEditable()) target = password_;
+    target->SetFocus();
+    target->SelectAll();
 }
 
 void Wizard_Panel_FTP_Account::SetFieldsEditable(bool editable, bool with_password)
@@ -129,12 +160,16 @@ void Wizard_Panel_FTP_Account::BrowseFolder()
     const wxString password = Password();
     const wxString host = Host();
     const wxString caption = wizard_->Description().package_name();
-    if (user.empty() || host.empty()) {
-        wxMessageBox(user.empty() ? MissingUserText() : MissingHostText(), caption, wxOK | wxICON_EXCLAMATION, this);
+    // The login's checks (the folder is what Browse is to find); the port as typed: the one
+    // stored may belong to the server of an earlier Next.
+    const ftpaccount::Problem problem = ftpaccount::Check(host, PortText(), user, wxString());
+    if (problem) {
+        wxMessageBox(problem.message, caption, wxOK | wxICON_EXCLAMATION, this);
+        FocusField(problem.field);
         return;
     }
-    // The port as typed: the one stored may belong to the server of an earlier Next.
-    const int port = location::PortFromField(PortText());
+    int port = 21;
+    ftpaccount::PortFromText(PortText(), &port);
     CFTPBrowserDlg browser(this, &wizard_->Installer().Log(), host, user, password, "/", port, caption,
                            ID_BROWSER, Tr("Browse for FTP folder"), wxDefaultPosition, wxSize(400, 300));
     if (browser.ShowModal() != wxID_OK) return;

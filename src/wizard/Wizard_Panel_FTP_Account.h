@@ -2,6 +2,7 @@
 // The FTP account page's controls: the login group (server address, port, user name, password),
 // the install-location group with Browse (the FTP folder browser) and Advanced, and the footer
 // status line that shows the server test's progress. GUI thread.
+#include "engine/FtpAccountRules.h"
 #include "wizard/Wizard_Panel_Location.h"
 
 class Wizard_Panel_FTP_Account : public Wizard_Panel_Location {
@@ -18,6 +19,9 @@ public:
         ID_BROWSER = 10027,
     };
 
+    // The footer while the page waits for the user.
+    static const char* const kFooterText;
+
     Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID id, MyWizard* wizard);
 
     // The fields, read trimmed.
@@ -32,6 +36,11 @@ public:
     // the button-face background and disabled buttons. The password follows only when
     // with_password is set.
     void SetFieldsEditable(bool editable, bool with_password);
+    // Puts the text typed back into the port field (after the settings refilled it).
+    void SetPortText(const wxString& text);
+    // The keyboard to that field, its text selected for typing over (the password when the
+    // field is read-only in this install mode).
+    void FocusField(ftpaccount::Field field);
     void SetStatus(const wxString& text);
     wxString Status() const;
     // The warning under the login fields that the server offers no encryption; "" hides it.
@@ -56,6 +65,3 @@ private:
     wxString encryption_text_;  // as given: the label holds it wrapped
 };
 
-// The messages of the login checks, shared with the page's validation.
-wxString MissingUserText();
-wxString MissingHostText();

@@ -1,6 +1,7 @@
 #include "wizard/Wizard_Panel_HTTP.h"
 
 #include "gui/GuiText.h"
+#include "gui/Keyboard.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
 #include "wizard/Wizard_Intro_Panel.h"
@@ -28,11 +29,13 @@ Wizard_Panel_HTTP::Wizard_Panel_HTTP(wxWindow* parent, wxWindowID id, MyWizard* 
     instructions_ = new wxStaticText(Content(), wxID_STATIC, Tr("Instructions"));
     sizer->Add(instructions_, 0, wxALL | wxEXPAND, 5);
 
-    sizer->Add(new wxStaticText(Content(), wxID_STATIC, Tr("Install location URL:")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    auto* address_label = new wxStaticText(Content(), wxID_STATIC, Tr("Install location &URL:"));
+    sizer->Add(address_label, 0, wxLEFT | wxRIGHT | wxTOP, 5);
     address_ = new wxTextCtrl(Content(), ID_URL, wxEmptyString);
+    LinkLabel(address_label, address_);
     sizer->Add(address_, 0, wxALL | wxEXPAND, 5);
 
-    not_running_ = new wxCheckBox(Content(), ID_NOT_RUNNING, Tr("My web server is not running yet"));
+    not_running_ = new wxCheckBox(Content(), ID_NOT_RUNNING, Tr("My &web server is not running yet"));
     sizer->Add(not_running_, 0, wxALL, 5);
 
     status_ = new wxStaticText(Content(), wxID_STATIC, Tr("Action being carried out by page"));

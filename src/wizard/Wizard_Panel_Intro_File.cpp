@@ -21,7 +21,7 @@ Wizard_Panel_Intro_File::Wizard_Panel_Intro_File(wxWindow* parent, wxWindowID id
                             wxTE_MULTILINE | wxTE_READONLY);
     notes_->SetEditable(false);
     sizer->Add(notes_, 1, wxEXPAND | wxALL, 5);
-    view_ = new wxButton(Content(), ID_VIEW, Tr("View"));
+    view_ = new wxButton(Content(), ID_VIEW, Tr("&View"));
     view_->Hide();
     sizer->Add(view_, 0, wxALL, 5);
     Bind(wxEVT_BUTTON, &Wizard_Panel_Intro_File::OnView, this, ID_VIEW);

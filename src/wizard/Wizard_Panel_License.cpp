@@ -24,9 +24,9 @@ Wizard_Panel_License::Wizard_Panel_License(wxWindow* parent, wxWindowID id, MyWi
     text_ = new wxTextCtrl(Content(), ID_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                            wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH | wxSUNKEN_BORDER);
     sizer->Add(text_, 1, wxEXPAND | wxALL, 5);
-    accept_ = new wxRadioButton(Content(), ID_ACCEPT, Tr("I accept the agreement"), wxDefaultPosition,
+    accept_ = new wxRadioButton(Content(), ID_ACCEPT, Tr("I &accept the agreement"), wxDefaultPosition,
                                 wxDefaultSize, wxRB_GROUP);
-    decline_ = new wxRadioButton(Content(), ID_DECLINE, Tr("I do not accept the agreement"));
+    decline_ = new wxRadioButton(Content(), ID_DECLINE, Tr("I &do not accept the agreement"));
     decline_->SetValue(true);
     sizer->Add(accept_, 0, wxALL, 5);
     sizer->Add(decline_, 0, wxALL, 5);

@@ -12,9 +12,9 @@ Wizard_Panel_Local_Remote::Wizard_Panel_Local_Remote(wxWindow* parent, wxWindowI
 {
     // Neither is chosen: leaving the page untouched means a remote installation. (Toolkits that
     // always select one button of a group select the remote one, which means the same.)
-    remote_ = new wxRadioButton(Content(), ID_REMOTE, Tr("Install to a remote machine"), wxDefaultPosition,
+    remote_ = new wxRadioButton(Content(), ID_REMOTE, Tr("Install to a &remote machine"), wxDefaultPosition,
                                 wxDefaultSize, wxRB_GROUP);
-    local_ = new wxRadioButton(Content(), ID_LOCAL, Tr("Install to this machine"));
+    local_ = new wxRadioButton(Content(), ID_LOCAL, Tr("Install to this &machine"));
     local_->SetValue(false);
     ContentSizer()->Add(remote_, 0, wxALL, 5);
     ContentSizer()->Add(local_, 0, wxALL, 5);

@@ -2,6 +2,7 @@
 
 #include "engine/CInstaller.h"
 #include "gui/GuiText.h"
+#include "gui/Keyboard.h"
 #include "package/package_description.h"
 #include "platform/UrlEscaping.h"
 #include "wizard/MyWizard.h"
@@ -32,18 +33,19 @@ wxBoxSizer* Wizard_Panel_Location::AddLocationGroup(const wxString& box_title, i
                              wxString::Format(Tr("This installer will create a folder called '%s'"),
                                               wizard_->Installer().Settings().package_folder_name));
     info_row->Add(info_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    change_ = new wxButton(inner, change_id, Tr("Change"));
+    change_ = new wxButton(inner, change_id, Tr("Chan&ge"));
     info_row->Add(change_, 0, wxALIGN_CENTER_VERTICAL);
     box_->Add(info_row, 0, wxEXPAND | wxALL, 5);
 
-    folder_label_ = new wxStaticText(inner, wxID_STATIC, Tr("Upload files into folder:"));
+    folder_label_ = new wxStaticText(inner, wxID_STATIC, Tr("Upload files &into folder:"));
     if (!folder_tooltip.empty()) folder_label_->SetToolTip(Tr(folder_tooltip));
     box_->Add(folder_label_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
 
     auto* field_row = new wxBoxSizer(wxHORIZONTAL);
     folder_ = new wxTextCtrl(inner, folder_id, wxEmptyString, wxDefaultPosition, wxSize(200, -1));
     field_row->Add(folder_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    browse_ = new wxButton(inner, browse_id, Tr("Browse"));
+    browse_ = new wxButton(inner, browse_id, Tr("B&rowse"));
+    LinkLabel(folder_label_, folder_);
     field_row->Add(browse_, 0, wxALIGN_CENTER_VERTICAL);
     box_->Add(field_row, 0, wxEXPAND | wxALL, 5);
 
@@ -63,10 +65,10 @@ void Wizard_Panel_Location::ApplyLocationTexts()
     bool show_change = true;
     if (!name.empty()) {
         info_->SetLabel(wxString::Format(Tr("This installer will create an install folder called '%s'"), name));
-        folder_label_->SetLabel(Tr("Create install folder in:"));
+        folder_label_->SetLabel(Tr("Create install folder &in:"));
     } else {
         const bool upload = words_ == Words::Upload;
-        folder_label_->SetLabel(upload ? Tr("Upload files into folder:") : Tr("Save files into folder:"));
+        folder_label_->SetLabel(upload ? Tr("Upload files &into folder:") : Tr("Save files &into folder:"));
         info_->SetLabel(upload ? Tr("This installer will upload files and folders to the location specified below.")
                                : Tr("This installer will save files and folders into the location specified below."));
         if (description.package_folder_name().empty()) show_change = false;

@@ -6,6 +6,7 @@
 #include "LocationTestSupport.h"
 
 #include "engine/CEngineEvent.h"
+#include "engine/FtpAccountRules.h"
 #include "ftp/FTPErrorMessage.h"
 #include "support/FtpDaemon.h"
 #include "support/ScriptedFtpServer.h"
@@ -79,38 +80,43 @@ protected:
 TEST_F(FtpAccountPageTest, RefusedEntriesAreExplainedBeforeAnyFtpCommand)
 {
     ASSERT_TRUE(ftp_.Start(InSandbox("ftp"))) << ftp_.Error();
+    Wizard().Show();
     Show(P::FTP_Account);
-    const wxString relative =
-        "\n\nPlease enter the path of the install folder relative to\nthe ftp account's home folder, then click Next "
-        "to continue.";
+    // The messages are the core's (its own test names them); the page shows them and puts the
+    // keyboard into the field at fault.
     struct Case {
-        std::string user, host, folder;
-        wxString message;
+        std::string user, host, port, folder;
+        int field;
     } cases[] = {
-        {"", "127.0.0.1", "www", "Please enter a username and password,\nthen try again."},
-        {"anonymous", "", "www", "Please enter the address of an FTP server,\nthen try again."},
-        {"anonymous", "127.0.0.1", "/www",
-         "You have entered an absolute path for the install folder,\nbut an absolute path can not be used." + relative},
-        {"anonymous", "127.0.0.1", "c:\\www",
-         "You have entered an absolute path for the install folder,\nbut an absolute path can not be used." + relative},
-        {"anonymous", "127.0.0.1", "www/../../etc",
-         "The install folder may not contain '..' or control characters,\nbecause it must stay inside the ftp "
-         "account's home folder." + relative},
-        {"anonymous", "127.0.0.1", "w\x01ww",
-         "The install folder may not contain '..' or control characters,\nbecause it must stay inside the ftp "
-         "account's home folder." + relative},
+        {"", "127.0.0.1", "21", "www", Panel::ID_USER},
+        {"anonymous", "", "21", "www", Panel::ID_HOST},
+        {"anonymous", "127.0.0.1", "0", "www", Panel::ID_PORT},
+        {"anonymous", "127.0.0.1", "21x", "www", Panel::ID_PORT},
+        {"anonymous", "127.0.0.1", "21", "/public_html", Panel::ID_FOLDER},
+        {"anonymous", "127.0.0.1", "21", "c:\\www", Panel::ID_FOLDER},
+        {"anonymous", "127.0.0.1", "21", "www/../../etc", Panel::ID_FOLDER},
+        {"anonymous", "127.0.0.1", "21", "w\x01ww", Panel::ID_FOLDER},
     };
     for (const Case& c : cases) {
         ModalScript script;
-        Fill(c.host, ftp_.Port(), c.user, "secret-word", c.folder);
+        guitest::Type(&Fields(), Panel::ID_HOST, c.host);
+        guitest::Type(&Fields(), Panel::ID_PORT, c.port);
+        guitest::Type(&Fields(), Panel::ID_USER, c.user);
+        guitest::Type(&Fields(), Panel::ID_PASSWORD, "secret-word");
+        guitest::Type(&Fields(), Panel::ID_FOLDER, c.folder);
         Next();
         guitest::Pump();
         ASSERT_EQ(script.Messages().size(), 1u) << c.folder;
-        EXPECT_EQ(script.Messages()[0].text, c.message) << c.folder;
+        EXPECT_EQ(script.Messages()[0].text,
+                  ftpaccount::Check(c.host, c.port, c.user, c.folder).message) << c.folder;
         EXPECT_EQ(script.Messages()[0].caption, "Tarnwick Sample");
         EXPECT_TRUE(script.Messages()[0].style & wxICON_EXCLAMATION);
         EXPECT_EQ(Current(), P::FTP_Account);
         EXPECT_FALSE(Page().CheckPassed());
+        wxWindow* focus = wxWindow::FindFocus();
+        EXPECT_EQ(focus ? focus->GetId() : -1, c.field) << c.folder << " " << c.port;
+        // What was typed stays, a port that is none included.
+        EXPECT_EQ(Fields().PortText(), c.port);
     }
     EXPECT_EQ(ftp_.Connections(), 0) << "a refused entry reached the server";
 }
@@ -128,7 +134,7 @@ TEST_F(FtpAccountPageTest, RefusedLoginShowsItsMessageAndChangesNothing)
               FTPErrorMessage(67) + "\n\nPlease check settings then click Next to try again.");
     EXPECT_TRUE(Until([&] { return Idle(); }));
     EXPECT_EQ(Current(), P::FTP_Account);
-    EXPECT_EQ(Fields().Status(), "Click Next to begin uploading, or Cancel to exit this program.");
+    EXPECT_EQ(Fields().Status(), "Click Next to continue, or Cancel to exit this program.");
     EXPECT_TRUE(testsupport::ReadTree(ftp_.AccountFolder()).empty()) << "the server was changed";
     EXPECT_EQ(LogText().find("wrong-secret"), std::string::npos) << "the password was logged";
 }
@@ -298,7 +304,7 @@ TEST_F(FtpAccountPageTest, ChangeEditsThePackageFolderName)
     Show(P::FTP_Account);
     EXPECT_TRUE(Fields().ChangeButton()->IsShown());
     EXPECT_EQ(Fields().InfoText()->GetLabel(), "This installer will create an install folder called 'tarnwick-sample'");
-    EXPECT_EQ(Fields().FolderLabel()->GetLabel(), "Create install folder in:");
+    EXPECT_EQ(Fields().FolderLabel()->GetLabel(), "Create install folder &in:");
 
     auto answer = [](std::vector<wxString> typed) {
         return [typed](wxDialog* dialog) {
@@ -332,7 +338,7 @@ TEST_F(FtpAccountPageTest, ChangeEditsThePackageFolderName)
         guitest::Click(&Fields(), Panel::ID_CHANGE);
     }
     EXPECT_EQ(installer_->Settings().package_folder_name, "");
-    EXPECT_EQ(Fields().FolderLabel()->GetLabel(), "Upload files into folder:");
+    EXPECT_EQ(Fields().FolderLabel()->GetLabel(), "Upload files &into folder:");
     EXPECT_EQ(Fields().InfoText()->GetLabel(),
               "This installer will upload files and folders to the location specified below.");
     EXPECT_TRUE(Fields().ChangeButton()->IsShown()) << "the package has a default name and allows the change";

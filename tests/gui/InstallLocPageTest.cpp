@@ -38,7 +38,7 @@ TEST_F(InstallLocPageTest, MissingFolderIsMadeWhenTheUserAgrees)
 {
     Show(P::Install_Loc);
     EXPECT_FALSE(Wizard().NextButton()->IsEnabled()) << "no folder yet";
-    EXPECT_EQ(Page().Panel()->FolderLabel()->GetLabel(), "Create install folder in:");
+    EXPECT_EQ(Page().Panel()->FolderLabel()->GetLabel(), "Create install folder &in:");
     const std::string folder = InSandbox("www/a/b");
     TypeFolder(folder);
     EXPECT_TRUE(Wizard().NextButton()->IsEnabled());

@@ -119,7 +119,7 @@ TEST_F(InstallPages, LocalInstallationFromTheWebServerPageToFinish)
     ASSERT_TRUE(ReachPage(P::Review)) << LogText();
     EXPECT_TRUE(installer_->Progress().server_verified);
     EXPECT_EQ(Settings().http_url, wxString::FromUTF8(web_.Url()));
-    EXPECT_EQ(Wizard().NextButton()->GetLabel(), "Install");
+    EXPECT_EQ(Wizard().NextButton()->GetLabel(), "&Install");
 
     Click(&Wizard(), wxID_FORWARD);  // Install
     EXPECT_EQ(Current(), P::Actions);

@@ -7,22 +7,6 @@
 
 using namespace location;
 
-TEST(LocationRules, PortAndFtpFolder)
-{
-    const std::pair<const char*, int> ports[] = {{"", 21}, {"2121abc", 2121}, {"abc", 0}, {"990", 990}, {"99999", 0}};
-    for (const auto& [field, port] : ports) EXPECT_EQ(PortFromField(field), port) << field;
-
-    const std::pair<const char*, const char*> folders[] = {
-        {"", ""}, {"www", "www/"}, {"a\\b\\c", "a/b/c/"}, {"public_html/", "public_html/"}};
-    for (const auto& [field, stored] : folders) EXPECT_EQ(FtpFolderFromField(field), stored) << field;
-
-    for (const char* folder : {"/www/", "\\www/", "c:/www/"}) EXPECT_TRUE(IsAbsoluteFtpFolder(folder)) << folder;
-    EXPECT_FALSE(IsAbsoluteFtpFolder("www/a:b/"));
-    for (const char* folder : {"../", "www/../../etc/", "..\\up/", "we\x01" "b/", "a\tb/"})
-        EXPECT_TRUE(LeavesAccountFolder(folder)) << folder;
-    for (const char* folder : {"", "www/", "a..b/", "..x/", "my folder/"}) EXPECT_FALSE(LeavesAccountFolder(folder)) << folder;
-}
-
 TEST(LocationRules, PackageFolderName)
 {
     const std::pair<const char*, const char*> accepted[] = {

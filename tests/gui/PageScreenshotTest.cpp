@@ -135,7 +135,7 @@ TEST_F(PageScreenshots, NewPagesInEnglishAndGerman)
     guitest::ModalScript script;  // the permission advice on the done page
     ShootPages("en");
     std::unique_ptr<wxLocale> german = SetUpLocale("", InSandbox("bin/"), wxLANGUAGE_GERMAN);
-    ASSERT_EQ(Translate("Install"), "Installieren");
+    ASSERT_EQ(Translate("&Install"), "&Installieren");
     ShootPages("de");
     RecreateWizard();  // made again in English before the locale goes
 }

@@ -109,6 +109,12 @@ void SampleSession::WalkWizard(const std::function<void(MyWizard& wizard, const 
     Pump();
 }
 
+MyWizard* SampleSession::NewWizard(bool* configure)
+{
+    return new MyWizard(nullptr, installer_.get(), &description_, sandbox_ + "/bin/tarnwick-driver", package_,
+                        configure, locale_.get());
+}
+
 void SampleSession::WalkDialogs(
     const std::function<void(wxDialog& dialog, const std::string& name, wxSize asked)>& visit)
 {

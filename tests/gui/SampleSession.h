@@ -44,6 +44,9 @@ public:
     // page is shown at the normal size.
     void WalkWizard(const std::function<void(MyWizard& wizard, const std::string& page)>& visit);
 
+    // A wizard over the session's engine, not shown and not run (the caller destroys it).
+    MyWizard* NewWizard(bool* configure);
+
     // Every other dialog of the driver, shown (not modally) one after the other at the size its
     // callers ask for; visit(dialog, name, asked size), then the dialog goes.
     void WalkDialogs(const std::function<void(wxDialog& dialog, const std::string& name, wxSize asked)>& visit);

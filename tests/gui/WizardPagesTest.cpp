@@ -203,7 +203,7 @@ TEST_F(WizardPages, ReviewLabelsNextInstallUntilLeftBackwards)
 {
     Settings().ftp_password.clear();
     Show(P::Review);
-    EXPECT_EQ(Wizard().NextButton()->GetLabel(), "Install");
+    EXPECT_EQ(Wizard().NextButton()->GetLabel(), "&Install");
     EXPECT_NE(PageOf<WizardPage_Review>(P::Review).SummaryText().Find("\tPassword:\t\n"), wxNOT_FOUND);
     EXPECT_NE(PageOf<WizardPage_Review>(P::Review).SummaryText().Find("\tPHP Version:\t0.0.0\n"), wxNOT_FOUND);
     Click(&Wizard(), wxID_BACKWARD);

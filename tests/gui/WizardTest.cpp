@@ -23,6 +23,8 @@
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include <filesystem>
@@ -146,23 +148,60 @@ TEST_F(WizardTest, IntroListsSavedInstallationsAndGatesNextByChoice)
 
     std::vector<wxString> domains = Column(0);
     std::sort(domains.begin(), domains.end());
-    EXPECT_EQ(domains, (std::vector<wxString>{"done.example.org", "half.example.org", "new.example.org"}));
+    // Hosts with their port, as the FTP account page shows them.
+    EXPECT_EQ(domains, (std::vector<wxString>{"done.example.org:21", "half.example.org:21", "new.example.org:21"}));
     EXPECT_EQ(Column(1)[0], "/www/app");
     EXPECT_EQ(Column(2)[0], "user");
     std::map<wxString, wxString> stage;
     for (long row = 0; row < 3; ++row) stage[Column(0)[row]] = Column(3)[row];
-    EXPECT_EQ(stage["done.example.org"], " (configured)");
-    EXPECT_EQ(stage["half.example.org"], " (incomplete)");
-    EXPECT_EQ(stage["new.example.org"], " (uploaded)");
+    EXPECT_EQ(stage["done.example.org:21"], " (configured)");
+    EXPECT_EQ(stage["half.example.org:21"], " (incomplete)");
+    EXPECT_EQ(stage["new.example.org:21"], " (uploaded)");
 
     SelectRadio(&Intro(), WizardPage_Intro::ID_CONTINUE);
     EXPECT_FALSE(Wizard().NextButton()->IsEnabled());  // continue without a row
     for (long row = 0; row < 3; ++row) {
         SelectRow(row);
-        EXPECT_EQ(Wizard().NextButton()->IsEnabled(), Column(0)[row] != "done.example.org") << row;
+        const bool finished = Column(0)[row] == "done.example.org:21";
+        EXPECT_EQ(Wizard().NextButton()->IsEnabled(), !finished) << row;
+        // Next off for a finished installation is explained on the page.
+        EXPECT_EQ(Intro().ContinueNote()->IsShown(), finished) << row;
     }
+    EXPECT_NE(Intro().ContinueNote()->GetLabel().Find("nothing left to continue"), wxNOT_FOUND);
     SelectRadio(&Intro(), WizardPage_Intro::ID_FRESH);
     EXPECT_TRUE(Wizard().NextButton()->IsEnabled());
+    EXPECT_FALSE(Intro().ContinueNote()->IsShown());
+}
+
+TEST_F(WizardTest, IntroShowsEveryRowWholeAndNoEmptyPictureColumn)
+{
+    for (int i = 0; i < 6; ++i) SaveRecord(wxString::Format("host%d.example.org", i), true, false, false, false);
+    engine_settings local;
+    local.remote = false;
+    local.local_dir = "/var/www/";
+    local.package_folder_name = "app";
+    local.steps = {true, false, false, false};
+    install_records records;
+    records.Open(local, description_);
+    ASSERT_TRUE(records.Save(true));
+    Wizard().Show();
+    Show(P::Intro);
+    guitest::Pump();
+
+    wxListCtrl* list = Intro().List();
+    ASSERT_EQ(list->GetItemCount(), 7);
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+        wxRect rect;
+        ASSERT_TRUE(list->GetItemRect(row, rect));
+        EXPECT_LE(rect.GetBottom(), list->GetClientSize().y) << "row " << row << " is cut";
+    }
+    // A local installation's files are installed, not uploaded.
+    const std::vector<wxString> domains = Column(0);
+    const auto local_row = std::find(domains.begin(), domains.end(), "Local Install") - domains.begin();
+    ASSERT_LT(local_row, 7);
+    EXPECT_EQ(Column(3)[local_row], " (files installed)");
+    // The package has no picture: the page starts with its white panel.
+    for (wxWindow* child : Intro().GetChildren()) EXPECT_EQ(dynamic_cast<wxStaticBitmap*>(child), nullptr);
 }
 
 TEST_F(WizardTest, ContinueLoadsTheSelectedInstallationAndSkipsToItsPage)
@@ -372,4 +411,29 @@ TEST_F(WizardTest, HelpOpensThePageOfTheCurrentStepAndTheHiddenShortcutTheLogFol
     click.SetEventObject(&Wizard());
     Wizard().GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(Opened(2).at(1), installer_->DriverFolder() + "../");
+}
+
+TEST_F(WizardTest, HelpWithoutABrowserSaysSoAndGivesTheAddress)
+{
+    Show(P::Intro);
+    HelpUrlContext context;
+    context.remote = installer_->Settings().remote;
+    context.locale = installer_->LocalisedFiles().CurrentLocale();
+    const wxString address = description_.HelpUrl(1, context);
+    for (const char* opener : {"/bin/false", "/nonexistent/opener"}) {  // it fails, or cannot be started
+        wxSetEnv("TARNWICK_OPENER", opener);
+        ModalScript script;
+        Click(&Wizard(), wxID_HELP);
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] {
+                guitest::Pump();
+                return !script.Messages().empty();
+            },
+            std::chrono::seconds(10)))
+            << opener;
+        if (script.Messages().empty()) continue;
+        EXPECT_EQ(script.Messages()[0].text, "No web browser could be started to show the help page.\n\nPlease "
+                                             "open this address in a web browser:\n" + address)
+            << opener;
+    }
 }

@@ -8,6 +8,11 @@
 #include "ftp/FTPSettings.h"
 #include "support/FtpDaemon.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <future>
@@ -157,6 +162,64 @@ TEST_F(RemoteInstallTest, RemovalOfThePartialInstallationDeletesEverythingRecord
     EXPECT_TRUE(recorder_.Has(ReportKind::Stage, STAGE_REMOVE_FTP));
     EXPECT_FALSE(std::filesystem::exists(Package())) << "left: " << ReadTree(Package()).size();
     EXPECT_TRUE(installer_->Log().ItemsOf(kRemoteItem).empty());
+}
+
+TEST_F(RemoteInstallTest, RollbackRemovesTheFoldersMadeOnTheWayToTheInstallFolder)
+{
+    BuildAndOpen(Application());
+    // "pub" is the account's own; "site" and "site/shop" are made by this run.
+    UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/site/shop/");
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
+    ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
+    ASSERT_TRUE(UploadLikeTheProgressPage());
+    bool result = false;
+    ASSERT_TRUE(RunTask([&] {
+        return installer_->StartRemovePrevious(&recorder_, [&](bool ok) { result = ok; });
+    }));
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(std::filesystem::exists(ftp_.AccountFolder() + "/site")) << "left: " << ReadTree(ftp_.AccountFolder()).size();
+    EXPECT_TRUE(std::filesystem::is_directory(ftp_.AccountFolder()));
+    EXPECT_TRUE(installer_->CreatedFolders().Entries().empty());
+}
+
+TEST_F(RemoteInstallTest, FoldersMadeOnTheWayStayWhenSomethingElseWasPutIntoThem)
+{
+    BuildAndOpen(Application());
+    UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/site/shop/");
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
+    ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
+    // Someone else's file in the outer folder since the test made it.
+    testsupport::WriteFile(ftp_.AccountFolder() + "/site/other.html", "not ours");
+    bool result = false;
+    ASSERT_TRUE(RunTask([&] {
+        return installer_->StartRemovePrevious(&recorder_, [&](bool ok) { result = ok; });
+    }));
+    EXPECT_TRUE(result) << "a folder that is not empty is kept, which is no failure";
+    EXPECT_FALSE(std::filesystem::exists(ftp_.AccountFolder() + "/site/shop"));
+    EXPECT_TRUE(std::filesystem::exists(ftp_.AccountFolder() + "/site/other.html"));
+    EXPECT_NE(Log(*installer_).find("Kept (not empty) : pub/site\n"), std::string::npos);
+}
+
+TEST_F(RemoteInstallTest, NothingAnsweringAtThePortIsNamedAsTheCause)
+{
+    BuildAndOpen(Application());
+    // A port of this machine that nothing listens on: taken from the system, then let go.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    close(fd);
+    const int port = ntohs(address.sin_port);
+    UseAccount(ftp_.User(), ftp_.Password(), port, "pub/");
+    ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
+    EXPECT_EQ(recorder_.TextOf(ReportKind::TestFailed, 0),
+              wxString::Format("Nothing answered at '127.0.0.1' on port %d.\nPlease check the server address and the "
+                               "port, and whether the FTP server is running.",
+                               port));
 }
 
 }  // namespace

@@ -311,6 +311,13 @@ TEST(InstallSteps, StageOfASavedInstallation)
         EXPECT_EQ(StageOf(s), c.stage);
         EXPECT_EQ(IsUnfinished(s), c.unfinished) << c.stage;
     }
+    // A local installation's files are installed, not uploaded.
+    install_steps unpacked;
+    unpacked.package_uploaded = true;
+    EXPECT_EQ(StageOf(unpacked, false), "files installed");
+    EXPECT_EQ(StageOf(install_steps(), false), "not installed");
+    unpacked.product_verified = true;
+    EXPECT_EQ(StageOf(unpacked, false), "incomplete");
 }
 
 }  // namespace

@@ -87,6 +87,15 @@ TEST_F(HttpTest, PingFailuresChooseTheirMessage)
         EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text.StartsWith(c.start)) << c.status << ": " << recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text;
         EXPECT_EQ(0, recorder_.Count(ReportKind::Done, DONE_HTTP_TEST));
     }
+    // The package folder's own address typed for the install location's: the message names the
+    // address to type instead, not the one typed.
+    const wxString holder = installer_->Settings().http_url;
+    installer_->Settings().http_url = holder + "webapp/";
+    ForceAnswers("{\"ping-status\": 404}");
+    RunHttpTest();
+    EXPECT_EQ(recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text,
+              "The URL '" + holder + "webapp/' is the address of the package folder 'webapp' itself.\n\nPlease enter "
+              "the URL of the folder that holds it, here '" + holder + "',\nthen click Next to retry.");
     installer_->Settings().http_url = "http://127.0.0.1:1/";
     RunHttpTest();
     EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text.StartsWith("Unable to connect to the host '127.0.0.1:1'\n"));
