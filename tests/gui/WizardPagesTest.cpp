@@ -69,14 +69,16 @@ TEST_F(WizardPages, WebServerPageTellsWhereTheFilesGo)
     Show(P::HTTP);
     EXPECT_EQ(Http().Panel()->Instructions(),
               "You entered 'www/' for the install location on your FTP server.\nPlease enter the URL of the install "
-              "location on your web server.");
+              "location on your web server.\nThe installer creates the folder 'tarnwick-sample' inside it:\ndo not "
+              "add 'tarnwick-sample' to the URL.");
     EXPECT_EQ(Http().Panel()->Header()->GetTitleText(), "Web Server Settings");
     Settings().remote = false;
     Settings().local_dir = "/srv/www/";
     Show(P::HTTP);
     EXPECT_EQ(Http().Panel()->Instructions(),
               "You entered the following path for the install location on your computer:\n/srv/www/\n\nPlease "
-              "enter the URL of the install location on your local web server.");
+              "enter the URL of the install location on your local web server.\nThe installer creates the folder "
+              "'tarnwick-sample' inside it:\ndo not add 'tarnwick-sample' to the URL.");
     EXPECT_EQ(Http().Panel()->Header()->GetTitleText(), "Local Web Server Settings");
     EXPECT_TRUE(Wizard().NextButton()->IsEnabled());
     EXPECT_TRUE(Wizard().BackButton()->IsEnabled());

@@ -52,7 +52,13 @@ TEST(PingMessages, PingFailureMessages)
     settings.http_url = "http://www.example.com/shop/";
     EXPECT_TRUE(CHttpTestTask::PingFailureMessage(503, settings).StartsWith("A server error (code 503)"));
     EXPECT_TRUE(CHttpTestTask::PingFailureMessage(403, settings).StartsWith("The folder 'shop' has been created"));
+    // The package folder's own address, one level too deep: the message names the one to type.
+    EXPECT_EQ(CHttpTestTask::PingFailureMessage(404, settings),
+              "The URL 'http://www.example.com/shop/' is the address of the package folder 'shop' itself.\n\nPlease "
+              "enter the URL of the folder that holds it, here 'http://www.example.com/',\nthen click Next to retry.");
+    settings.http_url = "http://www.example.com/store/";
     EXPECT_TRUE(CHttpTestTask::PingFailureMessage(404, settings).StartsWith("A folder 'shop' has been created"));
+    settings.http_url = "http://www.example.com/shop/";
     EXPECT_EQ("ACCESS", CHttpTestTask::PingFailureMessage(401, settings));
     EXPECT_TRUE(
         CHttpTestTask::PingFailureMessage(0, settings).StartsWith("Unable to connect to the host 'www.example.com'\n"));
