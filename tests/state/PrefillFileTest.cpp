@@ -30,7 +30,9 @@ TEST(PrefillFile, Lines)
         engine_settings e;
         ApplyPrefill(c.text, e);
         EXPECT_EQ(e.ftp_host, c.host) << c.text;
-        if (c.text.size() < 1000) EXPECT_EQ(e.ftp_dir, c.dir) << c.text;
+        if (c.text.size() < 1000) {
+            EXPECT_EQ(e.ftp_dir, c.dir) << c.text;
+        }
     }
 }
 
