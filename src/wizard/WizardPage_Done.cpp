@@ -14,6 +14,7 @@
 #include "gui/GuiText.h"
 #include "gui/Keyboard.h"
 #include "wizard/MyWizard.h"
+#include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPictures.h"
 
 #include <wx/button.h>
@@ -127,6 +128,13 @@ void WizardPage_Done::ShowSuccess()
     } else {
         main_text_->SetLabel(
             Tr("This wizard has successfully completed all installation tasks.\n\nClick Finish to exit the wizard."));
+    }
+    // What the post-install script answered stays in view with the result, not only in the log.
+    if (auto* actions = dynamic_cast<WizardPage_Actions*>(wizard_->Page(WizardPageId::Actions))) {
+        wxString output = actions->ScriptOutput();
+        output.Trim();
+        if (!output.empty()) main_text_->SetLabel(main_text_->GetLabel() + "\n" + Tr("Post-install script output:") +
+                                                   "\n" + output + "\n");
     }
     view_readme_->Show(!description.readme().name.empty());
 }

@@ -68,6 +68,10 @@ class Catalog:
             self._by_id.setdefault(msgid, msgstrs[0])
             if context:
                 self._by_id[f"{context}\x04{msgid}"] = msgstrs[0]
+        # A label is named by its text as shown: "I accept the agreement" finds "I &accept ...".
+        self._by_shown = {}
+        for _, msgid, msgstrs in self.entries:
+            self._by_shown.setdefault(plain_line(msgid), msgstrs[0])
         # Labels wrap their text where the window's width ends, so texts are compared with all
         # white space as one blank: each translation whole, and each of its lines (texts put
         # together from pieces).
@@ -91,7 +95,10 @@ class Catalog:
     def tr(self, msgid, context=None):
         """The translation as a label shows it (mnemonic markers dropped); msgid when none."""
         key = f"{context}\x04{msgid}" if context else msgid
-        return plain_line(self._by_id.get(key, self._by_id.get(msgid, msgid)))
+        found = self._by_id.get(key, self._by_id.get(msgid))
+        if found is None:
+            found = self._by_shown.get(plain_line(msgid), msgid)
+        return plain_line(found)
 
     def leftover(self, text):
         """The words of a shown text that no catalog translation accounts for."""

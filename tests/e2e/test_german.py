@@ -18,19 +18,12 @@ from tarnwick_e2e import SOURCE_DIR, E2ETest, FtpServer, LoaderHost, PhpServer, 
 # they are mended. Drop an entry once its fix has landed; the test names the entries it no longer
 # meets. A pattern is matched against what a problem says: the words the catalog lacks (all of
 # a text's words must be covered by known entries), or the number or word at fault.
-KNOWN_FAILURES = [
-    # Status lines and values made at run time, not in the catalog yet.
-    (r"\bChecking network settings\b", "status line of the FTP page, made at run time"),
-    (r"\bUploading utility file\b", "status line of the progress page, made at run time"),
-    (r"\bUnknown\b", "server software shown as \"Unknown\" on the review page"),
-    (r"^decimal point in ", "a number with its unit written with a decimal point"),
-    (r"^unit without a space in ", "a unit written onto its number"),
-    (r"^\"Kennwort\" for", "\"Kennwort\" (the review page, messages) where the FTP page says \"FTP-Passwort\""),
-    # Captions of message boxes that the toolkit gives when the driver names none.
-    (r"^Question$", "the Cancel question's title (the package name is the caption of the driver's boxes)"),
-    (r"^Information$", "the title of the box holding the post-install script's answer"),
-    (r"^Warning$", "the title of the done page's box of permissions to set by hand"),
-]
+KNOWN_FAILURES = []
+
+# GTK names a message box on the accessibility bus by its kind ("Question", "Warning", ...), in
+# its own catalog (gtk30), which translates them where the system has the German locale; the
+# box's title is the driver's caption.
+TOOLKIT_TEXTS = {"Question", "Warning", "Information", "Error"}
 
 # One word per concept: a word on the left is shown where the catalog's word is on the right.
 SYNONYMS = {"Kennwort": "Passwort"}
@@ -65,7 +58,7 @@ class Collector:
         self.problems = {}  # (text, what is wrong) -> where first seen
 
     def look(self, where):
-        texts = self.wizard.texts()
+        texts = [text for text in self.wizard.texts() if text not in TOOLKIT_TEXTS]
         if os.environ.get("E2E_SHOW_TEXTS") == "1":
             print(f"--- {where}: {texts!r}")
         for text, why in self.catalog.problems(texts, self.exempt_words, self.exempt_texts):

@@ -385,7 +385,7 @@ TEST_F(InstallPages, BackDuringTheUploadAsksAndYesLeavesTheServerAsBeforeInstall
     EXPECT_EQ(testsupport::ReadTree(ftp.AccountFolder()), before) << LogText();
     EXPECT_FALSE(Settings().steps.package_uploaded);
     EXPECT_TRUE(Wizard().NextButton()->IsEnabled());
-    EXPECT_EQ(Wizard().NextButton()->GetLabel(), "Install");
+    EXPECT_EQ(Wizard().NextButton()->GetLabel(), "&Install");
     site.Stop();
     ftp.Stop();
 }

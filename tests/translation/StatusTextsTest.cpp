@@ -52,7 +52,7 @@ TEST_F(StatusTextsTest, GermanStatusLinesAndNumbers)
     };
     {
         std::unique_ptr<wxLocale> german = German();
-        ASSERT_EQ(Translate("Install"), "Installieren");
+        ASSERT_EQ(Translate("Unknown"), "Unbekannt");  // the catalog is loaded
         for (const Case& c : cases) EXPECT_EQ(c.text(), wxString::FromUTF8(c.german));
         EXPECT_EQ(ServerTestStageText(9999), "");
     }
