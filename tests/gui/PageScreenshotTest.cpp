@@ -1,6 +1,8 @@
-// Not a check: draws the web server, review, progress and done pages over the sample package,
-// in English and in German (the sample's catalog), and saves pictures of the wizard for review
-// (bench/screenshots.sh). Runs only when TARNWICK_SCREENSHOT_DIR names the folder.
+// Draws the web server, review, progress and done pages over the sample package, in English and
+// in German (the sample's catalog), and checks that each fits its texts (nothing cut, nothing
+// overlapping). With TARNWICK_SCREENSHOT_DIR naming a folder it also saves pictures of the wizard
+// for review (bench/screenshots.sh).
+#include "LayoutCheck.h"
 #include "SampleWizard.h"
 
 #include "engine/CEngineEvent.h"
@@ -27,6 +29,9 @@ class PageScreenshots : public guitest::SampleWizardTest {
 protected:
     void Shoot(const wxString& name)
     {
+        guitest::Settle(&Wizard());
+        guitest::ExpectCleanLayout(&Wizard(), name.ToStdString());
+        if (folder_.empty()) return;
         // Mapped anew, so that the X server without a window manager gets the whole window drawn.
         Wizard().Hide();
         guitest::Pump();
@@ -129,9 +134,9 @@ protected:
 
 }  // namespace
 
-TEST_F(PageScreenshots, NewPagesInEnglishAndGerman)
+TEST_F(PageScreenshots, LaterPagesFitTheirTextsInEnglishAndGerman)
 {
-    if (!wxGetEnv("TARNWICK_SCREENSHOT_DIR", &folder_)) GTEST_SKIP() << "TARNWICK_SCREENSHOT_DIR not set";
+    wxGetEnv("TARNWICK_SCREENSHOT_DIR", &folder_);
     guitest::ModalScript script;  // the permission advice on the done page
     ShootPages("en");
     std::unique_ptr<wxLocale> german = SetUpLocale("", InSandbox("bin/"), wxLANGUAGE_GERMAN);
