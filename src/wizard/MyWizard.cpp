@@ -2,6 +2,7 @@
 
 #include "engine/CEngineEvent.h"
 #include "engine/CInstaller.h"
+#include "engine/RemainingTasks.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
 #include "report/CErrorDlg.h"
@@ -240,6 +241,7 @@ PageOrderInputs MyWizard::OrderInputs() const
     in.package_uploaded = settings.steps.package_uploaded;
     in.product_verified = settings.steps.product_verified;
     in.post_install_script = settings.steps.post_install_script;
+    in.post_install_left = RemainingTasks(*description_, true, settings.steps).post_install;
     if (auto* type_page = dynamic_cast<WizardPage_Local_Remote*>(Page(WizardPageId::Local_Remote))) {
         in.local_chosen = type_page->LocalChosen();
     }

@@ -49,7 +49,10 @@ WizardPageId PageOrder::Next(WizardPageId page, const PageOrderInputs& in)
         if (in.mode == kModeConfigure) return P::Done;
         return in.needs_web ? P::HTTP : Next(P::HTTP, in);
     case P::HTTP:
-        if (in.mode == kModeContinue && in.package_uploaded && in.product_verified) return P::Done;
+        // Continuing placed files goes to the end, unless the run still owes the post-install script.
+        if (in.mode == kModeContinue && in.package_uploaded && in.product_verified && !in.post_install_left) {
+            return P::Done;
+        }
         return P::Review;
     case P::Review:
         return P::Actions;

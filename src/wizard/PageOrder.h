@@ -22,6 +22,7 @@ struct PageOrderInputs {
     bool package_uploaded = false;  // step flags of the current installation
     bool product_verified = false;
     bool post_install_script = false;
+    bool post_install_left = false; // a post-install script the run itself has still to run
     bool local_chosen = false;      // "Install to this machine" is selected on the type page
 };
 

@@ -189,7 +189,14 @@ TEST_F(WizardKeyboardTest, EachPageOpensOnItsFirstFieldOrMainChoiceAndNoPanelIsA
         if (c.page == P::Review) guitest::SelectRadio(Wizard().Page(P::License), Wizard_Panel_License::ID_ACCEPT);
         Show(c.page);
         guitest::Settle(&Wizard());
+        // The tests of other programs share the display, and one of their windows may hold the
+        // keyboard for a moment: ours is raised until it has it again (a bounded number of times).
         wxWindow* focus = wxWindow::FindFocus();
+        for (int attempt = 0; !focus && attempt < 20; ++attempt) {
+            Wizard().Raise();
+            guitest::Settle(&Wizard());
+            focus = wxWindow::FindFocus();
+        }
         ASSERT_NE(c.expected(), nullptr) << c.name;
         EXPECT_EQ(focus, c.expected()) << c.name << ": the focus is on "
                                        << (focus ? Describe(focus) : std::string("nothing"));

@@ -79,6 +79,9 @@ const OrderCase kCases[] = {
     // HTTP.
     {"http next continue placed", P::HTTP, true,
      [](auto& in) { in.mode = kModeContinue; in.package_uploaded = in.product_verified = true; }, P::Done},
+    {"http next continue placed, script still to run", P::HTTP, true,
+     [](auto& in) { in.mode = kModeContinue; in.package_uploaded = in.product_verified = in.post_install_left = true; },
+     P::Review},
     {"http next continue only uploaded", P::HTTP, true,
      [](auto& in) { in.mode = kModeContinue; in.package_uploaded = true; }, P::Review},
     {"http next fresh placed", P::HTTP, true,

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -159,20 +160,27 @@ TEST_F(StubTest, DamagedCarriedDriverIsRefused)
 
 TEST_F(StubTest, DamagedOrIncompleteInstallationIsToldApartFromAMissingDriver)
 {
+    // Damage falls behind the stub's own bytes: a download cut short loses the end of the file,
+    // and a cut inside the program itself would only test the system's loader.
     struct Case {
         const char* what;
         const char* pack_args;
-        std::function<void(std::string&)> damage;
+        std::function<void(std::string&, std::size_t)> damage;  // the bytes, the stub's size
     } cases[] = {
-        {"download cut in half", "", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }},
-        {"last byte missing", "", [](std::string& bytes) { bytes.pop_back(); }},
-        {"trailer zeroed", "", [](std::string& bytes) { std::fill(bytes.end() - 16, bytes.end(), '\0'); }},
-        {"carried driver cut off", "driver", [](std::string& bytes) { bytes.resize(bytes.size() * 3 / 4); }},
+        {"download cut in half", "",
+         [](std::string& bytes, std::size_t stub) { bytes.resize(stub + (bytes.size() - stub) / 2); }},
+        {"last byte missing", "", [](std::string& bytes, std::size_t) { bytes.pop_back(); }},
+        {"trailer zeroed", "",
+         [](std::string& bytes, std::size_t) { std::fill(bytes.end() - 16, bytes.end(), '\0'); }},
+        {"carried driver cut off", "driver",
+         [](std::string& bytes, std::size_t stub) { bytes.resize(stub + (bytes.size() - stub) * 3 / 4); }},
     };
+    const std::size_t stub = static_cast<std::size_t>(std::filesystem::file_size(testsupport::ProgramPath("tarnwick-stub")));
     for (const Case& c : cases) {
         ASSERT_EQ(Pack({{"application_folder", "app"}}, c.pack_args[0] ? "--driver " + Self() : ""), 0) << Errors();
         std::string bytes = testsupport::ReadFile(Package());
-        c.damage(bytes);
+        ASSERT_GT(bytes.size(), stub) << c.what;
+        c.damage(bytes, stub);
         testsupport::WriteFile(Package(), bytes);
         chmod(Package().c_str(), 0755);
         std::remove(Record().c_str());
