@@ -443,10 +443,10 @@ TEST_F(InstallSequenceTest, WithoutTheWebServerTheLoadersAndTheScriptRemain)
 {
     for (const bool web : {false, true}) {
         SCOPED_TRACE(web ? "with the web server" : "without it");
-        PackageSpec spec;
-        spec.encoded_files = true;
-        spec.post_install_script = "setup/post.php";
-        std::unique_ptr<ScriptedInstaller> installer = Make(spec, web ? "web" : "noweb");
+        PackageSpec contents;
+        contents.encoded_files = true;
+        contents.post_install_script = "setup/post.php";
+        std::unique_ptr<ScriptedInstaller> installer = Make(contents, web ? "web" : "noweb");
         installer->Settings().remote = true;
         installer->Settings().http_enabled = web;
         front_.calls = &calls_;
@@ -487,12 +487,12 @@ TEST_F(InstallSequenceTest, WhatRemainsDependsOnWhatThePackageAsks)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PackageSpec spec;
-        spec.encoded_files = c.encoded;
-        spec.post_install_interactive = c.interactive;
-        spec.post_install_after_config = c.after_config;
-        spec.post_install_script = c.script;
-        Make(spec, "case" + std::to_string(n++));
+        PackageSpec contents;
+        contents.encoded_files = c.encoded;
+        contents.post_install_interactive = c.interactive;
+        contents.post_install_after_config = c.after_config;
+        contents.post_install_script = c.script;
+        Make(contents, "case" + std::to_string(n++));
         const remaining_tasks remaining = RemainingTasks(description_, c.web, uploaded);
         EXPECT_EQ(remaining.loader_check, c.loaders);
         EXPECT_EQ(remaining.post_install, c.script_remains);
