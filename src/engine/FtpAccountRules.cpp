@@ -1,5 +1,6 @@
 #include "engine/FtpAccountRules.h"
 
+#include "platform/TextBytes.h"
 #include "translation/Translate.h"
 
 #include <wx/tokenzr.h>
@@ -9,15 +10,6 @@
 namespace ftpaccount {
 
 namespace {
-
-bool HasControlCharacter(const wxString& text)
-{
-    for (wxUniChar c : text) {
-        const wxUint32 code = c.GetValue();
-        if (code < 0x20 || code == 0x7f) return true;
-    }
-    return false;
-}
 
 // The folder a user who typed an absolute path most likely meant: the same path below the
 // account's home folder ("/public_html" -> "public_html").
@@ -67,7 +59,7 @@ bool IsAbsoluteFolder(const wxString& folder)
 
 bool LeavesAccountFolder(const wxString& folder)
 {
-    if (HasControlCharacter(folder)) return true;
+    if (platform::HasControlCharacter(folder)) return true;
     wxStringTokenizer parts(folder, "/\\", wxTOKEN_RET_EMPTY_ALL);
     while (parts.HasMoreTokens()) {
         if (parts.GetNextToken() == "..") return true;

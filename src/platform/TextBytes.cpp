@@ -28,4 +28,13 @@ std::string HexText(const unsigned char* bytes, size_t count)
     return text;
 }
 
+bool HasControlCharacter(const wxString& text)
+{
+    for (wxUniChar c : text) {
+        const wxUint32 code = c.GetValue();
+        if (code < 0x20 || code == 0x7f) return true;
+    }
+    return false;
+}
+
 }  // namespace platform

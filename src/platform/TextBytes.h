@@ -13,5 +13,7 @@ wxString TextFromBytes(const std::string& bytes);
 std::string BytesFromText(const wxString& text);
 // Lower-case hexadecimal, two digits a byte (digests, keys, random names).
 std::string HexText(const unsigned char* bytes, size_t count);
+// Whether text holds a control character (below U+0020, or DEL): never part of a name a user types.
+bool HasControlCharacter(const wxString& text);
 
 }  // namespace platform

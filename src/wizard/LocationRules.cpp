@@ -1,21 +1,10 @@
 #include "wizard/LocationRules.h"
 
+#include "platform/TextBytes.h"
+
 #include <wx/filename.h>
 
 namespace location {
-
-namespace {
-
-bool HasControlCharacter(const wxString& text)
-{
-    for (wxUniChar c : text) {
-        const wxUint32 code = c.GetValue();
-        if (code < 0x20 || code == 0x7f) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 bool PackageFolderNameFromField(const wxString& typed, wxString* stored)
 {
@@ -30,7 +19,7 @@ bool PackageFolderNameFromField(const wxString& typed, wxString* stored)
     }
     if (name == "." || name == "..") return false;
     // Control characters would reach the server's command line and the disk's folder names.
-    if (HasControlCharacter(name)) return false;
+    if (platform::HasControlCharacter(name)) return false;
     static const wxString kForbidden = " \"'*/:<>?\\|";
     for (wxUniChar c : name) {
         if (kForbidden.Find(c) != wxNOT_FOUND) return false;

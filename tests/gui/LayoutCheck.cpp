@@ -2,6 +2,8 @@
 
 #include "GuiTestSupport.h"
 
+#include "gui/Keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -53,20 +55,6 @@ std::string Rect(const wxRect& r)
     std::ostringstream out;
     out << r.width << "x" << r.height << " at (" << r.x << "," << r.y << ")";
     return out.str();
-}
-
-// The letter after a single '&' of a label, lower-cased; 0 when there is none.
-wxUniChar Mnemonic(const wxString& label)
-{
-    for (size_t i = 0; i + 1 < label.length(); ++i) {
-        if (label[i] != '&') continue;
-        if (label[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return wxTolower(label[i + 1]);
-    }
-    return 0;
 }
 
 class Walker {
@@ -134,7 +122,7 @@ private:
     {
         const auto* control = dynamic_cast<const wxControl*>(window);
         if (!control || !HasLabel(window)) return;
-        const wxUniChar letter = Mnemonic(control->GetLabel());
+        const wxUniChar letter = MnemonicOf(control->GetLabel());
         if (letter != 0) mnemonics_[letter].push_back(Describe(window));
     }
 
