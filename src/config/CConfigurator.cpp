@@ -4,6 +4,7 @@
 #include "config/ConfigFileState.h"
 #include "config/EditorText.h"
 #include "engine/CEngineEvent.h"
+#include "engine/CFinalStep.h"
 #include "engine/CInstaller.h"
 #include "engine/CPostInstallTask.h"
 #include "ftp/FTPSettings.h"
@@ -289,12 +290,11 @@ void CConfigurator::OnEngineDone(CEngineEvent& event)
     busy_ = false;
     SetCursor(wxNullCursor);
     if (!event.text.empty()) wxMessageBox(event.text, description_->package_name(), wxOK, this);
-    const install_settings settings = installer_->TakeSettings();
-    if (event.code == kDoneSaved && !description_->post_install_script().empty() &&
-        description_->post_install_after_config() && description_->post_install_interactive() &&
-        settings.http_enabled) {
-        platform::OpenWithDesktop(StripCredentials(CPostInstallTask::ScriptUrl(
-            settings, description_->post_install_script(), CPostInstallTask::CurrentLanguage())));
+    if (event.code == kDoneSaved) {
+        // The post-install script that waited for the configuration has run, or is opened now.
+        const wxString script = CFinalStep(installer_->Settings(), *description_, CPostInstallTask::CurrentLanguage())
+                                    .ConfigurationSaved();
+        if (!script.empty()) platform::OpenWithDesktop(script);
     }
     if (close_after_save_) {
         Finish(wxID_OK);

@@ -23,14 +23,17 @@ bool CHttpTestTask::Run()
     std::string answer;
     const int result = client.GetURL(settings.PingScriptUrl() + "?cmd=ping", answer, true);
     if (result != 0 || answer != "pong") {
-        wxString message = PingFailureMessage(client.GetResponseCode(), settings);
+        const int status = client.GetResponseCode();
+        wxString message = PingFailureMessage(status, settings);
+        int extra = status == kWebLoginStatus ? kExtraWebLoginNeeded : kNoExtra;
         // A server that takes the connection and never answers is not one that cannot be reached.
         if (client.HttpTimedOut()) {
             context.Log().Write("Ping failed: " + client.GetErrorText() + "\n");
             message = client.GetErrorText() + ".\n" +
                       Translate("Please check settings, check whether the server is available,\nand click Next to try again.");
+            extra = kNoExtra;
         }
-        ReportErrorTo(context, ERROR_HTTP_TEST, message, false);
+        ReportErrorTo(context, ERROR_HTTP_TEST, message, false, extra);
         return false;
     }
     if (CTestListener* listener = worker_.TestListener()) listener->OnTestResult(true);
@@ -67,7 +70,7 @@ wxString CHttpTestTask::PingFailureMessage(int status, const install_settings& s
                Translate("Please enter the URL at which the web server shows the install location\n(the folder that "
                          "holds the package folder), then click Next to retry.");
     }
-    if (status == 401) return "ACCESS";
+    if (status == kWebLoginStatus) return kWebLoginNeededText;
     return wxString::Format(Translate("Unable to connect to the host '%s'\n"), settings.WebHost()) +
            Translate("Please check settings, check whether the server is available,\nand click Next to try again.");
 }

@@ -2,23 +2,20 @@
 
 #include "engine/CEngineEvent.h"
 #include "engine/CEngineEventPoster.h"
+#include "engine/CFinalStep.h"
 #include "engine/CInstaller.h"
+#include "engine/CLocationCheck.h"
 #include "engine/CPostInstallTask.h"
+#include "engine/CWebServerCheck.h"
 #include "engine/EngineCodes.h"
-#include "engine/LocalDisk.h"
 #include "engine/RemainingTasks.h"
-#include "ftp/FTPSettings.h"
 #include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"
 #include "platform/LogEscaping.h"
 #include "platform/UrlEscaping.h"
-#include "state/install_records.h"
 #include "translation/Translate.h"
 
-#include <wx/filename.h>
-#include <wx/log.h>
-#include <wx/utils.h>
-
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -28,16 +25,9 @@ namespace {
 constexpr int kWorkerEndMs = 60000;
 // The server test's failure text when the install folder already holds the package.
 const char* const kClashText = "CAPS:CLASH";
-// The HTTP test's failure text when the web server asks for a login.
-const char* const kLoginNeededText = "ACCESS";
 // The transfer rate goes to the upload pool after this long in a stage, at most this often.
 constexpr std::chrono::seconds kRateAfter{5};
 constexpr std::chrono::milliseconds kRateEvery{500};
-
-bool HasWebAddress(const wxString& address)
-{
-    return !address.empty() && address != "http://";
-}
 
 }  // namespace
 
@@ -51,6 +41,7 @@ public:
     void Cancel();
     void RollBack();
     void RunUntilFinished(wxEvtHandler& handler, const std::function<bool()>& stop_requested);
+    bool Interrupt(int within_ms);
 
     bool IsFinished() const { return phase_ == Phase::Finished; }
     bool Failed() const { return failed_; }
@@ -79,6 +70,7 @@ private:
     void OnLoaderError(const CEngineEvent& event, const wxString& text);
     void LoaderTaskEnded(const wxString& text, int extra);
     void OnLocationFailed(const wxString& text);
+    void OnWebServerReport(const CEngineEvent& event);
 
     void CheckLocation();
     void CreateFolder();
@@ -92,7 +84,7 @@ private:
     void Fail(const wxString& text);
     void Tidy();
     void FinishRun();
-    void End(SequenceOutcome outcome);
+    void End(SequenceOutcome outcome, int wait_ms = kWorkerEndMs);
 
     CInstaller& installer_;
     CSequenceFrontEnd& front_;
@@ -103,6 +95,7 @@ private:
     wxString failure_cause_;
     int current_stage_ = -1;
     int loader_attempts_ = 0;
+    int loader_retries_ = 0;  // OK answers to the Loader step's questions (try again)
     wxString given_web_address_;
     uint64_t handled_ = 0;
     Clock::time_point stage_start_ = Clock::now();
@@ -138,6 +131,7 @@ void CInstallSequence::Impl::Start(CEngineEventPoster& reports, const SequenceOp
     failure_cause_.clear();
     current_stage_ = -1;
     loader_attempts_ = 0;
+    loader_retries_ = 0;
     pending_ = Pending::None;
     deferred_.clear();
     marks_ = installer_.CreatedMarks();
@@ -188,6 +182,10 @@ void CInstallSequence::Impl::Dispatch(const CEngineEvent& event)
     }
     if (event.GetEventType() == EVT_ENGINE_QUESTION) {
         Ask(Pending::WorkerQuestion, QUESTION_WORKER_YES_NO, BUTTONS_YES_NO, event.text);
+        return;
+    }
+    if (phase_ == Phase::WebServer && event.GetId() != ENGINE_EVENT_STAGE) {
+        OnWebServerReport(event);
         return;
     }
     switch (event.GetId()) {
@@ -248,7 +246,7 @@ void CInstallSequence::Impl::Answer(int answer)
             if (yes) {
                 CreateFolder();
             } else {
-                const wxString text = wxString::Format(Translate("%s does not exist.\n"), installer_.Settings().local_dir);
+                const wxString text = CLocationCheck(installer_.Settings().local_dir).FailureText(LOCATION_FAILED_DECLINED);
                 front_.ShowNotice(NOTICE_ERROR, text);
                 Fail(text);
             }
@@ -282,7 +280,10 @@ void CInstallSequence::Impl::Answer(int answer)
             // task has ended already.
             if (pending_needs_answer_) {
                 installer_.AnswerQuestion(yes ? ANSWER_OK : ANSWER_CANCEL);
-                if (yes) break;
+                if (yes) {
+                    ++loader_retries_;
+                    break;
+                }
             }
             LoaderTaskEnded(pending_reason_, pending_extra_);
             break;
@@ -428,11 +429,6 @@ void CInstallSequence::Impl::OnDone(const CEngineEvent& event)
 {
     engine_settings& settings = installer_.Settings();
     switch (event.code) {
-        case DONE_HTTP_TEST:
-            if (phase_ != Phase::WebServer) break;
-            installer_.Progress().server_verified = true;
-            StartFirstTask();
-            break;
         case DONE_UPLOAD:
         case DONE_LOCAL_INSTALL:
             if (options_.transfer_only) {
@@ -511,15 +507,6 @@ void CInstallSequence::Impl::OnError(const CEngineEvent& event)
         case ERROR_LOADER:
             OnLoaderError(event, text);
             break;
-        case ERROR_HTTP_TEST:
-            if (phase_ != Phase::WebServer) break;
-            if (text == kLoginNeededText) {
-                front_.ShowNotice(NOTICE_WEB_LOGIN_NEEDED, wxString());
-                GiveUp(wxString(), true);
-            } else {
-                GiveUp(text, true);
-            }
-            break;
         default:
             if (!text.empty()) Ask(Pending::Message, QUESTION_MESSAGE, BUTTONS_OK, text, event.code, event.offer_report);
             break;
@@ -530,6 +517,14 @@ void CInstallSequence::Impl::OnError(const CEngineEvent& event)
 // that waits for the answer goes on after OK; otherwise the task has ended.
 void CInstallSequence::Impl::OnLoaderError(const CEngineEvent& event, const wxString& text)
 {
+    if (event.needs_answer && options_.loader_retries != SequenceOptions::kRetriesAsked &&
+        loader_retries_ >= options_.loader_retries) {
+        // Tried again as often as this run may: the question is the failure's reason.
+        installer_.Log().Write(wxString::Format("The Loader step was tried again %i times: giving up.\n", loader_retries_));
+        installer_.AnswerQuestion(ANSWER_CANCEL);
+        LoaderTaskEnded(text, event.extra);
+        return;
+    }
     if (text.empty()) {
         // Nothing to show, so nobody could answer: a waiting worker takes Cancel.
         if (event.needs_answer) installer_.AnswerQuestion(ANSWER_CANCEL);
@@ -577,6 +572,26 @@ void CInstallSequence::Impl::OnLocationFailed(const wxString& text)
     GiveUp(text, true);
 }
 
+// The HTTP test's reports: the flags they stand for are set on this thread.
+void CInstallSequence::Impl::OnWebServerReport(const CEngineEvent& event)
+{
+    switch (CWebServerCheck(installer_.Settings(), installer_.Progress()).OnReport(event)) {
+        case WEB_TEST_PASSED:
+            StartFirstTask();
+            break;
+        case WEB_TEST_LOGIN_NEEDED:
+            front_.ShowNotice(NOTICE_WEB_LOGIN_NEEDED, CWebServerCheck::LoginNeededText());
+            GiveUp(wxString(), true);
+            break;
+        case WEB_TEST_FAILED:
+            GiveUp(event.text, true);
+            break;
+        case WEB_TEST_GOING_ON:
+        case WEB_TEST_NOT_ITS_OWN:
+            break;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Steps
 
@@ -585,24 +600,32 @@ void CInstallSequence::Impl::OnLocationFailed(const wxString& text)
 void CInstallSequence::Impl::CheckLocation()
 {
     phase_ = Phase::Location;
-    const wxString folder = installer_.Settings().local_dir;
-    if (installer_.IsRemote() || wxFileName::DirExists(folder)) {
+    if (installer_.IsRemote()) {
         StartStep(STEP_LOCATION_CHECK);
         return;
     }
-    Ask(Pending::CreateFolder, QUESTION_CREATE_FOLDER, BUTTONS_YES_NO,
-        wxString::Format(Translate("%s does not exist.\n"), folder) + Translate("Would you like to create this folder?"));
+    const CLocationCheck location(installer_.Settings().local_dir);
+    switch (location.Check()) {
+        case LOCATION_READY:
+            StartStep(STEP_LOCATION_CHECK);
+            break;
+        case LOCATION_NOT_ABSOLUTE: {
+            const wxString text = location.FailureText(LOCATION_FAILED_NOT_ABSOLUTE);
+            front_.ShowNotice(NOTICE_ERROR, text);
+            Fail(text);
+            break;
+        }
+        case LOCATION_MISSING:
+            Ask(Pending::CreateFolder, QUESTION_CREATE_FOLDER, BUTTONS_YES_NO, location.CreateQuestion());
+            break;
+    }
 }
 
 void CInstallSequence::Impl::CreateFolder()
 {
-    wxString failed, error;
-    if (!localdisk::MakeFolderPath(installer_.Settings().local_dir, &failed, &error)) {
-        // The log keeps the English message, the user reads its translation.
-        const char* const message = wxTRANSLATE("Unable to create folder:\n");
-        const wxString detail = failed + "\n" + error + "\n";
-        installer_.Log().Write("MKDIR failed:\n" + wxString(message) + detail + "\n");
-        const wxString text = Translate(message) + detail;
+    CLocationCheck location(installer_.Settings().local_dir);
+    if (!location.Create(installer_.Log())) {
+        const wxString text = location.FailureText(LOCATION_FAILED_NOT_MADE);
         front_.ShowNotice(NOTICE_ERROR, text);
         Fail(text);
         return;
@@ -615,20 +638,20 @@ void CInstallSequence::Impl::CreateFolder()
 void CInstallSequence::Impl::CheckWebServer()
 {
     engine_settings& settings = installer_.Settings();
+    CWebServerCheck check(settings, installer_.Progress());
+    check.Begin();
     // The address given before the run wins over the one the server test's search found.
-    if (HasWebAddress(given_web_address_)) settings.http_url = given_web_address_;
-    else if (settings.http_enabled && HasWebAddress(settings.http_url))
+    bool changed = false;
+    if (CWebServerCheck::HasAddress(given_web_address_)) changed = check.TakeAddress(given_web_address_);
+    else if (settings.http_enabled && CWebServerCheck::HasAddress(settings.http_url))
         front_.ShowNotice(NOTICE_WEB_ADDRESS_FOUND, StripCredentials(settings.http_url));
-    if (settings.http_enabled && !HasWebAddress(settings.http_url)) {
-        front_.ShowNotice(NOTICE_NO_WEB_SERVER,
-                          wxString::Format(Translate("The %s installer requires access to a\nweb server for some "
-                                                     "installation tasks.\n\n"),
-                                           installer_.Description().package_name()) +
-                              Translate("Installation can be completed by running this installer\nagain at a later "
-                                        "time\n"));
-        settings.http_enabled = false;
+    bool running = settings.http_enabled;
+    if (running && !CWebServerCheck::HasAddress(settings.http_url)) {
+        // Without an address the web server counts as not running yet, as if the user said so.
+        front_.ShowNotice(NOTICE_NO_WEB_SERVER, CWebServerCheck::NeedText(installer_.Description().package_name()));
+        running = false;
     }
-    if (!settings.http_enabled) {
+    if (check.Leave(running, changed, false) != WEB_STEP_TEST) {
         StartFirstTask();
         return;
     }
@@ -749,14 +772,40 @@ void CInstallSequence::Impl::FinishRun()
 {
     if (options_.save_record) {
         front_.ShowStep(STEP_SAVE_RECORD, wxString());
-        install_records records;
-        records.Open(installer_.Settings(), installer_.Description());
-        records.Save(!IsActiveMode());
+        const wxString script = CFinalStep(installer_.Settings(), installer_.Description(),
+                                           CPostInstallTask::CurrentLanguage())
+                                    .Finish(failed_, true);
+        if (!script.empty()) front_.ShowNotice(NOTICE_POST_INSTALL_PAGE, script);
     }
     End(failed_ ? OUTCOME_FAILED : OUTCOME_INSTALLED);
 }
 
-void CInstallSequence::Impl::End(SequenceOutcome outcome)
+// Stopped from outside: the running task ends, then the temporary files go before the program
+// does, all within within_ms; the rest of the installation stays for a later run.
+bool CInstallSequence::Impl::Interrupt(int within_ms)
+{
+    if (phase_ == Phase::Idle || phase_ == Phase::Finished) return installer_.WaitUntilIdle(0);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(within_ms);
+    const auto left = [&] {
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        return static_cast<int>(std::max<long long>(0, rest.count()));
+    };
+    pending_ = Pending::None;
+    deferred_.clear();
+    // A paused task (the exit question) must run to its check point to see the cancel.
+    installer_.ResumeCurrent();
+    installer_.CancelCurrent();
+    installer_.Log().Write("Installation interrupted: removing the temporary files.\n");
+    // The tidy starts once the cancelled task has let go of the server.
+    if (installer_.WaitUntilIdle(left())) {
+        front_.ShowStep(STEP_TIDY, Translate("Removing temporary files"));
+        if (installer_.StartTidy()) installer_.WaitUntilIdle(left());
+    }
+    End(OUTCOME_CANCELLED, left());
+    return installer_.WaitUntilIdle(0);
+}
+
+void CInstallSequence::Impl::End(SequenceOutcome outcome, int wait_ms)
 {
     if (outcome == OUTCOME_FAILED) {
         wxString cause = failure_cause_;
@@ -766,7 +815,7 @@ void CInstallSequence::Impl::End(SequenceOutcome outcome)
     phase_ = Phase::Finished;
     pending_ = Pending::None;
     deferred_.clear();
-    installer_.WaitUntilIdle(kWorkerEndMs);
+    installer_.WaitUntilIdle(wait_ms);
     if (installer_.Listener() == reports_) installer_.SetListener(nullptr);
     if (installer_.QuestionListener() == reports_) installer_.SetQuestionListener(nullptr);
     front_.Finished(outcome);
@@ -797,6 +846,7 @@ wxString CInstallSequence::FailureCause() const { return impl_->FailureCause(); 
 bool CInstallSequence::IsFinished() const { return impl_->IsFinished(); }
 bool CInstallSequence::Failed() const { return impl_->Failed(); }
 int CInstallSequence::CurrentStage() const { return impl_->CurrentStage(); }
+bool CInstallSequence::Interrupt(int within_ms) { return impl_->Interrupt(within_ms); }
 void CInstallSequence::RunUntilFinished(wxEvtHandler& handler, const std::function<bool()>& stop_requested)
 {
     impl_->RunUntilFinished(handler, stop_requested);

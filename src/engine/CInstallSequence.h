@@ -16,8 +16,10 @@
 //                         with the tidy (the server answered: what the run placed there goes)
 //   error 5            -> the error-report step; when the task does not go on: the Loader check
 //                         again if the alternative Loader transfer was chosen, else give up;
-//                         extra 1 names the Loader helper page
-//   error 7            -> the web server test failed: give up
+//                         extra 1 names the Loader helper page. A run may bound how often the
+//                         Loader step is tried again (SequenceOptions::loader_retries): past it
+//                         the question counts as Cancel
+//   error 7            -> the web server test failed: give up (a login needed is told first)
 //   other errors       -> shown with OK
 //
 // Giving up ends the run as failed; FailureCause names why, as the log's line "Installation
@@ -59,11 +61,19 @@ struct SequenceOptions {
     // Run the web server test first when the package needs the web server; without a web address
     // the web server tasks are left out (NOTICE_NO_WEB_SERVER).
     bool test_web_server = false;
-    // Save the installation record at the end (the done page does it for the wizard).
+    // End with the final step (CFinalStep): the installation record, and the interactive
+    // post-install script's address (NOTICE_POST_INSTALL_PAGE). The done page does it for the
+    // wizard.
     bool save_record = false;
     // End after the upload or the local unpack (with its retry rules), without the tasks after
     // it, the tidy or a step flag: what a test or a benchmark of the transfer needs.
     bool transfer_only = false;
+    // How often OK ("try again") may answer the Loader step's questions in this run; past it the
+    // sequence answers Cancel itself. kRetriesAsked: as often as the user answers OK.
+    static constexpr int kRetriesAsked = -1;
+    // What a run that nobody watches allows (tarnwick-install --yes).
+    static constexpr int kUnattendedRetries = 3;
+    int loader_retries = kRetriesAsked;
 };
 
 class CInstallSequence {
@@ -94,6 +104,10 @@ public:
     // the start. Finished(OUTCOME_ROLLED_BACK) follows when the removal has ended.
     void RollBack();
     bool RollingBack() const;
+    // Stopped from outside (a signal to the console): cancels the running task, then removes the
+    // temporary files (task 5), all within within_ms; Finished(OUTCOME_CANCELLED) follows. True
+    // when no worker runs any more.
+    bool Interrupt(int within_ms);
 
     bool IsFinished() const;
     // True once an error made the installation fail (read by the done page).

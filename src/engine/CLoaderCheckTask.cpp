@@ -32,6 +32,14 @@ bool CLoaderCheckTask::HasSuitableLoaders(const server_capabilities& caps, bool 
     return caps.loaders_present && (all_binary || recent);
 }
 
+void CLoaderCheckTask::ReportTriesUsedUp(const CTaskContext& context)
+{
+    context.Log().Write(wxString::Format("The Loader step was tried %i times without success.\n", kTries));
+    ReportErrorTo(context, ERROR_LOADER,
+                  wxString::Format(Translate("The Quorvex Loaders could not be installed after %i attempts."), kTries),
+                  true);
+}
+
 bool CLoaderCheckTask::Run()
 {
     install_log& log = context_.Log();
@@ -108,7 +116,8 @@ bool CLoaderCheckTask::HostAnswers(const wxString& host)
 bool CLoaderCheckTask::ChooseHost(wxString* host)
 {
     const LoaderHosts hosts = LoaderHosts::FromEnvironment();
-    for (int asked = 0; asked < 10 && worker_.KeepGoing(); ++asked) {
+    for (int asked = 0; asked < kTries; ++asked) {
+        if (!worker_.KeepGoing()) return false;
         if (HostAnswers(hosts.primary)) {
             *host = hosts.primary;
             return true;
@@ -127,6 +136,7 @@ bool CLoaderCheckTask::ChooseHost(wxString* host)
                               Translate("Please check your internet connection and try again later.\n");
         if (AskQuestion(worker_, ERROR_LOADER, text, false) != ANSWER_OK) return false;
     }
+    ReportTriesUsedUp(context_);
     return false;
 }
 
@@ -186,7 +196,7 @@ bool CLoaderCheckTask::TestLoaders()
     install_log& log = context_.Log();
     const wxString url = settings_.WebUrl() + LoaderFolder() + "/quorvex-encoded-file.php?cmd=version";
     log.Write("Encoded PHP script URL : " + StripCredentials(url) + "\n");
-    for (int tries = 0; tries < 10; ++tries) {
+    for (int tries = 0; tries < kTries; ++tries) {
         CCurlClient client;
         BoundHelperRequests(client, settings_, &worker_);
         std::string answer;
@@ -207,6 +217,7 @@ bool CLoaderCheckTask::TestLoaders()
         ReportHelperPage();
         return false;
     }
+    ReportTriesUsedUp(context_);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/HelperRequests.h"
 #include "engine/CEngineListener.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CLoaderCheckTask.h"
 #include "engine/CTaskContext.h"
 #include "engine/EngineCodes.h"
 #include "engine/LoaderHosts.h"
@@ -36,7 +37,7 @@ bool CLoaderServerTransfer::Run(const wxString& host, wxString* error)
     // Recorded before the script may create it, so that a failed transfer leaves nothing behind.
     context_.CreatedFiles().Add(settings_, TemporaryFile(), true);
     // Bounded: an answer of OK to every question must not keep the worker here for ever.
-    for (int attempts = 0; attempts < 10; ++attempts) {
+    for (int attempts = 0; attempts < CLoaderCheckTask::kTries; ++attempts) {
         const Outcome outcome = Attempt(host, error);
         if (outcome == Outcome::Success) {
             created_path entry;
@@ -48,6 +49,7 @@ bool CLoaderServerTransfer::Run(const wxString& host, wxString* error)
         }
         if (outcome == Outcome::Failed) return false;
     }
+    CLoaderCheckTask::ReportTriesUsedUp(context_);
     *error = "DONE";
     return false;
 }

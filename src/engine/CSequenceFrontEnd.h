@@ -56,9 +56,11 @@ enum SequenceNoticeKind : int {
     NOTICE_NO_WEB_SERVER,        // text: why the web server tasks are left out
     NOTICE_LOADER_HELPER_PAGE,   // text: the Loader helper page's address (no credentials) to open
     NOTICE_CONNECTIONS_REDUCED,  // text: the new number of FTP connections after error 240
-    NOTICE_WEB_LOGIN_NEEDED,     // the web server asks for a user name and password (HTTP test)
+    NOTICE_WEB_LOGIN_NEEDED,     // text: the web server asks for a user name and password (HTTP test)
     NOTICE_FTP_UNENCRYPTED,      // text: the FTP server offers no TLS; the password travels unencrypted
     NOTICE_SCRIPT_OUTPUT,        // text: what the post-install script printed (also in the log)
+    NOTICE_POST_INSTALL_PAGE,    // text: the interactive post-install script's address (no
+                                 // credentials), for the user to open
 };
 
 enum SequenceOutcome : int {

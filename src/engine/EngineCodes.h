@@ -65,7 +65,7 @@ enum EngineError : int {
     ERROR_LOCAL_INSTALL = 2,
     ERROR_LOADER = 5,          // Loader messages and questions; a post-install script that failed
     ERROR_TIDY = 6,
-    ERROR_HTTP_TEST = 7,       // text "ACCESS": the web server wants a user name and password
+    ERROR_HTTP_TEST = 7,       // extra kExtraWebLoginNeeded: the web server wants a user name and password
     ERROR_READ_CONFIG = 9,
     ERROR_SAVE_CONFIG = 10,
     ERROR_TOO_MANY_CONNECTIONS = 240,  // the upload pool's first failure
@@ -90,9 +90,14 @@ enum TestStage : int {
 
 // The text of an error report that shows nothing.
 constexpr const char* kSilentErrorText = "SKIP";
-// ReportError's extra: none, or open the Loader helper page.
+// The text of error 7 when the web server asks for a login (its extra, kExtraWebLoginNeeded, is
+// what a receiver tells it by).
+constexpr const char* kWebLoginNeededText = "ACCESS";
+// ReportError's extra: none, open the Loader helper page (error 5), or the web server asks for a
+// user name and password (error 7, whose text is then "ACCESS").
 constexpr int kNoExtra = -1;
 constexpr int kExtraLoaderHelperPage = 1;
+constexpr int kExtraWebLoginNeeded = 2;
 
 // Answers delivered by CInstaller::AnswerQuestion: OK / Yes, and Cancel / No.
 enum QuestionAnswer : int { ANSWER_OK = 0, ANSWER_CANCEL = 2 };

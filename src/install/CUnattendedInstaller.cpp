@@ -8,8 +8,6 @@
 
 #include <wx/filename.h>
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -17,9 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// How often --yes answers OK ("try again") to the Loader step's questions in one run.
-constexpr int kMaxRetries = 3;
 
 wxString Line(const wxString& text)
 {
@@ -93,6 +88,8 @@ int CUnattendedInstaller::Run()
     options.check_location = true;
     options.test_web_server = true;
     options.save_record = true;
+    // --yes tries the Loader step again a few times; without it its first question is the end.
+    options.loader_retries = yes_ ? SequenceOptions::kUnattendedRetries : 0;
     g_stop_signal = 0;
     SetStopHandlers(OnStopSignal);
     sequence_.Start(poster_, options);
@@ -111,20 +108,9 @@ void CUnattendedInstaller::Interrupt()
 {
     progress_.EndBar();
     std::fprintf(stderr, "%s\n", "Interrupted: removing the temporary files before exiting.");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOrderlyEndMs);
-    const auto left = [&] {
-        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        return static_cast<int>(std::max<long long>(0, rest.count()));
-    };
-    installer_.ResumeCurrent();
-    sequence_.Cancel();
-    // The tidy starts once the cancelled task has let go of the server.
-    if (installer_.WaitUntilIdle(left())) {
-        progress_.Stage(Translate("Removing temporary files"));
-        if (installer_.StartTidy()) installer_.WaitUntilIdle(left());
-    }
+    const bool ended = sequence_.Interrupt(kOrderlyEndMs);
     exit_code_ = 1;
-    if (!installer_.WaitUntilIdle(0)) {
+    if (!ended) {
         std::fprintf(stderr, "%s\n", "The temporary files could not all be removed in time; the next run removes them.");
         std::fflush(nullptr);
         // A worker still in a wait of the FTP server: joining it could outlast the bound.
@@ -191,19 +177,15 @@ void CUnattendedInstaller::Ask(const SequenceQuestion& question)
     }
 }
 
-// The Loader step's question: OK makes the worker try again, so --yes gives OK a few times per
-// run. Otherwise Cancel; the task then ends, and its question is the failure's reason.
+// The Loader step's question: OK makes the worker try again. The sequence asks only as often as
+// the run allows (a few times with --yes, see Run); past that it gives up with the question as
+// the failure's reason.
 int CUnattendedInstaller::AnswerWorker(const wxString& question)
 {
     progress_.EndBar();
-    if (yes_ && retries_ < kMaxRetries) {
-        ++retries_;
-        PrintOut(question);
-        PrintOut("--yes: OK (trying again)");
-        return ANSWER_OK;
-    }
-    PrintOut(yes_ ? wxString::Format("Cancel (tried again %i times)", retries_) : "Cancel (use --yes to try again)");
-    return ANSWER_CANCEL;
+    PrintOut(question);
+    PrintOut("--yes: OK (trying again)");
+    return ANSWER_OK;
 }
 
 int CUnattendedInstaller::AnswerYesNo(const wxString& question)
@@ -232,8 +214,11 @@ void CUnattendedInstaller::ShowNotice(SequenceNoticeKind kind, const wxString& t
             PrintOut("Loader helper page: " + text);
             break;
         case NOTICE_WEB_LOGIN_NEEDED:
-            Fail("The web server asks for a user name and password: give web-user in the settings file and the "
-                 "password in TARNWICK_WEB_PASSWORD.");
+            Fail(text + "\n(give web-user in the settings file and the password in TARNWICK_WEB_PASSWORD)");
+            break;
+        case NOTICE_POST_INSTALL_PAGE:
+            progress_.EndBar();
+            PrintOut("Open to finish the installation: " + text);
             break;
         case NOTICE_FTP_UNENCRYPTED:
             progress_.EndBar();

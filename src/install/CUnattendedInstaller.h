@@ -3,8 +3,8 @@
 // runs one fresh installation with the checks the pages make before the progress page (the
 // install location, the web server test) and saves the installation record at the end. It
 // prints the task lines and a progress bar and answers every question from --yes: Yes to the
-// Yes/No questions, OK (try again) to the Loader step's questions three times at most, No to
-// Retry. Configuration files are left as the package ships them, and a post-install script that
+// Yes/No questions, OK (try again) to the Loader step's questions as often as the sequence allows
+// an unattended run, No to Retry. Configuration files are left as the package ships them, and a post-install script that
 // the package runs only after the configuration is not run here (both belong to the
 // configuration tool). Main thread only; the workers' reports reach it as queued engine events.
 #include "ConsoleProgress.h"
@@ -26,8 +26,8 @@ public:
     int Run();
 
 private:
-    // After SIGINT, SIGTERM, SIGHUP or SIGQUIT: cancels the running task and tidies before the
-    // program exits, within 60 seconds.
+    // After SIGINT, SIGTERM, SIGHUP or SIGQUIT: the sequence cancels the running task and tidies
+    // before the program exits, within 60 seconds.
     void Interrupt();
     void OnEngineEvent(CEngineEvent& event);
 
@@ -50,6 +50,5 @@ private:
     CEngineEventPoster poster_;
     CInstallSequence sequence_;
     wxString last_line_;
-    int retries_ = 0;
     int exit_code_ = 1;
 };

@@ -1,6 +1,9 @@
 #include "UnattendedSettings.h"
 
+#include "engine/CLocationCheck.h"
+#include "engine/CWebServerCheck.h"
 #include "engine/FtpAccountRules.h"
+#include "engine/LocationRules.h"
 #include "platform/PathChecks.h"
 #include "state/PrefillFile.h"
 #include "platform/UrlEscaping.h"
@@ -35,16 +38,15 @@ bool SplitLine(const wxString& line, wxString* key, wxString* value)
     return true;
 }
 
+// The install location page's rules: the folder as stored, and it must be absolute.
 bool ApplyLocalFolder(const unattended_settings& settings, engine_settings& engine, wxString* error)
 {
-    wxString folder = settings.Get("local-dir");
-    if (folder.empty() || !wxFileName(folder).IsAbsolute()) {
-        *error = Translate("Please enter an absolute path.");
+    const wxString folder = location::LocalFolderFromField(settings.Get("local-dir"));
+    const CLocationCheck location(folder);
+    if (location.Check() == LOCATION_NOT_ABSOLUTE) {
+        *error = location.FailureText(LOCATION_FAILED_NOT_ABSOLUTE);
         return false;
     }
-    folder.Replace("\\", wxFILE_SEP_PATH);
-    folder.Replace("/", wxFILE_SEP_PATH);
-    if (!folder.EndsWith(wxFILE_SEP_PATH)) folder += wxFILE_SEP_PATH;
     engine.local_dir = folder;
     return true;
 }
@@ -142,14 +144,15 @@ bool ApplyUnattendedSettings(const unattended_settings& settings, engine_setting
     // A name given here passes the folder dialog's rules; the package's own default only has to
     // stay one folder inside the target (it comes from the package, and may hold a blank).
     const bool valid = settings.Has("package-folder")
-                           ? NormalisePackageFolderName(settings.Get("package-folder"), &engine.package_folder_name)
+                           ? location::PackageFolderNameFromField(Trim(settings.Get("package-folder")),
+                                                                  &engine.package_folder_name)
                            : engine.package_folder_name.empty() || platform::IsPlainName(engine.package_folder_name);
     if (!valid) {
         *error = Translate("Please enter a valid name for the package folder.\n") +
                  Translate("The name can be empty or a short string like 'my_folder'.");
         return false;
     }
-    if (settings.Has("http-url")) engine.http_url = NormaliseWebAddress(engine.http_url);
+    if (settings.Has("http-url")) engine.http_url = CWebServerCheck::NormaliseAddress(engine.http_url);
     if (settings.Has("web-user")) engine.http_user = settings.Get("web-user");
     if (settings.Has("upload-mode") && !ParseUploadMode(settings.Get("upload-mode"), &engine.upload_mode)) {
         *error = wxString::Format("upload-mode must be files, archive or auto, not %s", settings.Get("upload-mode"));
@@ -157,26 +160,4 @@ bool ApplyUnattendedSettings(const unattended_settings& settings, engine_setting
     }
     return ApplySeconds(settings, "http-connect-timeout", &engine.http_connect_timeout, error) &&
            ApplySeconds(settings, "http-timeout", &engine.http_timeout, error);
-}
-
-bool NormalisePackageFolderName(const wxString& name, wxString* normalised)
-{
-    wxString text = name;
-    text.Trim(true).Trim(false);
-    if (text.StartsWith("/") || text.StartsWith("\\")) text.Remove(0, 1);
-    if (text.EndsWith("/") || text.EndsWith("\\")) text.RemoveLast();
-    if (text == "." || text == "..") return false;
-    if (text.find_first_of(" \"'*/:<>?\\|") != wxString::npos) return false;
-    *normalised = text;
-    return true;
-}
-
-wxString NormaliseWebAddress(const wxString& address)
-{
-    wxString text = Trim(address);
-    if (text.empty()) return text;
-    if (!text.EndsWith("/")) text += "/";
-    const wxString lower = text.Lower();
-    if (!lower.Contains("http://") && !lower.Contains("https://")) text = "http://" + text;
-    return text;
 }

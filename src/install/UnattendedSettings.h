@@ -33,10 +33,3 @@ bool ParseUnattendedSettings(const std::string& text, unattended_settings* setti
 // helper requests' bounds. False with *error, in the pages' words, when a value is refused.
 bool ApplyUnattendedSettings(const unattended_settings& settings, engine_settings& engine, wxString* error);
 
-// The package folder dialog's check: one leading and one trailing "/" or "\" dropped; "." and
-// ".." and names with blanks, quotes, "*", "/", ":", "<", ">", "?", "\" or "|" refused.
-bool NormalisePackageFolderName(const wxString& name, wxString* normalised);
-
-// The web server page's normalisation: trimmed; "/" appended; "http://" put in front when
-// neither "http://" nor "https://" occurs.
-wxString NormaliseWebAddress(const wxString& address);

@@ -1,15 +1,13 @@
 #include "wizard/WizardPage_Done.h"
 
 #include "engine/CEngineEvent.h"
+#include "engine/CFinalStep.h"
 #include "engine/CInstaller.h"
 #include "engine/RemainingTasks.h"
-#include "ftp/FTPSettings.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
 #include "platform/TempFiles.h"
 #include "platform/TextBytes.h"
-#include "platform/UrlEscaping.h"
-#include "state/install_records.h"
 #include "translation/localised_files.h"
 #include "gui/GuiText.h"
 #include "gui/Keyboard.h"
@@ -207,28 +205,19 @@ void WizardPage_Done::OnPageChanging(wxWizardEvent& event)
 {
     CInstaller& installer = wizard_->Installer();
     const package_description& description = wizard_->Description();
-    engine_settings& settings = installer.Settings();
     const int mode = wizard_->InstallMode();
-    if (!wizard_->InstallationFailed()) {
+    const bool failed = wizard_->InstallationFailed();
+    if (!failed) {
         const bool has_config = !description.config_files().empty();
         if (event.GetDirection() && (mode == kModeFresh || mode == kModeContinue || mode == kModeConfigure) &&
             has_config && run_configuration_->GetValue()) {
             wizard_->SetConfigureAfterwards(true);
         }
         if (view_readme_->IsShown() && view_readme_->GetValue()) OpenReadme();
-        if (description.post_install_interactive() && !description.post_install_after_config()) {
-            if (settings.http_enabled) settings.steps.post_install_script = true;
-            if (!description.post_install_script().empty() && settings.http_enabled &&
-                (mode == kModeFresh || mode == kModeContinue)) {
-                platform::OpenWithDesktop(PostInstallAddress(settings.http_url, settings.package_folder_name,
-                                                             description.post_install_script(),
-                                                             installer.LocalisedFiles().CurrentLocale()));
-            }
-        }
     }
-    install_records records;
-    records.Open(settings, description);
-    records.Save(!IsActiveMode());
+    const wxString script = CFinalStep(installer.Settings(), description, installer.LocalisedFiles().CurrentLocale())
+                                .Finish(failed, mode == kModeFresh || mode == kModeContinue);
+    if (!script.empty()) platform::OpenWithDesktop(script);
     event.Skip();
 }
 
@@ -256,12 +245,4 @@ wxString WizardPage_Done::WriteReadme(const wxString& folder, const wxString& te
         return wxString();
     }
     return wxString();
-}
-
-wxString WizardPage_Done::PostInstallAddress(const wxString& web_address, const wxString& package_folder,
-                                             const wxString& script, const wxString& locale)
-{
-    wxString address = web_address + package_folder + (package_folder.empty() ? "" : "/") + script;
-    if (!locale.empty()) address += "?locale=" + locale;
-    return StripCredentials(EncodeSpaces(address));
 }

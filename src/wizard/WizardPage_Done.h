@@ -3,9 +3,10 @@
 // the tasks left for a later run when the web server was not running yet), advises on
 // permissions the FTP server did not let the installer set, and offers to view the readme and
 // to run the configuration tool afterwards.
-// Finish carries out those choices, opens an interactive post-install script in the browser and
-// saves the installation record (after a failed installation as well, so that a later run can
-// continue it). Back and Cancel are disabled here. GUI thread.
+// Finish carries out those choices and ends the installation with the core's final step
+// (CFinalStep): an interactive post-install script opened in the browser, and the installation
+// record (saved after a failed installation as well, so that a later run can continue it). Back
+// and Cancel are disabled here. GUI thread.
 #include "wizard/WizardOrderedPage.h"
 
 class CEngineEvent;
@@ -32,9 +33,6 @@ public:
     // Writes the readme as the first of Installer-Readme-0.txt ... -9.txt that can be created
     // new in folder (never an existing file or a link). The path written, or empty.
     static wxString WriteReadme(const wxString& folder, const wxString& text);
-    // The post-install script's web address for the browser (no credentials).
-    static wxString PostInstallAddress(const wxString& web_address, const wxString& package_folder,
-                                       const wxString& script, const wxString& locale);
 
 private:
     void BuildLayout();

@@ -2,11 +2,11 @@
 
 #include "engine/CEngineEvent.h"
 #include "engine/CInstaller.h"
+#include "engine/CWebServerCheck.h"
 #include "engine/ProgressTexts.h"
 #include "engine/EngineCodes.h"
 #include "gui/CHTTPAuthDlg.h"
 #include "package/package_description.h"
-#include "platform/UrlEscaping.h"
 #include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Wizard_Intro_Panel.h"
@@ -26,35 +26,20 @@ int g_test_step = 0;
 }  // namespace
 
 WizardPage_HTTP::WizardPage_HTTP(MyWizard* wizard)
-    : WizardOrderedPage(wizard, WizardPageId::HTTP), poster_(this), test_listener_(wizard)
+    : WizardOrderedPage(wizard, WizardPageId::HTTP), poster_(this)
 {
     panel_ = new Wizard_Panel_HTTP(this, ID_PANEL, wizard);
     PlacePanel(panel_);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_HTTP::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_HTTP::OnPageChanging, this);
     Bind(EVT_ENGINE_REPORT, &WizardPage_HTTP::OnStage, this, ENGINE_EVENT_STAGE);
-    Bind(EVT_ENGINE_REPORT, &WizardPage_HTTP::OnDone, this, ENGINE_EVENT_DONE);
-    Bind(EVT_ENGINE_REPORT, &WizardPage_HTTP::OnError, this, ENGINE_EVENT_ERROR);
+    for (int id : {ENGINE_EVENT_DONE, ENGINE_EVENT_ERROR, ENGINE_EVENT_TEST_RESULT})
+        Bind(EVT_ENGINE_REPORT, &WizardPage_HTTP::OnTestReport, this, id);
 }
 
 WizardPage_HTTP::~WizardPage_HTTP()
 {
     if (Installer().Listener() == &poster_) Installer().SetListener(nullptr);
-}
-
-wxString WizardPage_HTTP::NormaliseAddress(const wxString& typed)
-{
-    wxString address = Trim(typed);
-    if (address.empty()) return address;
-    if (!address.EndsWith("/")) address += "/";
-    const wxString lower = address.Lower();
-    if (!lower.Contains("http://") && !lower.Contains("https://")) address = "http://" + address;
-    return address;
-}
-
-void WizardPage_HTTP::TestListener::OnTestResult(bool found)
-{
-    wizard_->Installer().Progress().web_address_verified = found;
 }
 
 void WizardPage_HTTP::OnPageChanged(wxWizardEvent& event)
@@ -94,7 +79,7 @@ void WizardPage_HTTP::ResetPage()
         panel_->SetAddressEditable(false);
         panel_->NotRunning()->Disable();
     }
-    installer.Progress().web_address_verified = false;
+    CWebServerCheck(installer.Settings(), installer.Progress()).Begin();
     panel_->SetStatus(wxEmptyString);
     installer.SetListener(&poster_);
     panel_->Address()->ChangeValue(settings.http_url);
@@ -128,9 +113,8 @@ void WizardPage_HTTP::OnPageChanging(wxWizardEvent& event)
         event.Veto();
     };
     CInstaller& installer = wizard_->Installer();
-    engine_settings& settings = installer.Settings();
-    const wxString previous = settings.http_url;
-    settings.http_url = NormaliseAddress(panel_->Address()->GetValue());
+    CWebServerCheck check(installer.Settings(), installer.Progress());
+    const bool changed = check.TakeAddress(panel_->Address()->GetValue());
     if (!event.GetDirection()) return;
 
     if (!wizard_->NextButton()->IsEnabled()) {  // pressed by the page after a passed test
@@ -139,40 +123,28 @@ void WizardPage_HTTP::OnPageChanging(wxWizardEvent& event)
     }
     const wxString caption = wizard_->Description().package_name();
     const bool not_running = panel_->NotRunning()->GetValue();
-    if (not_running && settings.http_enabled) {
-        const wxString text =
-            wxString::Format(Tr("The %s installer requires access to a\nweb server for some installation tasks.\n\n"),
-                             caption) +
-            Tr("Installation can be completed by running this installer\nagain at a later time\n");
-        if (wxMessageBox(text, caption, wxOK | wxCANCEL | wxICON_INFORMATION, this) != wxOK) {
-            veto();
-            return;
-        }
-    }
-    settings.http_enabled = !not_running;
-    if (settings.http_url != previous) {
-        settings.steps.post_install_script = false;
-        settings.steps.product_configured = false;
-        installer.Progress().server_verified = false;
-    }
-    if (wizard_->InstallMode() == kModeContinue && settings.steps.package_uploaded &&
-        settings.steps.product_verified) {
-        return;
-    }
-    if (settings.http_enabled && (settings.http_url.empty() || settings.http_url == "http://")) {
-        wxMessageBox(Tr("Please enter a valid URL for your web server\nor check 'My web server is not running "
-                        "yet',\nthen click Next to try again."),
-                     caption, wxOK | wxICON_EXCLAMATION, this);
-        FocusAddress();
+    if (not_running && installer.Settings().http_enabled &&
+        wxMessageBox(CWebServerCheck::NeedText(caption), caption, wxOK | wxCANCEL | wxICON_INFORMATION, this) != wxOK) {
         veto();
         return;
     }
-    if (installer.Progress().server_verified || !settings.http_enabled) return;
-
+    switch (check.Leave(!not_running, changed, wizard_->InstallMode() == kModeContinue)) {
+        case WEB_STEP_NOT_NEEDED:
+        case WEB_STEP_VERIFIED:
+        case WEB_STEP_NOT_USED:
+            return;
+        case WEB_STEP_ADDRESS_MISSING:
+            wxMessageBox(CWebServerCheck::MissingAddressText(), caption, wxOK | wxICON_EXCLAMATION, this);
+            FocusAddress();
+            veto();
+            return;
+        case WEB_STEP_TEST:
+            break;
+    }
     veto();
     SetTesting(true);
     EnableButtons(false);
-    if (!installer.StartHttpTest(&test_listener_)) ResetPage();
+    if (!installer.StartHttpTest(&poster_)) ResetPage();
 }
 
 void WizardPage_HTTP::OnStage(CEngineEvent& event)
@@ -185,33 +157,45 @@ void WizardPage_HTTP::OnStage(CEngineEvent& event)
         PleaseWaitText(wxString::Format(Tr("Testing server capabilities (step %i of %i)"), g_test_step, kShownSteps)));
 }
 
-void WizardPage_HTTP::OnDone(CEngineEvent& event)
+void WizardPage_HTTP::OnTestReport(CEngineEvent& event)
 {
-    if (event.code != DONE_HTTP_TEST) return;
-    wizard_->Installer().Progress().server_verified = true;
-    busy_.reset();
-    PressNext();
-}
-
-void WizardPage_HTTP::OnError(CEngineEvent& event)
-{
-    busy_.reset();
     CInstaller& installer = wizard_->Installer();
-    if (event.text == "ACCESS") {
-        CHTTPAuthDlg login(this, &installer, &wizard_->Description(), false, ID_LOGIN_DIALOG, wxEmptyString,
-                           wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-        const bool given = login.ShowModal() == wxID_OK;
-        ResetPage();
-        if (given) {
-            installer.Settings().http_user = login.GetUser();
-            installer.Settings().http_password = login.GetPassword();
-            PressNext();  // the test runs again with the details
-        }
-        return;
+    const WebTestReport report = CWebServerCheck(installer.Settings(), installer.Progress()).OnReport(event);
+    switch (report) {
+        case WEB_TEST_PASSED:
+            busy_.reset();
+            PressNext();
+            return;
+        case WEB_TEST_LOGIN_NEEDED:
+            busy_.reset();
+            AskLogin();
+            return;
+        case WEB_TEST_GOING_ON:
+            return;
+        case WEB_TEST_FAILED:
+        case WEB_TEST_NOT_ITS_OWN:
+            break;
     }
+    // A failure of the test, or another task's, is shown as it came.
+    if (event.GetId() != ENGINE_EVENT_ERROR) return;
+    busy_.reset();
     wxMessageBox(event.text, wizard_->Description().package_name(), wxOK | wxICON_EXCLAMATION, this);
     ResetPage();
     FocusAddress();
+}
+
+void WizardPage_HTTP::AskLogin()
+{
+    CInstaller& installer = wizard_->Installer();
+    CHTTPAuthDlg login(this, &installer, &wizard_->Description(), false, ID_LOGIN_DIALOG, wxEmptyString,
+                       wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    const bool given = login.ShowModal() == wxID_OK;
+    ResetPage();
+    if (given) {
+        installer.Settings().http_user = login.GetUser();
+        installer.Settings().http_password = login.GetPassword();
+        PressNext();  // the test runs again with the details
+    }
 }
 
 void WizardPage_HTTP::FocusAddress()

@@ -2,15 +2,14 @@
 
 #include "engine/CEngineEvent.h"
 #include "engine/CInstaller.h"
-#include "engine/LocalDisk.h"
+#include "engine/CLocationCheck.h"
 #include "gui/GuiText.h"
 #include "package/package_description.h"
-#include "wizard/LocationRules.h"
+#include "engine/LocationRules.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Wizard_Panel_Install_Loc.h"
 
 #include <wx/button.h>
-#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
@@ -90,17 +89,23 @@ void WizardPage_Install_Loc::OnPageChanging(wxWizardEvent& event)
         return;
     }
     event.Veto();
-    if (!wxFileName(folder).IsAbsolute()) {
-        Warn(Tr("Please enter an absolute path."));
-        return;
-    }
-    if (!wxFileName::DirExists(folder)) {
-        const wxString question =
-            wxString::Format(Tr("%s does not exist.\n"), folder) + Tr("Would you like to create this folder?");
-        if (wxMessageBox(question, wizard_->Description().package_name(), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+    CLocationCheck location(folder);
+    switch (location.Check()) {
+        case LOCATION_NOT_ABSOLUTE:
+            Warn(location.FailureText(LOCATION_FAILED_NOT_ABSOLUTE));
             return;
-        }
-        if (!CreateFolder(folder)) return;
+        case LOCATION_MISSING:
+            if (wxMessageBox(location.CreateQuestion(), wizard_->Description().package_name(),
+                             wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                return;
+            if (!location.Create(installer.Log())) {
+                Warn(location.FailureText(LOCATION_FAILED_NOT_MADE) + "\n\n" +
+                     Tr("Please check settings then click Next to try again."));
+                return;
+            }
+            break;
+        case LOCATION_READY:
+            break;
     }
     check_passed_ = true;
     wizard_->NextButton()->Disable();
@@ -108,16 +113,6 @@ void WizardPage_Install_Loc::OnPageChanging(wxWizardEvent& event)
     if (wxButton* cancel = wizard_->CancelButton()) cancel->Disable();
     task_started_ = true;
     if (!installer.StartServerTest(&poster_)) Prepare();
-}
-
-bool WizardPage_Install_Loc::CreateFolder(const wxString& folder)
-{
-    wxString failed, error;
-    if (localdisk::MakeFolderPath(folder, &failed, &error)) return true;
-    const wxString message = Tr("Unable to create folder:\n") + failed + "\n" + error;
-    Warn(message + "\n\n" + Tr("Please check settings then click Next to try again."));
-    wizard_->Installer().Log().Write("MKDIR failed:\n" + message + "\n");
-    return false;
 }
 
 void WizardPage_Install_Loc::OnTestResult(CEngineEvent&)

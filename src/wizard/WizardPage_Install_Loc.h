@@ -1,7 +1,8 @@
 #pragma once
-// The install location page: a folder on this computer. On Next it makes sure the folder exists
-// (offering to create it) and runs the local branch of the server test (task 2), which makes
-// the package and work folders and writes the helper scripts; its end presses Next again.
+// The install location page: a folder on this computer. On Next the core's location check
+// (CLocationCheck) decides whether the folder can be used or made, the page asks and shows its
+// texts, and then runs the local branch of the server test (task 2), which makes the package and
+// work folders and writes the helper scripts; its end presses Next again.
 //
 // Threads: GUI thread; the test's reports arrive through the page's CEngineEventPoster.
 #include "engine/CEngineEventPoster.h"
@@ -27,8 +28,6 @@ private:
     void OnTestFailed(CEngineEvent& event);
 
     void Prepare();
-    // Creates folder and every missing ancestor; false (after the message) when one fails.
-    bool CreateFolder(const wxString& folder);
     void Warn(const wxString& text);
 
     Wizard_Panel_Install_Loc* panel_;

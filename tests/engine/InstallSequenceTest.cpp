@@ -9,6 +9,7 @@
 #include "engine/CEngineEventPoster.h"
 #include "engine/CInstallSequence.h"
 #include "engine/CSequenceFrontEnd.h"
+#include "engine/CWebServerCheck.h"
 #include "engine/EngineCodes.h"
 #include "engine/RemainingTasks.h"
 
@@ -76,7 +77,8 @@ public:
     void ShowNotice(SequenceNoticeKind kind, const wxString& text) override
     {
         static const char* const kinds[] = {"error",       "web-address", "no-web-server", "helper",
-                                            "connections", "login",       "unencrypted",   "script-output"};
+                                            "connections", "login",       "unencrypted",   "script-output",
+                                            "post-install-page"};
         calls->push_back(std::string("notice ") + kinds[kind] + (text.empty() ? "" : ": " + text.ToStdString()));
     }
     void Finished(SequenceOutcome outcome) override
@@ -390,6 +392,7 @@ TEST_F(InstallSequenceTest, LocalFolderThatCannotBeMadeFailsNamingTheFolder)
 
 namespace {
 CEngineEvent DoneReport(int code) { return Report(ENGINE_EVENT_DONE, code); }
+CEngineEvent ReportOf(int id, int code, const wxString& text = wxString()) { return Report(id, code, text); }
 }  // namespace
 
 // Going back restores the step flags the run started with; a failure names its cause, as the
@@ -497,4 +500,140 @@ TEST_F(InstallSequenceTest, WhatRemainsDependsOnWhatThePackageAsks)
         EXPECT_EQ(remaining.loader_check, c.loaders);
         EXPECT_EQ(remaining.post_install, c.script_remains);
     }
+}
+
+// tarnwick-install's steps before the tasks, as the pages take them: a relative folder is
+// refused with the location page's text; without a web address the installation goes on
+// without the web server and says why in the web server page's words; the HTTP test's reports
+// set their flags on this thread, and a login needed is told with its own text.
+TEST_F(InstallSequenceTest, StepsBeforeTheTasksAsThePagesTakeThem)
+{
+    const wxString need = "notice no-web-server: " + CWebServerCheck::NeedText("Test App");
+    CEngineEvent login = ReportOf(ENGINE_EVENT_ERROR, ERROR_HTTP_TEST, kWebLoginNeededText);
+    login.extra = kExtraWebLoginNeeded;
+    const struct {
+        const char* name;
+        bool remote;
+        std::string local_dir;
+        wxString address;
+        Calls first;
+        std::vector<Input> inputs;
+        bool address_verified, server_verified;
+    } cases[] = {
+        {"relative local folder", false, "www/shop", "http://web.test/",
+         {"notice error: Please enter an absolute path.", "finished failed"}, {}, false, false},
+        {"no web address", true, "", "http://",
+         {"server-test"}, {TestReport(ENGINE_EVENT_TEST_RESULT, "", {need.ToStdString(), "upload"})}, false, false},
+        {"web server verified", true, "", "http://web.test/", {"server-test"},
+         {TestReport(ENGINE_EVENT_TEST_RESULT, "", {"http-test"}),
+          {[](CInstallSequence& s) {
+               s.HandleEvent(ReportOf(ENGINE_EVENT_TEST_RESULT, 1));
+           },
+           {}},
+          Done(DONE_HTTP_TEST, {"upload"})},
+         true, true},
+        {"login needed", true, "", "http://web.test/", {"server-test"},
+         {TestReport(ENGINE_EVENT_TEST_RESULT, "", {"http-test"}),
+          {[login](CInstallSequence& s) { s.HandleEvent(login); },
+           {"notice login: Authorization is required to obtain access to this web site.", "tidy"}},
+          Done(DONE_TIDY, {"finished failed"})},
+         false, false},
+        {"web server test failed", true, "", "http://web.test/", {"server-test"},
+         {TestReport(ENGINE_EVENT_TEST_RESULT, "", {"http-test"}),
+          Error(ERROR_HTTP_TEST, "Unable to connect", {"notice error: Unable to connect", "tidy"})},
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls_.clear();
+        std::unique_ptr<ScriptedInstaller> installer = Make(false);
+        installer->Settings().remote = c.remote;
+        installer->Settings().local_dir = c.local_dir;
+        installer->Settings().http_url = c.address;
+        installer->Settings().http_enabled = true;
+        front_.calls = &calls_;
+        CEngineEventPoster poster(&queue_);
+        CInstallSequence sequence(*installer, front_);
+        SequenceOptions options;
+        options.check_location = true;
+        options.test_web_server = true;
+        sequence.Start(poster, options);
+        EXPECT_EQ(calls_, c.first);
+        for (size_t i = 0; i < c.inputs.size(); ++i) {
+            SCOPED_TRACE("input " + std::to_string(i));
+            calls_.clear();
+            c.inputs[i].act(sequence);
+            EXPECT_EQ(calls_, c.inputs[i].expected);
+        }
+        EXPECT_EQ(installer->Progress().web_address_verified.load(), c.address_verified);
+        EXPECT_EQ(installer->Progress().server_verified.load(), c.server_verified);
+    }
+}
+
+// A run that nobody watches tries the Loader step again only as often as it may; then the
+// question counts as Cancel and is the failure's reason.
+TEST_F(InstallSequenceTest, LoaderQuestionsPastTheRunsRetriesCountAsCancel)
+{
+    std::unique_ptr<ScriptedInstaller> installer = Make(false);
+    installer->Settings().remote = true;
+    front_.calls = &calls_;
+    CEngineEventPoster poster(&queue_);
+    CInstallSequence sequence(*installer, front_);
+    SequenceOptions options;
+    options.loader_retries = 1;
+    sequence.Start(poster, options);
+    const std::vector<Input> inputs = {
+        Done(DONE_UPLOAD, {"loader"}), Error(ERROR_LOADER, "no host", {"ask report"}, true), Answer(Yes, {"answer 0"}),
+        Error(ERROR_LOADER, "no host", {"answer 2", "notice error: no host", "tidy"}, true),
+        Done(DONE_TIDY, {"finished failed"})};
+    for (const Input& input : inputs) {
+        calls_.clear();
+        input.act(sequence);
+        EXPECT_EQ(calls_, input.expected);
+    }
+    std::string log;
+    installer->Log().ReadLog(log);
+    EXPECT_NE(log.find("The Loader step was tried again 1 times: giving up.\n"), std::string::npos);
+}
+
+// Stopped from outside: the running task is cancelled, the temporary files go, then the end.
+TEST_F(InstallSequenceTest, InterruptCancelsThenTidies)
+{
+    std::unique_ptr<ScriptedInstaller> installer = Make(false);
+    installer->Settings().remote = true;
+    front_.calls = &calls_;
+    CEngineEventPoster poster(&queue_);
+    CInstallSequence sequence(*installer, front_);
+    sequence.Start(poster, SequenceOptions());
+    calls_.clear();
+    EXPECT_TRUE(sequence.Interrupt(1000));
+    EXPECT_EQ(calls_, (Calls{"resume", "cancel", "tidy", "finished cancelled"}));
+    EXPECT_TRUE(sequence.IsFinished());
+    calls_.clear();
+    EXPECT_TRUE(sequence.Interrupt(1000));  // once ended, nothing more
+    EXPECT_TRUE(calls_.empty());
+}
+
+// The end of tarnwick-install's run is the done page's final step: an interactive script's
+// address is named for the user to open, and its step is recorded.
+TEST_F(InstallSequenceTest, FinalStepNamesTheInteractiveScript)
+{
+    PackageSpec contents;
+    contents.post_install_script = "setup/post.php";
+    contents.post_install_interactive = true;
+    std::unique_ptr<ScriptedInstaller> installer = Make(contents, "interactive");
+    installer->Settings().remote = true;
+    installer->Settings().http_url = "http://web.test/";
+    installer->Settings().http_enabled = true;
+    front_.calls = &calls_;
+    CEngineEventPoster poster(&queue_);
+    CInstallSequence sequence(*installer, front_);
+    SequenceOptions options;
+    options.save_record = true;
+    sequence.Start(poster, options);
+    for (int done : {DONE_UPLOAD, DONE_LOADER_CHECK, DONE_POST_INSTALL}) sequence.HandleEvent(DoneReport(done));
+    calls_.clear();
+    sequence.HandleEvent(DoneReport(DONE_TIDY));
+    EXPECT_EQ(calls_, (Calls{"notice post-install-page: http://web.test/app/setup/post.php", "finished installed"}));
+    EXPECT_TRUE(installer->Settings().steps.post_install_script);
 }

@@ -46,22 +46,6 @@ protected:
 
 }  // namespace
 
-TEST(WebServerPage, AddressIsNormalised)
-{
-    const struct {
-        const char* typed;
-        const char* stored;
-    } cases[] = {
-        {"www.example.org/shop", "http://www.example.org/shop/"},
-        {"  www.example.org/\t\n", "http://www.example.org/"},
-        {"HTTPS://Example.org/Shop", "HTTPS://Example.org/Shop/"},
-        {"http://example.org/", "http://example.org/"},
-        {"proxy.example.org/?u=https://x", "proxy.example.org/?u=https://x/"},  // the scheme anywhere counts
-        {"  \t", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(WizardPage_HTTP::NormaliseAddress(c.typed), c.stored) << c.typed;
-}
-
 TEST_F(WizardPages, WebServerPageTellsWhereTheFilesGo)
 {
     Settings().remote = true;
@@ -368,14 +352,6 @@ TEST_F(DonePageFiles, ReadmeGoesToTheFirstFreeNameAndNeverThroughALink)
     for (int i = 2; i < WizardPage_Done::kReadmeNames; ++i)
         testsupport::WriteFile(InSandbox("Installer-Readme-" + std::to_string(i) + ".txt"), "");
     EXPECT_EQ(WizardPage_Done::WriteReadme(folder, "Again."), "");  // none of the ten names is free
-}
-
-TEST(DonePage, PostInstallAddressCarriesTheLocaleButNoLogin)
-{
-    EXPECT_EQ(WizardPage_Done::PostInstallAddress("http://u:p@example.org/", "my shop", "install/post.php", "de_DE"),
-              "http://example.org/my%20shop/install/post.php?locale=de_DE");
-    EXPECT_EQ(WizardPage_Done::PostInstallAddress("http://example.org/", "", "post.php", ""),
-              "http://example.org/post.php");
 }
 
 namespace {

@@ -2,7 +2,10 @@
 // logins, a failing file among three, and the post-install script requested over HTTP.
 #include "WebFixture.h"
 
+#include "engine/CFinalStep.h"
 #include "engine/CPostInstallTask.h"
+#include "state/RecordKey.h"
+#include "state/install_records.h"
 
 #include <filesystem>
 
@@ -165,6 +168,19 @@ TEST_F(ConfigFiles, SavingRunsTheDeferredPostInstallScript)
     fs::copy_file(InSandbox("pkg/app/webapp/install/post.php"), PackageFolder() + "/install/post.php");
     ASSERT_TRUE(Save({"1", "2", "3"}));
     EXPECT_EQ("post-install ran, locale=none", recorder_.First(ReportKind::Done, DONE_SAVE_CONFIG).text);
+
+    // The configuration tool ends done 10 with the final step: the script's step is recorded, so a
+    // later run no longer offers to continue the installation.
+    engine_settings& settings = installer_->Settings();
+    settings.steps.package_uploaded = settings.steps.product_verified = true;
+    EXPECT_FALSE(settings.steps.post_install_script);
+    EXPECT_EQ(CFinalStep(settings, installer_->Description(), wxString()).ConfigurationSaved(), wxString());
+    EXPECT_TRUE(settings.steps.post_install_script);
+    engine_settings later = settings;
+    install_records records;
+    records.Open(later, installer_->Description());
+    const install_steps recorded = records.ReadSteps(RecordKey(settings));
+    EXPECT_TRUE(recorded.package_uploaded && recorded.product_verified && recorded.post_install_script);
 }
 
 }  // namespace

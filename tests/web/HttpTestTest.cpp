@@ -86,6 +86,8 @@ TEST_F(HttpTest, PingFailuresChooseTheirMessage)
         RunHttpTest();
         EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text.StartsWith(c.start)) << c.status << ": " << recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text;
         EXPECT_EQ(0, recorder_.Count(ReportKind::Done, DONE_HTTP_TEST));
+        // A login needed is told by its code, not by the text.
+        EXPECT_EQ(c.status == 401 ? kExtraWebLoginNeeded : kNoExtra, recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).extra);
     }
     // The package folder's own address typed for the install location's: the message names the
     // address to type instead, not the one typed.

@@ -3,6 +3,8 @@
 // refusal of Loader archives whose entries would leave the package folder.
 #include "WebFixture.h"
 
+#include "engine/CLoaderCheckTask.h"
+
 #include "support/ChildProcess.h"
 #include "support/support.h"
 
@@ -215,6 +217,21 @@ TEST_F(LoaderCheck, NoHostAnswersAndCancelEnds)
     EXPECT_TRUE(
         recorder_.First(ReportKind::Question, ERROR_LOADER).text.StartsWith("A Quorvex Loader is required to complete installation.\n"));
     EXPECT_EQ(2, recorder_.Count(ReportKind::Stage, STAGE_LOADER_HOST_TEST));
+    EXPECT_EQ(0, recorder_.Count(ReportKind::Stage, STAGE_LOADER_TRANSFER));
+}
+
+// OK ("try again") to every question: the check gives up after its bounded tries with a report
+// of its own, so that the progress page does not wait on the Loader step for ever.
+TEST_F(LoaderCheck, TriesThatRunOutEndWithAReport)
+{
+    OpenServer();
+    ForceVendorAnswers(R"J({"test": "DOWN"})J");
+    recorder_.error_answer = ANSWER_OK;
+    EXPECT_FALSE(RunCheck());
+    EXPECT_EQ(CLoaderCheckTask::kTries, recorder_.Count(ReportKind::Question, ERROR_LOADER));
+    ASSERT_EQ(1, recorder_.Count(ReportKind::Error, ERROR_LOADER));
+    EXPECT_EQ(recorder_.First(ReportKind::Error, ERROR_LOADER).text,
+              "The Quorvex Loaders could not be installed after 10 attempts.");
     EXPECT_EQ(0, recorder_.Count(ReportKind::Stage, STAGE_LOADER_TRANSFER));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The rules the location pages apply to what the user typed: the package folder name and the
-// local folder (the FTP account's rules are the core's, engine/FtpAccountRules.h). Pure
-// functions of their arguments (no windows), so the pages and their tests share them.
+// The rules for what the user typed as the install location: the package folder name and the
+// local folder (the FTP account's rules are in engine/FtpAccountRules.h). Pure functions of their
+// arguments, so the location pages, tarnwick-install and their tests share them.
 #include <wx/string.h>
 
 namespace location {

@@ -1,4 +1,4 @@
-#include "wizard/LocationRules.h"
+#include "engine/LocationRules.h"
 
 #include "platform/TextBytes.h"
 
