@@ -468,7 +468,7 @@ TEST_F(ConfiguratorTest, ALocalInstallationShowsItsFolder)
 
 }  // namespace
 
-TEST_F(ConfiguratorTest, ASaveOpensTheDeferredPostInstallScriptInTheBrowser)
+TEST_F(ConfiguratorTest, ASaveOpensTheDeferredPostInstallScriptInTheBrowserAndRecordsIt)
 {
     PackLocalApplication("config/c.php");
     CConfigurator& tool = OpenTool();
@@ -478,6 +478,8 @@ TEST_F(ConfiguratorTest, ASaveOpensTheDeferredPostInstallScriptInTheBrowser)
     ASSERT_TRUE(Settle());
     EXPECT_EQ(ReadFile(InSandbox("www/webapp/config/c.php")), "<?php $c = 1;\n$d = 2;\n");
     EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{"http://127.0.0.1:1/webapp/install/post.php"});
+    // The script the installation waited for is done: a later run does not offer to continue.
+    EXPECT_TRUE(installer_->Settings().steps.post_install_script);
 }
 
 TEST_F(ConfiguratorTest, AConfigurationFileOutsideThePackageFolderIsRefused)
