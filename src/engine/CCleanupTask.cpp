@@ -7,6 +7,7 @@
 #include "engine/FTPRemoval.h"
 #include "engine/DeleteScriptFiles.h"
 #include "engine/LocalDisk.h"
+#include "engine/LocalItemRemoval.h"
 #include "engine/WorkFolderRecord.h"
 #include "engine/created_paths.h"
 #include "translation/Translate.h"
@@ -15,22 +16,6 @@
 #include "platform/LogEscaping.h"
 
 #include <wx/filename.h>
-
-namespace {
-
-bool Exists(const wxString& path, bool folder)
-{
-    return folder ? wxFileName::DirExists(path) : wxFileName::Exists(path, wxFILE_EXISTS_ANY);
-}
-
-// A removal counts as done when the item is gone afterwards, whoever removed it.
-bool DeleteLocal(const wxString& path, bool folder)
-{
-    if (folder ? localdisk::DeleteFolder(path) : localdisk::DeleteFile(path)) return true;
-    return !Exists(path, folder);
-}
-
-}  // namespace
 
 CCleanupTask::CCleanupTask(CInstallerThread& worker)
     : worker_(worker), context_(worker.Context()), settings_(worker.Context().Settings())
@@ -108,43 +93,7 @@ bool CCleanupTask::RemoveApplicationItems(CEngineListener* progress)
 
 bool CCleanupTask::DeleteLocalItems(const std::vector<created_item>& items, CEngineListener* listener)
 {
-    const int64_t total = context_.ArchiveTotal();
-    int64_t remaining = 0;
-    for (const created_item& item : items) remaining += item.size;
-    std::vector<created_item> failed;
-    int handled = 0;
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (!worker_.KeepGoing()) {
-            failed.push_back(*it);
-            continue;
-        }
-        if (!DeleteLocal(it->path, !it->file)) failed.push_back(*it);
-        remaining -= it->size;
-        ++handled;
-        if (listener != nullptr) {
-            wxString name = it->path;
-            if (name.EndsWith("/")) name.RemoveLast();
-            listener->ReportProgress(STAGE_REMOVE_LOCAL, 0, remaining, 0, total, 0, name.AfterLast('/'), handled,
-                                     static_cast<int>(items.size()) - 1);
-        }
-    }
-    ForgetLocalItemsExcept(failed);
-    return failed.empty();
-}
-
-// The created-items list can only forget items by settings: forget every local item, then
-// record again the ones that are still on the disk (oldest first, as they were). Without this a
-// later unpack into the same folder would take the deleted files for completed ones.
-void CCleanupTask::ForgetLocalItemsExcept(const std::vector<created_item>& failed)
-{
-    install_log& log = context_.Log();
-    install_settings nowhere = settings_;
-    nowhere.local_dir = wxString(wxUniChar(0)) + "no folder";
-    log.ForgetStaleItems(kLocalItem, nowhere);
-    for (auto it = failed.rbegin(); it != failed.rend(); ++it) {
-        const size_t index = log.RecordItem(kLocalItem, it->file, it->path, it->settings, it->size);
-        if (it->done) log.MarkDone(index);
-    }
+    return CLocalItemRemoval(worker_).Delete(items, listener);
 }
 
 bool CCleanupTask::DeleteCreatedFilesAndFolders(bool all)
@@ -183,7 +132,7 @@ bool CCleanupTask::DeleteCreated(CFTPRemoval& removal, created_paths& list, cons
             }
             continue;
         }
-        if (DeleteLocal(localdisk::FolderWithSlash(it->settings.local_dir) + it->path, folders)) {
+        if (RemoveLocalItem(localdisk::FolderWithSlash(it->settings.local_dir) + it->path, folders)) {
             list.Remove(*it);
             if (folders) ForgetWorkFolder(*it);
         } else {

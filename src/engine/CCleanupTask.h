@@ -35,9 +35,7 @@ public:
     // start again. Reports stage 3 or 4 and the progress. True when all of it could be deleted.
     bool RemoveRun(const created_marks& marks);
 
-    // Deletes the given local items, newest first, reporting progress code 4 to listener (may
-    // be null). Items gone already count as deleted. Deleted items leave the created-items list;
-    // those that failed stay. False when any failed.
+    // Deletes the given local items (CLocalItemRemoval::Delete).
     bool DeleteLocalItems(const std::vector<created_item>& items, CEngineListener* listener);
     // The created-file and created-folder lists, newest first; with all clear only temporary
     // entries. Entries that are deleted leave their list.
@@ -50,7 +48,6 @@ private:
     // Deletes entries of list (newest last in entries), each under its own settings.
     bool DeleteCreated(CFTPRemoval& removal, created_paths& list, const std::vector<created_path>& entries,
                        bool folders);
-    void ForgetLocalItemsExcept(const std::vector<created_item>& failed);
     void ForgetWorkFolder(const created_path& folder);
 
     CInstallerThread& worker_;

@@ -1,6 +1,7 @@
 #include "engine/CInstaller.h"
 
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskDispatch.h"
 #include "engine/EngineCodes.h"
 #include "ftp/FtpTlsPeer.h"
 #include "package/ExtractLocalisedFiles.h"
@@ -305,6 +306,11 @@ bool CInstaller::WaitUntilIdle(int timeout_ms)
         workers_changed_.WaitTimeout(static_cast<unsigned long>(left.GetValue()));
     }
     return true;
+}
+
+void CInstaller::RunTask(CInstallerThread& worker)
+{
+    DispatchTask(*this, worker);
 }
 
 void CInstaller::WorkerEnded(CInstallerThread* worker)

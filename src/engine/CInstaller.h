@@ -16,6 +16,7 @@
 // the settings only through their own snapshot (TakeSettings at task start); the log, the
 // created-items list, the created-path lists, the progress flags and the capabilities record
 // (copied whole under a lock) are safe from any thread.
+#include "engine/CTaskOwner.h"
 #include "engine/CTransferProgress.h"
 #include "engine/ConfigContents.h"
 #include "engine/EngineCodes.h"
@@ -60,7 +61,7 @@ enum InstallerTask : int {
 };
 
 
-class CInstaller {
+class CInstaller : public CTaskOwner {
 public:
     // The start-up steps: settings defaults and work folder name, the pre-fill file (read and
     // deleted), old logs removed and a new log opened one folder above the driver folder,
@@ -162,6 +163,8 @@ public:
     // Called by a worker when it ends (from its OnExit): moves it from the running workers to the
     // ended ones, which are joined and deleted by the next start and by the destructor.
     void WorkerEnded(CInstallerThread* worker);
+    // Runs the worker's task on the worker's thread (CTaskDispatch).
+    void RunTask(CInstallerThread& worker);
 
 private:
     bool StartTask(CInstallerThread* worker);

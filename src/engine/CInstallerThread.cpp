@@ -1,26 +1,12 @@
 #include "engine/CInstallerThread.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CQuestionListener.h"
 #include "engine/CRunningJob.h"
-#include "engine/CCleanupTask.h"
-#include "engine/CConfigFilesTask.h"
-#include "engine/CEngineListener.h"
-#include "engine/CHttpTestTask.h"
-#include "engine/CLoaderCheckTask.h"
-#include "engine/CLocalFolderSetup.h"
-#include "engine/CLocalInstallTask.h"
-#include "engine/CPostInstallTask.h"
 #include "engine/CTaskContext.h"
-#include "engine/CTestListener.h"
+#include "engine/CTaskOwner.h"
 #include "engine/EngineCodes.h"
-#include "engine/ServerTestTask.h"
-#include "engine/UploadTask.h"
-#include "package/package_description.h"
-#include "translation/Translate.h"
-#include "state/install_steps.h"
 
-CInstallerThread::CInstallerThread(CInstaller& owner, int task, unsigned serial)
+CInstallerThread::CInstallerThread(CTaskOwner& owner, int task, unsigned serial)
     : owner_(owner), task_(task), serial_(serial)
 {
 }
@@ -103,66 +89,10 @@ void CInstallerThread::SetTransferRate(int kilobytes_per_second)
     if (job_ != nullptr) job_->SetTransferRate(kilobytes_per_second);
 }
 
-namespace {
-
-void Done(CInstaller& owner, EngineDone code, const wxString& text = wxString())
-{
-    if (CEngineListener* listener = owner.Listener()) listener->ReportDone(code, text);
-}
-
-}  // namespace
-
 wxThread::ExitCode CInstallerThread::Entry()
 {
-    CInstaller& owner = owner_;
     context_ = std::make_unique<CTaskContext>(*this);
-    switch (task_) {
-        case TASK_UPLOAD:
-            owner.UploadProgress().OnTransferStage(STAGE_UPLOAD);
-            if (owner.Settings().steps.package_uploaded) Done(owner, DONE_UPLOAD);
-            else if (CUploadTask(*this).Run()) Done(owner, DONE_UPLOAD);
-            break;
-        case TASK_LOCAL_INSTALL:
-            if (CEngineListener* listener = owner.Listener()) listener->ReportStage(STAGE_LOCAL_UNPACK);
-            if (owner.Settings().steps.package_uploaded || CLocalInstallTask(*this).Run()) Done(owner, DONE_LOCAL_INSTALL);
-            break;
-        case TASK_SERVER_TEST:
-            if (!owner.IsRemote()) CLocalFolderSetup(*this).Run();
-            else CServerTestTask(*this).Run();
-            break;
-        case TASK_REMOVE_PREVIOUS:
-            result_ = run_only_ ? CCleanupTask(*this).RemoveRun(run_marks_) : CCleanupTask(*this).RemovePrevious();
-            break;
-        case TASK_LOADER_CHECK:
-            if (CLoaderCheckTask(*this).Run()) Done(owner, DONE_LOADER_CHECK);
-            break;
-        case TASK_TIDY:
-            CCleanupTask(*this).Tidy();
-            Done(owner, DONE_TIDY);
-            break;
-        case TASK_HTTP_TEST:
-            if (CHttpTestTask(*this).Run()) Done(owner, DONE_HTTP_TEST);
-            break;
-        case TASK_READ_CONFIG:
-            if (CConfigFilesTask(*this).Read()) Done(owner, DONE_READ_CONFIG);
-            break;
-        case TASK_SAVE_CONFIG: {
-            // Read before the files are saved: the package decides whether saving ends the
-            // installation with its post-install script.
-            const bool deferred = owner.Description().post_install_after_config();
-            wxString output;
-            if (CConfigFilesTask(*this).Save(config_values_) && (!deferred || CPostInstallTask(*this).Run(output)))
-                Done(owner, DONE_SAVE_CONFIG, output);
-            break;
-        }
-        case TASK_POST_INSTALL: {
-            wxString output;
-            if (CPostInstallTask(*this).Run(output)) Done(owner, DONE_POST_INSTALL, output);
-            break;
-        }
-        default:
-            break;
-    }
+    owner_.RunTask(*this);
     return nullptr;
 }
 
@@ -171,6 +101,6 @@ void CInstallerThread::OnExit()
     AcknowledgeExit();
     // The removal callback runs before the worker leaves the running list, so that whoever
     // waits for the workers to end (a cancel, the engine's destruction) also waits for it.
-    if (task_ == TASK_REMOVE_PREVIOUS && removal_finished_) removal_finished_(result_);
+    if (removal_finished_) removal_finished_(result_);
     owner_.WorkerEnded(this);
 }

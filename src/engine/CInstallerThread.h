@@ -1,9 +1,10 @@
 #pragma once
 // The worker of one engine task: started by a CInstaller::Start* operation, it runs the task
 // named by its number on its own thread; the engine joins and deletes it once it has ended.
-// Entry only dispatches; the work lives in one class per task (CLocalInstallTask, ...), which
-// receives this worker for its check points (KeepGoing) and questions (AskYesNo), and reaches
-// everything else through the worker's CTaskContext.
+// Entry makes the task's context and hands the worker to its owner's RunTask, which picks the
+// task's class (CTaskDispatch); the work lives in one class per task (CLocalInstallTask, ...),
+// which receives this worker for its check points (KeepGoing) and questions (AskYesNo), and
+// reaches everything else through the worker's CTaskContext.
 //
 // Threads: the task code calls KeepGoing, WaitForAnswer, AskYesNo and SetRunningJob on the
 // worker's thread. The controlling thread calls BeginPause, Resume, RequestCancel,
@@ -22,18 +23,19 @@
 #include <vector>
 
 class CEngineListener;
-class CInstaller;
 class CRunningJob;
 class CTaskContext;
+class CTaskOwner;
 class CTestListener;
 
 class CInstallerThread : public CPausableThread {
 public:
-    CInstallerThread(CInstaller& owner, int task, unsigned serial);
+    CInstallerThread(CTaskOwner& owner, int task, unsigned serial);
     ~CInstallerThread() override;
 
     // Parameters of the task, set before the thread runs.
     void SetTestListener(CTestListener* listener) { test_listener_ = listener; }
+    // Task 3: its progress receiver and the callback that gets its result when the worker ends.
     void SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished);
     // Task 3 removes only what one installation run made, after these marks (RemoveRun).
     void SetRunMarks(const created_marks& marks)
@@ -42,10 +44,12 @@ public:
         run_only_ = true;
     }
     void SetConfigValues(const std::vector<wxString>& values) { config_values_ = values; }
+    // The marks task 3 removes after, or null when it removes everything recorded.
+    const created_marks* RunMarks() const { return run_only_ ? &run_marks_ : nullptr; }
 
     int Task() const { return task_; }
     unsigned Serial() const { return serial_; }
-    CInstaller& Owner() { return owner_; }
+    CTaskOwner& Owner() { return owner_; }
     // What the task may reach (made when the task starts, on the worker's thread).
     CTaskContext& Context() { return *context_; }
     CTestListener* TestListener() const { return test_listener_; }
@@ -76,7 +80,7 @@ protected:
     void OnExit() override;
 
 private:
-    CInstaller& owner_;
+    CTaskOwner& owner_;
     const int task_;
     const unsigned serial_;
     CTestListener* test_listener_ = nullptr;

@@ -1,13 +1,13 @@
 #include "engine/CLocalInstallTask.h"
 
 #include "package/ArchiveEntryPath.h"
-#include "engine/CCleanupTask.h"
 #include "engine/CEngineListener.h"
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskContext.h"
 #include "engine/EngineCodes.h"
 #include "engine/LocalDisk.h"
 #include "engine/LocalFileWriters.h"
+#include "engine/LocalItemRemoval.h"
 #include "log/created_items.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
@@ -123,7 +123,7 @@ void CLocalInstallTask::ForgetOtherSettings()
         for (const created_item& item : log.ItemsOf(kLocalItem)) {
             if (item.settings->local_dir != settings_.local_dir) stale.push_back(item);
         }
-        CCleanupTask(worker_).DeleteLocalItems(stale, nullptr);
+        CLocalItemRemoval(worker_).Delete(stale, nullptr);
     }
     log.ForgetStaleItems(kLocalItem, settings_);
 }

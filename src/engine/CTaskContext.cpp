@@ -1,7 +1,7 @@
 #include "engine/CTaskContext.h"
 
-#include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskOwner.h"
 
 CTaskContext::CTaskContext(CInstallerThread& worker)
     : worker_(worker), owner_(worker.Owner()), settings_(worker.Owner().TakeSettings())

@@ -1,5 +1,5 @@
 #pragma once
-// What a task may reach while it runs, instead of the whole CInstaller: the log, the package
+// What a task may reach while it runs, instead of the whole engine (CTaskOwner): the log, the package
 // description and sections, a snapshot of the settings taken when the task started, the server
 // capabilities record (copied in and out whole), the engine's lists and transfer progress, the
 // listener, the check point and the question channel. Tasks read the settings only from the
@@ -15,8 +15,8 @@
 #include <cstdint>
 
 class CEngineListener;
-class CInstaller;
 class CInstallerThread;
+class CTaskOwner;
 class CTransferProgress;
 class created_paths;
 class install_log;
@@ -64,6 +64,6 @@ public:
 
 private:
     CInstallerThread& worker_;
-    CInstaller& owner_;
+    CTaskOwner& owner_;
     const install_settings settings_;
 };

@@ -1,10 +1,10 @@
 #include "engine/CTransferProgress.h"
 
 #include "engine/CEngineListener.h"
-#include "engine/CInstaller.h"
+#include "engine/CTaskOwner.h"
 #include "engine/CPausableThread.h"
 
-CTransferProgress::CTransferProgress(CInstaller& owner, int code, bool download_mode, bool whole_only)
+CTransferProgress::CTransferProgress(CTaskOwner& owner, int code, bool download_mode, bool whole_only)
     : owner_(owner), download_mode_(download_mode), whole_only_(whole_only), code_(code)
 {
 }

@@ -11,12 +11,12 @@
 #include <atomic>
 #include <cstdint>
 
-class CInstaller;
+class CTaskOwner;
 class CPausableThread;
 
 class CTransferProgress : public CTransferListener {
 public:
-    CTransferProgress(CInstaller& owner, int code, bool download_mode, bool whole_only);
+    CTransferProgress(CTaskOwner& owner, int code, bool download_mode, bool whole_only);
 
     // The transfer progress call of the client: true aborts the transfer (the worker was
     // cancelled).
@@ -38,7 +38,7 @@ public:
     int Code() const { return code_; }
 
 private:
-    CInstaller& owner_;
+    CTaskOwner& owner_;
     std::atomic<int64_t> last_count_{0};
     std::atomic<int64_t> base_offset_{0};
     std::atomic<int64_t> rate_base_{0};
