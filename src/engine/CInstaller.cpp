@@ -136,7 +136,7 @@ void CInstaller::SetCapabilities(const server_capabilities& caps)
 
 CInstallerThread* CInstaller::NewWorker(int task)
 {
-    return new CInstallerThread(*this, task, g_next_serial++);
+    return new CInstallerThread(*this, task, g_next_serial++, TakeSettings(), settings_.steps);
 }
 
 bool CInstaller::StartTask(CInstallerThread* worker)
@@ -226,15 +226,18 @@ bool CInstaller::StartHttpTest(CTestListener* listener)
     return StartTask(worker);
 }
 
-bool CInstaller::StartReadConfig()
+bool CInstaller::StartReadConfig(std::function<void(bool)> on_finished)
 {
-    return StartTask(NewWorker(TASK_READ_CONFIG));
+    CInstallerThread* worker = NewWorker(TASK_READ_CONFIG);
+    worker->SetFinished(std::move(on_finished));
+    return StartTask(worker);
 }
 
-bool CInstaller::StartSaveConfig(const std::vector<wxString>& values)
+bool CInstaller::StartSaveConfig(const std::vector<wxString>& values, std::function<void(bool)> on_finished)
 {
     CInstallerThread* worker = NewWorker(TASK_SAVE_CONFIG);
     worker->SetConfigValues(values);
+    worker->SetFinished(std::move(on_finished));
     return StartTask(worker);
 }
 

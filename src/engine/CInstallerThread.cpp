@@ -20,8 +20,9 @@
 #include "translation/Translate.h"
 #include "state/install_steps.h"
 
-CInstallerThread::CInstallerThread(CInstaller& owner, int task, unsigned serial)
-    : owner_(owner), task_(task), serial_(serial)
+CInstallerThread::CInstallerThread(CInstaller& owner, int task, unsigned serial, const install_settings& settings,
+                                   const install_steps& steps)
+    : owner_(owner), task_(task), serial_(serial), context_(std::make_unique<CTaskContext>(*this, owner, settings, steps))
 {
 }
 
@@ -30,7 +31,7 @@ CInstallerThread::~CInstallerThread() = default;
 void CInstallerThread::SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished)
 {
     removal_progress_ = progress;
-    removal_finished_ = std::move(on_finished);
+    finished_ = std::move(on_finished);
 }
 
 int CInstallerThread::WaitForAnswer()
@@ -41,7 +42,7 @@ int CInstallerThread::WaitForAnswer()
 
 bool CInstallerThread::AskYesNo(const wxString& caption, const wxString& text)
 {
-    CQuestionListener* listener = owner_.QuestionListener();
+    CQuestionListener* listener = context_->QuestionListener();
     if (listener == nullptr || TestDestroy()) return false;
     listener->AskYesNo(caption, text);
     return WaitForAnswer() == ANSWER_OK && !TestDestroy();
@@ -105,59 +106,59 @@ void CInstallerThread::SetTransferRate(int kilobytes_per_second)
 
 namespace {
 
-void Done(CInstaller& owner, EngineDone code, const wxString& text = wxString())
+void Done(const CTaskContext& context, EngineDone code, const wxString& text = wxString())
 {
-    if (CEngineListener* listener = owner.Listener()) listener->ReportDone(code, text);
+    if (CEngineListener* listener = context.Listener()) listener->ReportDone(code, text);
 }
 
 }  // namespace
 
 wxThread::ExitCode CInstallerThread::Entry()
 {
-    CInstaller& owner = owner_;
-    context_ = std::make_unique<CTaskContext>(*this);
+    const CTaskContext& context = *context_;
+    const bool transferred = context.Steps().package_uploaded;
     switch (task_) {
         case TASK_UPLOAD:
-            owner.UploadProgress().OnTransferStage(STAGE_UPLOAD);
-            if (owner.Settings().steps.package_uploaded) Done(owner, DONE_UPLOAD);
-            else if (CUploadTask(*this).Run()) Done(owner, DONE_UPLOAD);
+            context.UploadProgress().OnTransferStage(STAGE_UPLOAD);
+            if (transferred || CUploadTask(*this).Run()) Done(context, DONE_UPLOAD);
             break;
         case TASK_LOCAL_INSTALL:
-            if (CEngineListener* listener = owner.Listener()) listener->ReportStage(STAGE_LOCAL_UNPACK);
-            if (owner.Settings().steps.package_uploaded || CLocalInstallTask(*this).Run()) Done(owner, DONE_LOCAL_INSTALL);
+            if (CEngineListener* listener = context.Listener()) listener->ReportStage(STAGE_LOCAL_UNPACK);
+            if (transferred || CLocalInstallTask(*this).Run()) Done(context, DONE_LOCAL_INSTALL);
             break;
         case TASK_SERVER_TEST:
-            if (!owner.IsRemote()) CLocalFolderSetup(*this).Run();
+            if (!context.IsRemote()) CLocalFolderSetup(*this).Run();
             else CServerTestTask(*this).Run();
             break;
         case TASK_REMOVE_PREVIOUS:
             result_ = run_only_ ? CCleanupTask(*this).RemoveRun(run_marks_) : CCleanupTask(*this).RemovePrevious();
             break;
         case TASK_LOADER_CHECK:
-            if (CLoaderCheckTask(*this).Run()) Done(owner, DONE_LOADER_CHECK);
+            if (CLoaderCheckTask(*this).Run()) Done(context, DONE_LOADER_CHECK);
             break;
         case TASK_TIDY:
             CCleanupTask(*this).Tidy();
-            Done(owner, DONE_TIDY);
+            Done(context, DONE_TIDY);
             break;
         case TASK_HTTP_TEST:
-            if (CHttpTestTask(*this).Run()) Done(owner, DONE_HTTP_TEST);
+            if (CHttpTestTask(*this).Run()) Done(context, DONE_HTTP_TEST);
             break;
         case TASK_READ_CONFIG:
-            if (CConfigFilesTask(*this).Read()) Done(owner, DONE_READ_CONFIG);
+            result_ = CConfigFilesTask(*this).Read();
+            if (result_) Done(context, DONE_READ_CONFIG);
             break;
         case TASK_SAVE_CONFIG: {
             // Read before the files are saved: the package decides whether saving ends the
             // installation with its post-install script.
-            const bool deferred = owner.Description().post_install_after_config();
+            const bool deferred = context.Description().post_install_after_config();
             wxString output;
-            if (CConfigFilesTask(*this).Save(config_values_) && (!deferred || CPostInstallTask(*this).Run(output)))
-                Done(owner, DONE_SAVE_CONFIG, output);
+            result_ = CConfigFilesTask(*this).Save(config_values_) && (!deferred || CPostInstallTask(*this).Run(output));
+            if (result_) Done(context, DONE_SAVE_CONFIG, output);
             break;
         }
         case TASK_POST_INSTALL: {
             wxString output;
-            if (CPostInstallTask(*this).Run(output)) Done(owner, DONE_POST_INSTALL, output);
+            if (CPostInstallTask(*this).Run(output)) Done(context, DONE_POST_INSTALL, output);
             break;
         }
         default:
@@ -169,8 +170,8 @@ wxThread::ExitCode CInstallerThread::Entry()
 void CInstallerThread::OnExit()
 {
     AcknowledgeExit();
-    // The removal callback runs before the worker leaves the running list, so that whoever
+    // The finished callback runs before the worker leaves the running list, so that whoever
     // waits for the workers to end (a cancel, the engine's destruction) also waits for it.
-    if (task_ == TASK_REMOVE_PREVIOUS && removal_finished_) removal_finished_(result_);
+    if (finished_) finished_(result_);
     owner_.WorkerEnded(this);
 }

@@ -88,11 +88,13 @@ enum TestStage : int {
     TEST_STAGE_OVERWRITE = 89,
 };
 
-// The text of an error report that shows nothing.
-constexpr const char* kSilentErrorText = "SKIP";
-// ReportError's extra: none, or open the Loader helper page.
+// ReportError's extra: none, open the Loader helper page, or show nothing. A report that shows
+// nothing carries the text kSilentErrorText for the log and older readers; whether it shows is
+// decided by the extra alone.
 constexpr int kNoExtra = -1;
 constexpr int kExtraLoaderHelperPage = 1;
+constexpr int kExtraSilent = 2;
+constexpr const char* kSilentErrorText = "SKIP";
 
 // Answers delivered by CInstaller::AnswerQuestion: OK / Yes, and Cancel / No.
 enum QuestionAnswer : int { ANSWER_OK = 0, ANSWER_CANCEL = 2 };

@@ -30,7 +30,7 @@ struct SearchResult {
 class SearchWorker : public CInstallerThread {
 public:
     SearchWorker(CInstaller& owner, const install_settings& settings, CTestListener* listener, SearchResult* out)
-        : CInstallerThread(owner, TASK_NONE, 4242), settings_(settings), listener_(listener), out_(out)
+        : CInstallerThread(owner, TASK_NONE, 4242, settings, install_steps()), settings_(settings), listener_(listener), out_(out)
     {
     }
 
