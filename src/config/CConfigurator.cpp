@@ -55,7 +55,9 @@ CConfigurator::CConfigurator(wxWindow* parent, CInstaller* installer, package_de
     Bind(wxEVT_BUTTON, &CConfigurator::OnClose, this, ID_CLOSE);
     Bind(wxEVT_CLOSE_WINDOW, &CConfigurator::OnCloseWindow, this);
 
-    chain_.Start(poster_);
+    // Read once the dialog runs (inside ShowModal's loop), so that an ending asked for at once
+    // ends that loop.
+    CallAfter([this] { chain_.Start(poster_); });
 }
 
 // The chain waits for a task still running and stops listening.

@@ -34,7 +34,7 @@ public:
         ID_LOGIN = 10022,
     };
 
-    // Starts reading the files at once. The title is the package name and " Configuration"
+    // Starts reading the files as soon as the dialog runs. The title is the package name and " Configuration"
     // whatever title says.
     CConfigurator(wxWindow* parent, CInstaller* installer, package_description* description,
                   wxWindowID id = ID_CONFIGURATOR, const wxString& title = wxString(),
