@@ -110,6 +110,7 @@ void CConfigChain::TaskEnded()
 
 void CConfigChain::Succeeded()
 {
+    loaded_ = true;
     stored_ = installer_.ConfigFiles().All();
     stored_.resize(digests_.size());
     if (!script_output_.empty()) front_.ShowScriptOutput(script_output_);
@@ -169,6 +170,7 @@ ConfigFileState CConfigChain::StateOf(std::size_t index, const wxString& edited)
 
 bool CConfigChain::AllConfigured() const
 {
+    if (!loaded_) return false;
     for (std::size_t i = 0; i < stored_.size(); ++i) {
         if (StateOf(i, stored_[i]) != ConfigFileState::Configured) return false;
     }

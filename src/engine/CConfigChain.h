@@ -65,6 +65,7 @@ public:
     const std::vector<wxString>& Stored() const { return stored_; }
     // The state of file index when its text is edited.
     ConfigFileState StateOf(std::size_t index, const wxString& edited) const;
+    // True once the files were read and every one differs from its default.
     bool AllConfigured() const;
     // True when file index can be edited and saved without changing bytes the user never touched.
     bool Editable(std::size_t index) const;
@@ -92,6 +93,7 @@ private:
     std::vector<wxString> to_save_;
     ConfigTask task_ = CONFIG_READ;
     bool running_ = false;
+    bool loaded_ = false;  // the files were read at least once
     bool done_ = false;
     wxString script_output_;
     std::vector<failure> failures_;

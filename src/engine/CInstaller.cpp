@@ -117,6 +117,13 @@ void CInstaller::JoinEndedWorkers()
     }
 }
 
+void CInstaller::BeginFreshInstallation()
+{
+    settings_.steps = install_steps();
+    progress_.Clear();
+    settings_.NewWorkFolderName();
+}
+
 install_settings CInstaller::TakeSettings() const
 {
     return ::TakeSettings(settings_);

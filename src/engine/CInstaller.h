@@ -128,6 +128,9 @@ public:
     // --- what the user decided ---
     // The FTP password typed again after the server refused the stored one.
     void SetFtpPassword(const wxString& password) { settings_.ftp_password = password; }
+    // A new installation instead of a saved one: no step done, no server check passed, a new
+    // work folder name.
+    void BeginFreshInstallation();
 
     // --- state ---
     engine_settings& Settings() { return settings_; }
@@ -205,6 +208,8 @@ private:
     // Read by the workers (and the pool's threads through them) while the controlling thread or
     // another worker sets them: atomics, as the task context promises.
     std::atomic<int> connections_{5};
+    // Set by the server test's clash test when the install target already holds files; read by
+    // the .htaccess step and by the upload (delete first).
     std::atomic<bool> target_in_use_{false};
     std::atomic<int64_t> archive_total_{0};
     std::atomic<int> file_count_{0};

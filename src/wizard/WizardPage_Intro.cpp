@@ -344,9 +344,7 @@ wxWizardPage* WizardPage_Intro::LoadAndChooseNext()
     }
     const int mode = SelectedMode();
     if (mode == kModeFresh && selection_fresh_) {
-        installer.Settings().steps = install_steps();
-        installer.Progress().Clear();
-        installer.Settings().NewWorkFolderName();
+        installer.BeginFreshInstallation();
     }
     PageOrderInputs inputs = wizard_->OrderInputs();
     inputs.mode = mode;

@@ -147,9 +147,11 @@ TEST_F(ConfigChainTest, ReadsThenSavesAndRecordsTheConfiguredInstallation)
     EXPECT_TRUE(ConfiguredRecorded());
 }
 
-TEST_F(ConfigChainTest, AFileLeftAtItsDefaultIsNotRecordedAsConfigured)
+TEST_F(ConfigChainTest, FilesNotReadOrLeftAtTheirDefaultAreNotRecordedAsConfigured)
 {
     OpenPackage({});
+    chain_->Finish(false);
+    EXPECT_FALSE(installer_->Settings().steps.product_configured) << "nothing read yet";
     Read();
     chain_->Finish(false);
     EXPECT_FALSE(installer_->Settings().steps.product_configured);
