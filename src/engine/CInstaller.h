@@ -126,8 +126,14 @@ public:
     virtual bool WaitUntilIdle(int timeout_ms);
 
     // --- what the user decided ---
-    // The FTP password typed again after the server refused the stored one.
+    // The FTP password typed again after the server refused the stored one; an empty one when a
+    // saved installation is chosen (passwords are never saved: it is asked for again).
     void SetFtpPassword(const wxString& password) { settings_.ftp_password = password; }
+    // Installing onto an FTP server (true) or into a local folder.
+    void ChooseRemote(bool remote) { settings_.remote = remote; }
+    // Back from a saved installation to a fresh one: the location settings return to their
+    // defaults.
+    void ForgetLocation() { settings_.ResetLocation(); }
     // A new installation instead of a saved one: no step done, no server check passed, a new
     // work folder name.
     void BeginFreshInstallation();
@@ -141,13 +147,11 @@ public:
     void SetCapabilities(const server_capabilities& caps);
     install_log& Log() { return log_; }
     const package_description& Description() const { return description_; }
-    const section_table& Sections() const { return table_; }
-    const wxString& ExecutablePath() const { return executable_path_; }
     // With a trailing separator.
     const wxString& DriverFolder() const { return driver_folder_; }
     // The package's localised documents, catalogs and plug-ins in the driver folder.
     const localised_files& LocalisedFiles() const { return *localised_files_; }
-    ArchiveKind GetArchiveKind() const { return archive_kind_; }
+    // Detected at start-up; a test may set another.
     void SetArchiveKind(ArchiveKind kind) { archive_kind_ = kind; }
     bool IsRemote() const { return settings_.remote; }
     int Connections() const { return connections_; }
