@@ -82,12 +82,12 @@ protected:
         tool_.Bind(EVT_ENGINE_REPORT, [this](CEngineEvent& event) { chain_->HandleEvent(event); });
     }
 
-    void OpenPackage(PackageSpec spec)
+    void OpenPackage(PackageSpec package)
     {
-        spec.config_files = {kConfigPath};
-        spec.config_digests = {Md5Hex(kDefault)};
-        spec.files = {{"app/index.php", "<?php"}};
-        Open(BuildPackage(InSandbox("pkg"), spec));
+        package.config_files = {kConfigPath};
+        package.config_digests = {Md5Hex(kDefault)};
+        package.files = {{"app/index.php", "<?php"}};
+        Open(BuildPackage(InSandbox("pkg"), package));
         UseLocalFolder(InSandbox("www"));
         WriteFile(ConfigFile(), kDefault);
         chain_ = std::make_unique<CConfigChain>(*installer_, description_, tool_);
@@ -209,11 +209,11 @@ TEST_F(ConfigChainTest, AFailedTaskIsRetriedOnYesAndGivenUpOnNo)
 // answer it in the browser: the save opens it, without the web account's password.
 TEST_F(ConfigChainTest, ASaveOpensTheDeferredInteractiveScript)
 {
-    PackageSpec spec;
-    spec.post_install_script = "install/post.php";
-    spec.post_install_after_config = true;
-    spec.post_install_interactive = true;
-    OpenPackage(spec);
+    PackageSpec package;
+    package.post_install_script = "install/post.php";
+    package.post_install_after_config = true;
+    package.post_install_interactive = true;
+    OpenPackage(package);
     engine_settings& settings = installer_->Settings();
     settings.http_enabled = true;
     settings.http_url = "http://web.test/";
