@@ -1,21 +1,16 @@
 #include "config/CConfigurator.h"
 
 #include "config/CEditor.h"
-#include "config/ConfigFileState.h"
+#include "config/ConfigStateText.h"
 #include "config/EditorText.h"
 #include "engine/CEngineEvent.h"
-#include "engine/CFinalStep.h"
 #include "engine/CInstaller.h"
-#include "engine/CPostInstallTask.h"
-#include "ftp/FTPSettings.h"
 #include "gui/CHTTPAuthDlg.h"
+#include "gui/GuiText.h"
+#include "gui/HelpPage.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
 #include "report/DriverIcon.h"
-#include "platform/UrlEscaping.h"
-#include "state/install_records.h"
-#include "gui/GuiText.h"
-#include "gui/HelpPage.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -34,13 +29,6 @@ wxIMPLEMENT_CLASS(CConfigurator, wxDialog);
 namespace {
 // The help page number of the configuration tool (the wizard's pages are 1 to 10).
 const int kHelpTopic = 11;
-// Done codes of the two tasks, and the refused-password errors.
-const int kDoneRead = 9;
-const int kDoneSaved = 10;
-const int kErrorRead = 9;
-const int kErrorSave = 10;
-const int kSaveLoginRefused = 242;
-const int kReadLoginRefused = 243;
 }  // namespace
 
 CConfigurator::CConfigurator(wxWindow* parent, CInstaller* installer, package_description* description,
@@ -49,21 +37,15 @@ CConfigurator::CConfigurator(wxWindow* parent, CInstaller* installer, package_de
     : wxDialog(parent, id, description->package_name() + " " + Tr("Configuration"), pos, size, style),
       installer_(installer),
       description_(description),
-      failure_timer_(this)
+      chain_(*installer, *description, *this)
 {
     SetDriverIcon(*this);
     files_ = description_->config_files();
-    digests_ = description_->config_file_digests();
-    digests_.resize(files_.size());
-    stored_.assign(files_.size(), wxString());
-    edited_ = stored_;
+    edited_.assign(files_.size(), wxString());
 
     CreateControls();
     FillList();
-    installer_->SetListener(&poster_);
-    Bind(EVT_ENGINE_REPORT, &CConfigurator::OnEngineDone, this, ENGINE_EVENT_DONE);
-    Bind(EVT_ENGINE_REPORT, &CConfigurator::OnEngineError, this, ENGINE_EVENT_ERROR);
-    Bind(wxEVT_TIMER, &CConfigurator::OnErrorTimer, this, failure_timer_.GetId());
+    Bind(EVT_ENGINE_REPORT, [this](CEngineEvent& event) { chain_.HandleEvent(event); });
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CConfigurator::OnItemActivated, this, ID_LIST);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CConfigurator::OnSelectionChanged, this, ID_LIST);
     Bind(wxEVT_LIST_ITEM_DESELECTED, &CConfigurator::OnSelectionChanged, this, ID_LIST);
@@ -73,16 +55,13 @@ CConfigurator::CConfigurator(wxWindow* parent, CInstaller* installer, package_de
     Bind(wxEVT_BUTTON, &CConfigurator::OnClose, this, ID_CLOSE);
     Bind(wxEVT_CLOSE_WINDOW, &CConfigurator::OnCloseWindow, this);
 
-    StartTask(TASK_READ_CONFIG);
+    // Read once the dialog runs (inside ShowModal's loop), so that an ending asked for at once
+    // ends that loop.
+    CallAfter([this] { chain_.Start(poster_); });
 }
 
-CConfigurator::~CConfigurator()
-{
-    failure_timer_.Stop();
-    // A save cut short could leave a file half written: let the worker finish first.
-    installer_->WaitUntilIdle(120000);
-    if (installer_->Listener() == &poster_) installer_->SetListener(nullptr);
-}
+// The chain waits for a task still running and stops listening.
+CConfigurator::~CConfigurator() = default;
 
 void CConfigurator::CreateControls()
 {
@@ -169,16 +148,14 @@ void CConfigurator::EnableControls(bool enable)
     list_->Enable(enable);
     close_->Enable(enable);
     apply_->Enable(enable);
-    const install_settings settings = installer_->TakeSettings();
-    launch_->Enable(enable && !description_->launch_page().empty() && settings.http_enabled &&
-                    !settings.WebHost().empty());
+    launch_->Enable(enable && !chain_.LaunchAddress().empty());
 }
 
 void CConfigurator::RefreshStates()
 {
     unsaved_ = false;
     for (std::size_t i = 0; i < files_.size(); ++i) {
-        const ConfigFileState state = StateOf(edited_[i], stored_[i], installer_->ConfigFiles().Bytes(i), digests_[i]);
+        const ConfigFileState state = chain_.StateOf(i, edited_[i]);
         unsaved_ = unsaved_ || state == ConfigFileState::Unsaved;
         list_->SetItem(static_cast<long>(i), 1, StateText(state));
     }
@@ -192,46 +169,18 @@ void CConfigurator::RefreshStates()
 
 bool CConfigurator::AnyUnsaved() const { return unsaved_; }
 
-bool CConfigurator::AllConfigured() const
+void CConfigurator::TaskStarted(ConfigTask task)
 {
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-        if (StateOf(stored_[i], stored_[i], installer_->ConfigFiles().Bytes(i), digests_[i]) !=
-            ConfigFileState::Configured)
-            return false;
-    }
-    return true;
-}
-
-void CConfigurator::StartTask(int task)
-{
-    MarkRows(task == TASK_READ_CONFIG ? Tr("downloading...") : wxString("saving..."));
+    MarkRows(task == CONFIG_READ ? Tr("downloading...") : wxString("saving..."));
     EnableControls(false);
-    busy_ = true;
     SetCursor(wxCursor(wxCURSOR_WAIT));
-    const bool started = task == TASK_READ_CONFIG ? installer_->StartReadConfig() : installer_->StartSaveConfig(edited_);
-    if (!started) {
-        poster_.ReportError(task == TASK_READ_CONFIG ? kErrorRead : kErrorSave,
-                            Tr("The task could not be started."), false, false, -1);
-    }
 }
 
-void CConfigurator::Save() { StartTask(TASK_SAVE_CONFIG); }
-
-void CConfigurator::Retry(int code)
-{
-    StartTask(code == kErrorRead || code == kReadLoginRefused ? TASK_READ_CONFIG : TASK_SAVE_CONFIG);
-}
+void CConfigurator::Save() { chain_.Save(edited_); }
 
 void CConfigurator::Finish(int result)
 {
-    failure_timer_.Stop();
-    if (result != wxID_CANCEL && AllConfigured()) {
-        engine_settings& settings = installer_->Settings();
-        settings.steps.product_configured = true;
-        install_records records;
-        records.Open(settings, *description_);
-        records.Save(!IsActiveMode());
-    }
+    chain_.Finish(result == wxID_CANCEL);
     if (IsModal()) {
         EndModal(result);
     } else {
@@ -240,12 +189,7 @@ void CConfigurator::Finish(int result)
     }
 }
 
-void CConfigurator::OpenInBrowser(const wxString& path)
-{
-    const install_settings settings = installer_->TakeSettings();
-    if (settings.WebHost().empty()) return;
-    platform::OpenWithDesktop(StripCredentials(CPostInstallTask::ScriptUrl(settings, path, wxString())));
-}
+void CConfigurator::OpenAddress(const wxString& address) { platform::OpenWithDesktop(address); }
 
 void CConfigurator::Launch()
 {
@@ -259,14 +203,15 @@ void CConfigurator::Launch()
             return;
         }
     }
-    OpenInBrowser(description_->launch_page());
+    const wxString address = chain_.LaunchAddress();
+    if (!address.empty()) OpenAddress(address);
 }
 
 void CConfigurator::EditFile(long row)
 {
-    if (row < 0 || row >= static_cast<long>(edited_.size()) || busy_) return;
+    if (row < 0 || row >= static_cast<long>(edited_.size()) || Busy()) return;
     const std::size_t index = static_cast<std::size_t>(row);
-    if (!installer_->ConfigFiles().RoundTrips(index) || !EditorText::Editable(edited_[index])) {
+    if (!chain_.Editable(index) || !EditorText::Editable(edited_[index])) {
         // Showing it would change bytes the user never touched when it is saved.
         wxMessageBox(wxString::Format(Tr("The file %s is not UTF-8 text.\nIt cannot be edited here without "
                                          "changing it."),
@@ -284,29 +229,23 @@ void CConfigurator::EditFile(long row)
     if (AnyUnsaved()) apply_->SetFocus();
 }
 
-void CConfigurator::OnEngineDone(CEngineEvent& event)
+void CConfigurator::ShowScriptOutput(const wxString& output)
 {
-    if (event.code != kDoneRead && event.code != kDoneSaved) return;
-    busy_ = false;
     SetCursor(wxNullCursor);
-    if (!event.text.empty()) wxMessageBox(event.text, description_->package_name(), wxOK, this);
-    if (event.code == kDoneSaved) {
-        // The post-install script that waited for the configuration has run, or is opened now.
-        const wxString script = CFinalStep(installer_->Settings(), *description_, CPostInstallTask::CurrentLanguage())
-                                    .ConfigurationSaved();
-        if (!script.empty()) platform::OpenWithDesktop(script);
-    }
+    wxMessageBox(output, description_->package_name(), wxOK, this);
+}
+
+void CConfigurator::TaskDone(ConfigTask task)
+{
+    SetCursor(wxNullCursor);
     if (close_after_save_) {
         Finish(wxID_OK);
         return;
     }
-    std::vector<wxString> contents = installer_->ConfigFiles().All();
-    contents.resize(files_.size());
-    stored_ = contents;
-    edited_ = contents;
+    edited_ = chain_.Stored();
     RefreshStates();
     EnableControls(true);
-    if (event.code == kDoneSaved && launch_after_save_) {
+    if (task == CONFIG_SAVE && launch_after_save_) {
         launch_after_save_ = false;
         Launch();
     } else {
@@ -314,53 +253,29 @@ void CConfigurator::OnEngineDone(CEngineEvent& event)
     }
 }
 
-void CConfigurator::OnEngineError(CEngineEvent& event)
+bool CConfigurator::AskRetry(const wxString& text)
 {
-    failures_.push_back({event.code, event.text});
-    if (!failure_timer_.IsRunning()) failure_timer_.Start(20);
-}
-
-void CConfigurator::OnErrorTimer(wxTimerEvent&)
-{
-    if (installer_->RunningWorkers() > 0 || failures_.empty()) return;
-    failure_timer_.Stop();
-    const std::vector<failure> failures = std::move(failures_);
-    failures_.clear();
-    busy_ = false;
     SetCursor(wxNullCursor);
-
-    for (const failure& refused : failures) {
-        if (refused.code != kSaveLoginRefused && refused.code != kReadLoginRefused) continue;
-        CHTTPAuthDlg login(this, installer_, description_, true, ID_LOGIN, wxString(), wxDefaultPosition,
-                           wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-        if (login.ShowModal() != wxID_OK) {
-            Finish(wxID_CANCEL);
-            return;
-        }
-        installer_->Settings().ftp_password = login.GetPassword();
-        Retry(refused.code);
-        return;
-    }
-
-    wxString message;
-    for (const failure& failed : failures) {
-        if (failed.text.empty() || message.Contains(failed.text)) continue;
-        message += (message.empty() ? "" : "\n\n") + failed.text;
-    }
-    const int answer =
-        wxMessageBox(message + "\n\n" + Tr("Retry?"), GetTitle(), wxYES_NO | wxICON_WARNING, this);
-    if (answer != wxYES) {
-        Finish(wxID_CANCEL);
-        return;
-    }
-    Retry(failures.front().code);
+    return wxMessageBox(text, GetTitle(), wxYES_NO | wxICON_WARNING, this) == wxYES;
 }
+
+bool CConfigurator::AskPassword(wxString* password)
+{
+    SetCursor(wxNullCursor);
+    CHTTPAuthDlg login(this, installer_, description_, true, ID_LOGIN, wxString(), wxDefaultPosition, wxSize(400, 300),
+                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    if (login.ShowModal() != wxID_OK) return false;
+    *password = login.GetPassword();
+    return true;
+}
+
+void CConfigurator::GaveUp() { Finish(wxID_CANCEL); }
 
 void CConfigurator::OnItemActivated(wxListEvent& event) { EditFile(event.GetIndex()); }
 
 void CConfigurator::OnSelectionChanged(wxListEvent& event)
 {
-    if (!busy_) EnableControls(true);
+    if (!Busy()) EnableControls(true);
     event.Skip();
 }
 
@@ -398,11 +313,11 @@ void CConfigurator::OnClose(wxCommandEvent&)
 
 void CConfigurator::OnCloseWindow(wxCloseEvent& event)
 {
-    if (busy_ && event.CanVeto()) {
+    if (Busy() && event.CanVeto()) {
         event.Veto();
         return;
     }
-    if (busy_) {
+    if (Busy()) {
         Finish(wxID_CANCEL);
         return;
     }

@@ -1,19 +1,18 @@
 #pragma once
 // The configuration tool: a modal dialog that lists the package's configuration files with
-// their state, reads them through the engine (task 8), lets the user edit each one in CEditor,
-// writes them back (task 9, which may run the deferred post-install script) and opens the
-// application in the browser. While it is open it is the engine's listener; done and error
-// reports arrive as engine events on the GUI thread. Ending with anything but Cancel while every
-// file differs from the package's default marks the installation configured and saves its
-// record. GUI thread.
+// their state, lets the user edit each one in CEditor and opens the application in the browser.
+// Reading and writing the files, the retries and the record belong to the engine's
+// configuration chain (CConfigChain), which this dialog drives and whose questions it shows.
+// While it is open its poster is the engine's listener; the reports arrive as engine events on
+// the GUI thread. GUI thread.
+#include "engine/CConfigChain.h"
+#include "engine/CConfigFrontEnd.h"
 #include "engine/CEngineEventPoster.h"
 
 #include <wx/dialog.h>
-#include <wx/timer.h>
 
 #include <vector>
 
-class CEngineEvent;
 class CInstaller;
 class package_description;
 class wxButton;
@@ -22,7 +21,7 @@ class wxListEvent;
 class wxStaticBoxSizer;
 class wxStaticText;
 
-class CConfigurator : public wxDialog {
+class CConfigurator : public wxDialog, private CConfigFrontEnd {
 public:
     enum {
         ID_CONFIGURATOR = 10065,
@@ -35,7 +34,7 @@ public:
         ID_LOGIN = 10022,
     };
 
-    // Starts reading the files at once. The title is the package name and " Configuration"
+    // Starts reading the files as soon as the dialog runs. The title is the package name and " Configuration"
     // whatever title says.
     CConfigurator(wxWindow* parent, CInstaller* installer, package_description* description,
                   wxWindowID id = ID_CONFIGURATOR, const wxString& title = wxString(),
@@ -47,7 +46,7 @@ public:
     // The row's state as shown, the edited texts, and whether a task runs (controls disabled).
     wxString StateShown(long row) const;
     const std::vector<wxString>& EditedContents() const { return edited_; }
-    bool Busy() const { return busy_; }
+    bool Busy() const { return chain_.Busy(); }
     wxListCtrl* FileList() const { return list_; }
     wxStaticBoxSizer* AccountBox() const { return account_box_; }
     wxStaticText* UserLabel() const { return user_label_; }
@@ -61,20 +60,23 @@ private:
     void FillList();
     void EnableControls(bool enable);
     void RefreshStates();
-    void StartTask(int task);
     void MarkRows(const wxString& state);
     void Save();
     void Launch();
-    void OpenInBrowser(const wxString& path);
     bool AnyUnsaved() const;
-    bool AllConfigured() const;
-    // Every ending goes through here: the configured step and the record, then EndModal.
+    // Every ending goes through here: the chain's end (the configured step and the record),
+    // then EndModal.
     void Finish(int result);
-    void Retry(int code);
 
-    void OnEngineDone(CEngineEvent& event);
-    void OnEngineError(CEngineEvent& event);
-    void OnErrorTimer(wxTimerEvent& event);
+    // CConfigFrontEnd
+    void TaskStarted(ConfigTask task) override;
+    void ShowScriptOutput(const wxString& output) override;
+    void OpenAddress(const wxString& address) override;
+    void TaskDone(ConfigTask task) override;
+    bool AskRetry(const wxString& text) override;
+    bool AskPassword(wxString* password) override;
+    void GaveUp() override;
+
     void OnItemActivated(wxListEvent& event);
     void OnSelectionChanged(wxListEvent& event);
     void OnHelp(wxCommandEvent& event);
@@ -83,26 +85,16 @@ private:
     void OnClose(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
-    struct failure {
-        int code;
-        wxString text;
-    };
-
     CInstaller* installer_;
     package_description* description_;
     CEngineEventPoster poster_{this};
+    // Declared after the poster: it stops listening before the poster goes.
+    CConfigChain chain_;
     std::vector<wxString> files_;
-    std::vector<wxString> digests_;
-    std::vector<wxString> stored_;
     std::vector<wxString> edited_;
     bool unsaved_ = false;
     bool close_after_save_ = false;
     bool launch_after_save_ = false;
-    bool busy_ = false;
-    // A failing save reports once per file; the reports are gathered until the worker has
-    // ended and then answered with one question.
-    std::vector<failure> failures_;
-    wxTimer failure_timer_;
 
     wxListCtrl* list_ = nullptr;
     wxStaticBoxSizer* account_box_ = nullptr;

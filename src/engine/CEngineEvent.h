@@ -27,6 +27,9 @@ enum EngineEventId {
     // did not verify (text its description, name its SHA-256 fingerprint), before the failure.
     ENGINE_EVENT_FTP_ENCRYPTION = 5015,
     ENGINE_EVENT_UNTRUSTED_CERTIFICATE = 5016,
+    // A worker started with a finished callback that reports through the poster has ended, after
+    // its last report (code: the task's number).
+    ENGINE_EVENT_TASK_ENDED = 5017,
 };
 
 class CEngineEvent : public wxEvent {

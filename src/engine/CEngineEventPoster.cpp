@@ -55,6 +55,11 @@ void CEngineEventPoster::ReportError(int code, const wxString& text, bool offer_
     Post(event);
 }
 
+void CEngineEventPoster::ReportTaskEnded(int task)
+{
+    Post(NewReport(ENGINE_EVENT_TASK_ENDED, task));
+}
+
 void CEngineEventPoster::AskYesNo(const wxString& caption, const wxString& text)
 {
     auto* event = new CEngineEvent(EVT_ENGINE_QUESTION, wxID_ANY);

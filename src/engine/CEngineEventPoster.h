@@ -45,6 +45,9 @@ public:
     void OnFtpEncryption(bool encrypted) override;
     void OnUntrustedCertificate(const wxString& description, const wxString& fingerprint) override;
 
+    // The worker of task ended (call it from the worker's finished callback).
+    void ReportTaskEnded(int task);
+
     // How many events were posted so far (any thread).
     uint64_t Posted() const;
     // Waits until more than seen events were posted, or timeout_ms passed; true when there are.

@@ -24,7 +24,7 @@ public:
 
     // The task failed (or asks): offer_report lets the page offer sending the log; with
     // needs_answer set the worker waits until CInstaller::AnswerQuestion is called. extra is -1
-    // or 1 (Loader helper page). The text "SKIP" shows nothing.
+    // (kNoExtra), kExtraLoaderHelperPage or kExtraSilent (the report shows nothing).
     virtual void ReportError(int code, const wxString& text, bool offer_report, bool needs_answer,
                              int extra) = 0;
 };

@@ -468,7 +468,7 @@ void CInstallSequence::Impl::OnDone(const CEngineEvent& event)
 
 void CInstallSequence::Impl::OnError(const CEngineEvent& event)
 {
-    const wxString text = event.text == kSilentErrorText ? wxString() : event.text;
+    const wxString text = event.extra == kExtraSilent ? wxString() : event.text;
     const wxString retry = "\n" + Translate("Retry?");
     switch (event.code) {
         case ERROR_UPLOAD:
@@ -544,7 +544,7 @@ void CInstallSequence::Impl::LoaderTaskEnded(const wxString& text, int extra)
 {
     // Nothing else may start before it has ended.
     installer_.WaitUntilIdle(kWorkerEndMs);
-    if (extra != kNoExtra)
+    if (extra == kExtraLoaderHelperPage)
         front_.ShowNotice(NOTICE_LOADER_HELPER_PAGE, StripCredentials(installer_.TakeSettings().LoaderHelperUrl()));
     if (!installer_.Progress().alternative_loader) {
         GiveUp(text, true);

@@ -1,6 +1,7 @@
 #include "engine/CInstaller.h"
 
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskOwner.h"
 #include "engine/CTaskDispatch.h"
 #include "engine/EngineCodes.h"
 #include "ftp/FtpTlsPeer.h"
@@ -32,19 +33,58 @@ wxString DriverFolderOf(const wxString& driver_path)
 
 }  // namespace
 
+// The engine as its workers see it: the state they share, forwarded to the engine's own fields.
+class CInstaller::TaskSide final : public CTaskOwner {
+public:
+    explicit TaskSide(CInstaller& engine) : engine_(engine) {}
+
+    install_log& Log() override { return engine_.log_; }
+    package_description& Description() override { return engine_.description_; }
+    const section_table& Sections() const override { return engine_.table_; }
+    ArchiveKind GetArchiveKind() const override { return engine_.archive_kind_; }
+    int Connections() const override { return engine_.connections_; }
+    install_settings TakeSettings() const override { return engine_.TakeSettings(); }
+    server_capabilities Capabilities() const override { return engine_.Capabilities(); }
+    void SetCapabilities(const server_capabilities& caps) override { engine_.SetCapabilities(caps); }
+
+    progress_flags& Progress() override { return engine_.progress_; }
+    created_paths& CreatedFolders() override { return engine_.created_folders_; }
+    created_paths& CreatedFiles() override { return engine_.created_files_; }
+    created_paths& ScriptCreated() override { return engine_.script_created_; }
+    config_contents& ConfigFiles() override { return engine_.config_files_; }
+    CTransferProgress& UploadProgress() override { return engine_.upload_progress_; }
+    CTransferProgress& LoaderProgress() override { return engine_.loader_progress_; }
+    bool TargetInUse() const override { return engine_.target_in_use_; }
+    void SetTargetInUse(bool in_use) override { engine_.target_in_use_ = in_use; }
+    int64_t ArchiveTotal() const override { return engine_.archive_total_; }
+    void SetArchiveTotal(int64_t total) override { engine_.archive_total_ = total; }
+    int StoredFileCount() const override { return engine_.file_count_; }
+    void SetStoredFileCount(int count) override { engine_.file_count_ = count; }
+
+    CEngineListener* Listener() const override { return engine_.Listener(); }
+    CQuestionListener* QuestionListener() const override { return engine_.QuestionListener(); }
+
+    void RunTask(CInstallerThread& worker) override { DispatchTask(worker); }
+    void WorkerEnded(CInstallerThread* worker) override { engine_.WorkerEnded(worker); }
+
+private:
+    CInstaller& engine_;
+};
+
 CInstaller::CInstaller(package_description& description, section_table& table, const wxString& driver_path,
                        const wxString& executable_path, const wxString& stub_version, const wxString& stub_build,
                        const wxString& prefill_path)
     : description_(description),
       table_(table),
+      task_side_(std::make_unique<TaskSide>(*this)),
       driver_path_(driver_path),
       driver_folder_(DriverFolderOf(driver_path)),
       executable_path_(executable_path),
       stub_version_(stub_version),
       stub_build_(stub_build),
       localised_files_(std::make_unique<localised_files>(driver_folder_, &log_)),
-      upload_progress_(*this, STAGE_UPLOAD, false, false),
-      loader_progress_(*this, STAGE_LOADER_CHECK, true, true)
+      upload_progress_(*task_side_, STAGE_UPLOAD, false, false),
+      loader_progress_(*task_side_, STAGE_LOADER_CHECK, true, true)
 {
     RunStartupSteps(prefill_path);
 }
@@ -118,6 +158,13 @@ void CInstaller::JoinEndedWorkers()
     }
 }
 
+void CInstaller::BeginFreshInstallation()
+{
+    settings_.steps = install_steps();
+    progress_.Clear();
+    settings_.NewWorkFolderName();
+}
+
 install_settings CInstaller::TakeSettings() const
 {
     return ::TakeSettings(settings_);
@@ -137,7 +184,7 @@ void CInstaller::SetCapabilities(const server_capabilities& caps)
 
 CInstallerThread* CInstaller::NewWorker(int task)
 {
-    return new CInstallerThread(*this, task, g_next_serial++);
+    return new CInstallerThread(*task_side_, task, g_next_serial++, TakeSettings(), settings_.steps);
 }
 
 bool CInstaller::StartTask(CInstallerThread* worker)
@@ -227,15 +274,18 @@ bool CInstaller::StartHttpTest(CTestListener* listener)
     return StartTask(worker);
 }
 
-bool CInstaller::StartReadConfig()
+bool CInstaller::StartReadConfig(std::function<void(bool)> on_finished)
 {
-    return StartTask(NewWorker(TASK_READ_CONFIG));
+    CInstallerThread* worker = NewWorker(TASK_READ_CONFIG);
+    worker->SetFinished(std::move(on_finished));
+    return StartTask(worker);
 }
 
-bool CInstaller::StartSaveConfig(const std::vector<wxString>& values)
+bool CInstaller::StartSaveConfig(const std::vector<wxString>& values, std::function<void(bool)> on_finished)
 {
     CInstallerThread* worker = NewWorker(TASK_SAVE_CONFIG);
     worker->SetConfigValues(values);
+    worker->SetFinished(std::move(on_finished));
     return StartTask(worker);
 }
 
@@ -306,11 +356,6 @@ bool CInstaller::WaitUntilIdle(int timeout_ms)
         workers_changed_.WaitTimeout(static_cast<unsigned long>(left.GetValue()));
     }
     return true;
-}
-
-void CInstaller::RunTask(CInstallerThread& worker)
-{
-    DispatchTask(*this, worker);
 }
 
 void CInstaller::WorkerEnded(CInstallerThread* worker)

@@ -10,13 +10,16 @@
 // The operations that start and steer tasks are virtual so that a test can watch what an
 // installation sequence asks for without running any worker.
 //
+// Front ends (the wizard, the configuration tool, tarnwick-install) start, pause, resume, cancel
+// and answer through it and read its state; the tasks reach what they share with the engine
+// through their CTaskContext, never through this object.
+//
 // Threads: construction, the Start* operations, Set*Listener, PauseCurrent, ResumeCurrent,
 // CancelCurrent, AnswerQuestion, ReportTransferRate and the setters of the settings belong to
 // the controlling thread (the GUI's main thread, or the unattended installer's). Workers read
-// the settings only through their own snapshot (TakeSettings at task start); the log, the
-// created-items list, the created-path lists, the progress flags and the capabilities record
-// (copied whole under a lock) are safe from any thread.
-#include "engine/CTaskOwner.h"
+// the settings only through their own snapshot, taken on the controlling thread by the Start*
+// operation; the log, the created-items list, the created-path lists, the progress flags and
+// the capabilities record (copied whole under a lock) are safe from any thread.
 #include "engine/CTransferProgress.h"
 #include "engine/ConfigContents.h"
 #include "engine/EngineCodes.h"
@@ -39,6 +42,7 @@
 
 class CEngineListener;
 class CInstallerThread;
+class CTaskOwner;
 class CQuestionListener;
 class CTestListener;
 class localised_files;
@@ -61,7 +65,7 @@ enum InstallerTask : int {
 };
 
 
-class CInstaller : public CTaskOwner {
+class CInstaller {
 public:
     // The start-up steps: settings defaults and work folder name, the pre-fill file (read and
     // deleted), old logs removed and a new log opened one folder above the driver folder,
@@ -79,6 +83,8 @@ public:
     CInstaller& operator=(const CInstaller&) = delete;
 
     // --- tasks (see the task table: 0 upload ... 10 post-install) ---
+    // The settings and steps the task works with are taken here, on the calling thread, and
+    // handed to the worker: a later change of the live settings does not reach a running task.
     virtual bool StartUpload();
     virtual bool StartLocalInstall();
     virtual bool StartServerTest(CTestListener* listener);
@@ -94,8 +100,10 @@ public:
     virtual bool StartLoaderCheck();
     virtual bool StartTidy();
     virtual bool StartHttpTest(CTestListener* listener);
-    bool StartReadConfig();
-    bool StartSaveConfig(const std::vector<wxString>& values);
+    // Tasks 8 and 9. on_finished (may be empty) gets, on the worker thread when the worker ends
+    // and after its last report, whether the task ended with its done report.
+    bool StartReadConfig(std::function<void(bool)> on_finished = {});
+    bool StartSaveConfig(const std::vector<wxString>& values, std::function<void(bool)> on_finished = {});
     virtual bool StartPostInstall();
 
     // --- reports and control ---
@@ -118,65 +126,73 @@ public:
     // Waits until no worker runs or the time is up; true when none runs.
     virtual bool WaitUntilIdle(int timeout_ms);
 
+    // --- what the user decided ---
+    // The FTP password typed again after the server refused the stored one; an empty one when a
+    // saved installation is chosen (passwords are never saved: it is asked for again).
+    void SetFtpPassword(const wxString& password) { settings_.ftp_password = password; }
+    // Installing onto an FTP server (true) or into a local folder.
+    void ChooseRemote(bool remote) { settings_.remote = remote; }
+    // Back from a saved installation to a fresh one: the location settings return to their
+    // defaults.
+    void ForgetLocation() { settings_.ResetLocation(); }
+    // A new installation instead of a saved one: no step done, no server check passed, a new
+    // work folder name.
+    void BeginFreshInstallation();
+
     // --- state ---
     engine_settings& Settings() { return settings_; }
     const engine_settings& Settings() const { return settings_; }
     install_settings TakeSettings() const;
     progress_flags& Progress() { return progress_; }
-    // Set by the server test's clash test when the install target already holds files; read by
-    // the .htaccess step and by the upload (delete first). Any thread.
-    bool TargetInUse() const { return target_in_use_; }
-    void SetTargetInUse(bool in_use) { target_in_use_ = in_use; }
     server_capabilities Capabilities() const;
     void SetCapabilities(const server_capabilities& caps);
     install_log& Log() { return log_; }
-    package_description& Description() { return description_; }
-    const section_table& Sections() const { return table_; }
-    const wxString& ExecutablePath() const { return executable_path_; }
+    const package_description& Description() const { return description_; }
     // With a trailing separator.
     const wxString& DriverFolder() const { return driver_folder_; }
     // The package's localised documents, catalogs and plug-ins in the driver folder.
-    localised_files& LocalisedFiles() { return *localised_files_; }
-    ArchiveKind GetArchiveKind() const { return archive_kind_; }
+    const localised_files& LocalisedFiles() const { return *localised_files_; }
+    // Detected at start-up; a test may set another.
     void SetArchiveKind(ArchiveKind kind) { archive_kind_ = kind; }
     bool IsRemote() const { return settings_.remote; }
     int Connections() const { return connections_; }
     void SetConnections(int count) { connections_ = count; }
+    // Set by the local unpack.
     int64_t ArchiveTotal() const { return archive_total_; }
-    void SetArchiveTotal(int64_t total) { archive_total_ = total; }
-    int StoredFileCount() const { return file_count_; }
-    void SetStoredFileCount(int count) { file_count_ = count; }
     // True when the package description was loaded at start-up.
     bool PackageLoaded() const { return package_loaded_; }
 
-    created_paths& CreatedFolders() { return created_folders_; }
-    created_paths& CreatedFiles() { return created_files_; }
-    created_paths& ScriptCreated() { return script_created_; }
+    const created_paths& CreatedFolders() const { return created_folders_; }
+    const created_paths& CreatedFiles() const { return created_files_; }
+    const created_paths& ScriptCreated() const { return script_created_; }
     // The marks of the three lists at this moment.
     created_marks CreatedMarks() const;
-    CTransferProgress& UploadProgress() { return upload_progress_; }
-    CTransferProgress& LoaderProgress() { return loader_progress_; }
     // Contents of the configuration files as last read or written (tasks 8 and 9).
-    config_contents& ConfigFiles() { return config_files_; }
+    const config_contents& ConfigFiles() const { return config_files_; }
 
+private:
+    // What the workers, their task contexts and the transfer progress reach of the engine
+    // (CTaskOwner): the state tasks share, the task dispatch and the workers' end. Front ends
+    // see none of it.
+    class TaskSide;
+    // Tests make a worker of their own to record what a task would (tests/support).
+    friend struct EngineTestAccess;
 
     // Called by a worker when it ends (from its OnExit): moves it from the running workers to the
     // ended ones, which are joined and deleted by the next start and by the destructor.
     void WorkerEnded(CInstallerThread* worker);
-    // Runs the worker's task on the worker's thread (CTaskDispatch).
-    void RunTask(CInstallerThread& worker);
-
-private:
     bool StartTask(CInstallerThread* worker);
     // Joins and deletes the workers that have ended. A worker's thread still runs a little after
     // its OnExit (the C library's and TLS libraries' per-thread clean-up); joining it means no
     // such code is left running when the engine, and with it the program, ends.
     void JoinEndedWorkers();
     void RunStartupSteps(const wxString& prefill_path);
+    // A worker for the task with the settings and steps of this moment.
     CInstallerThread* NewWorker(int task);
 
     package_description& description_;
     section_table& table_;
+    std::unique_ptr<CTaskOwner> task_side_;
     wxString driver_path_;
     wxString driver_folder_;
     wxString executable_path_;
@@ -200,6 +216,8 @@ private:
     // Read by the workers (and the pool's threads through them) while the controlling thread or
     // another worker sets them: atomics, as the task context promises.
     std::atomic<int> connections_{5};
+    // Set by the server test's clash test when the install target already holds files; read by
+    // the .htaccess step and by the upload (delete first).
     std::atomic<bool> target_in_use_{false};
     std::atomic<int64_t> archive_total_{0};
     std::atomic<int> file_count_{0};

@@ -6,8 +6,9 @@
 #include "engine/CTaskOwner.h"
 #include "engine/EngineCodes.h"
 
-CInstallerThread::CInstallerThread(CTaskOwner& owner, int task, unsigned serial)
-    : owner_(owner), task_(task), serial_(serial)
+CInstallerThread::CInstallerThread(CTaskOwner& owner, int task, unsigned serial, const install_settings& settings,
+                                   const install_steps& steps)
+    : owner_(owner), task_(task), serial_(serial), context_(std::make_unique<CTaskContext>(*this, owner, settings, steps))
 {
 }
 
@@ -16,7 +17,7 @@ CInstallerThread::~CInstallerThread() = default;
 void CInstallerThread::SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished)
 {
     removal_progress_ = progress;
-    removal_finished_ = std::move(on_finished);
+    finished_ = std::move(on_finished);
 }
 
 int CInstallerThread::WaitForAnswer()
@@ -27,7 +28,7 @@ int CInstallerThread::WaitForAnswer()
 
 bool CInstallerThread::AskYesNo(const wxString& caption, const wxString& text)
 {
-    CQuestionListener* listener = owner_.QuestionListener();
+    CQuestionListener* listener = context_->QuestionListener();
     if (listener == nullptr || TestDestroy()) return false;
     listener->AskYesNo(caption, text);
     return WaitForAnswer() == ANSWER_OK && !TestDestroy();
@@ -91,7 +92,6 @@ void CInstallerThread::SetTransferRate(int kilobytes_per_second)
 
 wxThread::ExitCode CInstallerThread::Entry()
 {
-    context_ = std::make_unique<CTaskContext>(*this);
     owner_.RunTask(*this);
     return nullptr;
 }
@@ -99,8 +99,8 @@ wxThread::ExitCode CInstallerThread::Entry()
 void CInstallerThread::OnExit()
 {
     AcknowledgeExit();
-    // The removal callback runs before the worker leaves the running list, so that whoever
+    // The finished callback runs before the worker leaves the running list, so that whoever
     // waits for the workers to end (a cancel, the engine's destruction) also waits for it.
-    if (removal_finished_) removal_finished_(result_);
+    if (finished_) finished_(result_);
     owner_.WorkerEnded(this);
 }

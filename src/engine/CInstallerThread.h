@@ -1,10 +1,10 @@
 #pragma once
 // The worker of one engine task: started by a CInstaller::Start* operation, it runs the task
 // named by its number on its own thread; the engine joins and deletes it once it has ended.
-// Entry makes the task's context and hands the worker to its owner's RunTask, which picks the
-// task's class (CTaskDispatch); the work lives in one class per task (CLocalInstallTask, ...),
-// which receives this worker for its check points (KeepGoing) and questions (AskYesNo), and
-// reaches everything else through the worker's CTaskContext.
+// Entry hands the worker to its owner's RunTask, which picks the task's class (CTaskDispatch);
+// the work lives in one class per task (CLocalInstallTask, ...), which receives this worker for
+// its check points (KeepGoing) and questions (AskYesNo), and reaches everything else through the
+// worker's CTaskContext. The engine itself stays out of its reach.
 //
 // Threads: the task code calls KeepGoing, WaitForAnswer, AskYesNo and SetRunningJob on the
 // worker's thread. The controlling thread calls BeginPause, Resume, RequestCancel,
@@ -12,6 +12,8 @@
 // so the object cannot end under it; waiting for a pause happens on the gate, outside that lock.
 #include "engine/CPausableThread.h"
 #include "engine/created_paths.h"
+#include "state/install_settings.h"
+#include "state/install_steps.h"
 
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -30,13 +32,16 @@ class CTestListener;
 
 class CInstallerThread : public CPausableThread {
 public:
-    CInstallerThread(CTaskOwner& owner, int task, unsigned serial);
+    // settings and steps: the snapshot the task works with, taken by the starting thread.
+    CInstallerThread(CTaskOwner& owner, int task, unsigned serial, const install_settings& settings,
+                     const install_steps& steps);
     ~CInstallerThread() override;
 
     // Parameters of the task, set before the thread runs.
     void SetTestListener(CTestListener* listener) { test_listener_ = listener; }
-    // Task 3: its progress receiver and the callback that gets its result when the worker ends.
     void SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished);
+    // Called with the task's result when the worker ends, after its last report (any task).
+    void SetFinished(std::function<void(bool)> on_finished) { finished_ = std::move(on_finished); }
     // Task 3 removes only what one installation run made, after these marks (RemoveRun).
     void SetRunMarks(const created_marks& marks)
     {
@@ -49,13 +54,12 @@ public:
 
     int Task() const { return task_; }
     unsigned Serial() const { return serial_; }
-    CTaskOwner& Owner() { return owner_; }
-    // What the task may reach (made when the task starts, on the worker's thread).
+    // What the task may reach (made with the worker, on the starting thread).
     CTaskContext& Context() { return *context_; }
     CTestListener* TestListener() const { return test_listener_; }
     CEngineListener* RemovalProgress() const { return removal_progress_; }
     const std::vector<wxString>& ConfigValues() const { return config_values_; }
-    // Task 3's result, handed to the removal callback when the worker ends.
+    // The task's result, handed to the finished callback when the worker ends.
     void SetResult(bool result) { result_ = result; }
 
     // Waits, without a time limit, for the answer that CInstaller::AnswerQuestion delivers
@@ -85,7 +89,7 @@ private:
     const unsigned serial_;
     CTestListener* test_listener_ = nullptr;
     CEngineListener* removal_progress_ = nullptr;
-    std::function<void(bool)> removal_finished_;
+    std::function<void(bool)> finished_;
     created_marks run_marks_;
     bool run_only_ = false;
     std::vector<wxString> config_values_;

@@ -99,6 +99,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::InstallerFailed(const std:
 {
     install_log& log = context_.Log();
     wxString message;
+    int extra = kNoExtra;
     if (answer.find("LOADERS NOT AVAILABLE") != std::string::npos) {
         log.Write("No Loader available for this platform.\n");
         message = wxString::Format(Translate("Unable to locate Loaders compatible with the \n%s server configuration.\n"),
@@ -107,7 +108,8 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::InstallerFailed(const std:
         // The server said it could open URLs but cannot: the relay will do, and no message is due.
         log.Write("Probably failed to detect that fopen is disabled for URLs\n");
         context_.Progress().alternative_loader = true;
-        message = "SKIP";
+        message = kSilentErrorText;
+        extra = kExtraSilent;
     } else {
         context_.Progress().alternative_loader = true;
         message = Translate("A problem occurred during Loader installation.\n") +
@@ -118,7 +120,7 @@ CLoaderServerTransfer::Outcome CLoaderServerTransfer::InstallerFailed(const std:
                   "An alternative Loader transfer method will be tried.\n" +
                   LogAnswer(answer) + "\n");
     }
-    ReportErrorTo(context_, ERROR_LOADER, message, true);
+    ReportErrorTo(context_, ERROR_LOADER, message, true, extra);
     *error = message;
     return Outcome::Failed;
 }

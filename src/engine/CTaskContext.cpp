@@ -3,8 +3,9 @@
 #include "engine/CInstallerThread.h"
 #include "engine/CTaskOwner.h"
 
-CTaskContext::CTaskContext(CInstallerThread& worker)
-    : worker_(worker), owner_(worker.Owner()), settings_(worker.Owner().TakeSettings())
+CTaskContext::CTaskContext(CInstallerThread& worker, CTaskOwner& owner, const install_settings& settings,
+                           const install_steps& steps)
+    : worker_(worker), owner_(owner), settings_(settings), steps_(steps)
 {
 }
 
@@ -29,4 +30,5 @@ void CTaskContext::SetArchiveTotal(int64_t total) const { owner_.SetArchiveTotal
 int CTaskContext::StoredFileCount() const { return owner_.StoredFileCount(); }
 void CTaskContext::SetStoredFileCount(int count) const { owner_.SetStoredFileCount(count); }
 CEngineListener* CTaskContext::Listener() const { return owner_.Listener(); }
+CQuestionListener* CTaskContext::QuestionListener() const { return owner_.QuestionListener(); }
 bool CTaskContext::KeepGoing() const { return worker_.KeepGoing(); }

@@ -4,17 +4,20 @@
 // capabilities record (copied in and out whole), the engine's lists and transfer progress, the
 // listener, the check point and the question channel. Tasks read the settings only from the
 // snapshot and change no live setting; what they find out goes back as reports.
-// One per worker, made on the worker's thread when its task starts; used on that thread (and,
-// for the shared lists and progress objects, on the pool's threads, which are safe for it).
+// One per worker, made with it on the thread that starts the task (the snapshot of the settings
+// and steps is taken there); used on the worker's thread (and, for the shared lists and progress
+// objects, on the pool's threads, which are safe for it).
 #include "engine/EngineCodes.h"
 #include "package/DetectArchiveKind.h"
 #include "state/install_settings.h"
+#include "state/install_steps.h"
 
 #include <wx/string.h>
 
 #include <cstdint>
 
 class CEngineListener;
+class CQuestionListener;
 class CInstallerThread;
 class CTaskOwner;
 class CTransferProgress;
@@ -28,7 +31,8 @@ struct server_capabilities;
 
 class CTaskContext {
 public:
-    explicit CTaskContext(CInstallerThread& worker);
+    CTaskContext(CInstallerThread& worker, CTaskOwner& owner, const install_settings& settings,
+                 const install_steps& steps);
 
     // --- what the task reads ---
     install_log& Log() const;
@@ -37,6 +41,7 @@ public:
     ArchiveKind GetArchiveKind() const;
     // The settings as they were when the task started.
     const install_settings& Settings() const { return settings_; }
+    const install_steps& Steps() const { return steps_; }
     bool IsRemote() const { return settings_.remote; }
     int Connections() const;
     server_capabilities Capabilities() const;
@@ -59,6 +64,7 @@ public:
 
     // --- reports, the check point and questions ---
     CEngineListener* Listener() const;
+    CQuestionListener* QuestionListener() const;
     bool KeepGoing() const;
     CInstallerThread& Worker() const { return worker_; }
 
@@ -66,4 +72,5 @@ private:
     CInstallerThread& worker_;
     CTaskOwner& owner_;
     const install_settings settings_;
+    const install_steps steps_;
 };

@@ -6,6 +6,8 @@
 #include "engine/CHttpTestTask.h"
 #include "engine/CInstaller.h"
 #include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
+#include "engine/CTransferProgress.h"
 #include "engine/CLoaderCheckTask.h"
 #include "engine/CLocalFolderSetup.h"
 #include "engine/CLocalInstallTask.h"
@@ -18,27 +20,28 @@
 
 namespace {
 
-void Done(CInstaller& owner, EngineDone code, const wxString& text = wxString())
+void Done(const CTaskContext& context, EngineDone code, const wxString& text = wxString())
 {
-    if (CEngineListener* listener = owner.Listener()) listener->ReportDone(code, text);
+    if (CEngineListener* listener = context.Listener()) listener->ReportDone(code, text);
 }
 
 }  // namespace
 
-void DispatchTask(CInstaller& owner, CInstallerThread& worker)
+void DispatchTask(CInstallerThread& worker)
 {
+    const CTaskContext& context = worker.Context();
+    const bool transferred = context.Steps().package_uploaded;
     switch (worker.Task()) {
         case TASK_UPLOAD:
-            owner.UploadProgress().OnTransferStage(STAGE_UPLOAD);
-            if (owner.Settings().steps.package_uploaded) Done(owner, DONE_UPLOAD);
-            else if (CUploadTask(worker).Run()) Done(owner, DONE_UPLOAD);
+            context.UploadProgress().OnTransferStage(STAGE_UPLOAD);
+            if (transferred || CUploadTask(worker).Run()) Done(context, DONE_UPLOAD);
             break;
         case TASK_LOCAL_INSTALL:
-            if (CEngineListener* listener = owner.Listener()) listener->ReportStage(STAGE_LOCAL_UNPACK);
-            if (owner.Settings().steps.package_uploaded || CLocalInstallTask(worker).Run()) Done(owner, DONE_LOCAL_INSTALL);
+            if (CEngineListener* listener = context.Listener()) listener->ReportStage(STAGE_LOCAL_UNPACK);
+            if (transferred || CLocalInstallTask(worker).Run()) Done(context, DONE_LOCAL_INSTALL);
             break;
         case TASK_SERVER_TEST:
-            if (!owner.IsRemote()) CLocalFolderSetup(worker).Run();
+            if (!context.IsRemote()) CLocalFolderSetup(worker).Run();
             else CServerTestTask(worker).Run();
             break;
         case TASK_REMOVE_PREVIOUS: {
@@ -48,31 +51,35 @@ void DispatchTask(CInstaller& owner, CInstallerThread& worker)
             break;
         }
         case TASK_LOADER_CHECK:
-            if (CLoaderCheckTask(worker).Run()) Done(owner, DONE_LOADER_CHECK);
+            if (CLoaderCheckTask(worker).Run()) Done(context, DONE_LOADER_CHECK);
             break;
         case TASK_TIDY:
             CCleanupTask(worker).Tidy();
-            Done(owner, DONE_TIDY);
+            Done(context, DONE_TIDY);
             break;
         case TASK_HTTP_TEST:
-            if (CHttpTestTask(worker).Run()) Done(owner, DONE_HTTP_TEST);
+            if (CHttpTestTask(worker).Run()) Done(context, DONE_HTTP_TEST);
             break;
-        case TASK_READ_CONFIG:
-            if (CConfigFilesTask(worker).Read()) Done(owner, DONE_READ_CONFIG);
+        case TASK_READ_CONFIG: {
+            const bool read = CConfigFilesTask(worker).Read();
+            worker.SetResult(read);
+            if (read) Done(context, DONE_READ_CONFIG);
             break;
+        }
         case TASK_SAVE_CONFIG: {
             // Read before the files are saved: the package decides whether saving ends the
             // installation with its post-install script.
-            const bool deferred = owner.Description().post_install_after_config();
+            const bool deferred = context.Description().post_install_after_config();
             wxString output;
-            if (CConfigFilesTask(worker).Save(worker.ConfigValues()) &&
-                (!deferred || CPostInstallTask(worker).Run(output)))
-                Done(owner, DONE_SAVE_CONFIG, output);
+            const bool saved =
+                CConfigFilesTask(worker).Save(worker.ConfigValues()) && (!deferred || CPostInstallTask(worker).Run(output));
+            worker.SetResult(saved);
+            if (saved) Done(context, DONE_SAVE_CONFIG, output);
             break;
         }
         case TASK_POST_INSTALL: {
             wxString output;
-            if (CPostInstallTask(worker).Run(output)) Done(owner, DONE_POST_INSTALL, output);
+            if (CPostInstallTask(worker).Run(output)) Done(context, DONE_POST_INSTALL, output);
             break;
         }
         default:

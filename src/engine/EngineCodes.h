@@ -88,16 +88,16 @@ enum TestStage : int {
     TEST_STAGE_OVERWRITE = 89,
 };
 
-// The text of an error report that shows nothing.
-constexpr const char* kSilentErrorText = "SKIP";
-// The text of error 7 when the web server asks for a login (its extra, kExtraWebLoginNeeded, is
-// what a receiver tells it by).
-constexpr const char* kWebLoginNeededText = "ACCESS";
-// ReportError's extra: none, open the Loader helper page (error 5), or the web server asks for a
-// user name and password (error 7, whose text is then "ACCESS").
+// ReportError's extra: none, open the Loader helper page (error 5), show nothing, or the web
+// server asks for a user name and password (error 7, whose text is then kWebLoginNeededText). A
+// report that shows nothing carries the text kSilentErrorText for the log and older readers;
+// whether it shows is decided by the extra alone.
 constexpr int kNoExtra = -1;
 constexpr int kExtraLoaderHelperPage = 1;
-constexpr int kExtraWebLoginNeeded = 2;
+constexpr int kExtraSilent = 2;
+constexpr int kExtraWebLoginNeeded = 3;
+constexpr const char* kSilentErrorText = "SKIP";
+constexpr const char* kWebLoginNeededText = "ACCESS";
 
 // Answers delivered by CInstaller::AnswerQuestion: OK / Yes, and Cancel / No.
 enum QuestionAnswer : int { ANSWER_OK = 0, ANSWER_CANCEL = 2 };

@@ -87,8 +87,6 @@ void WizardPage_Actions::OnClock(wxTimerEvent&)
 void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
 {
     event.Skip();
-    CInstaller& installer = wizard_->Installer();
-    installer.Progress().alternative_loader = false;
     ResetDisplay();
     // The review page named it "Install"; the wizard relabelled it on the way here.
     wizard_->NextButton()->SetLabel(Tr("&Install"));
@@ -98,7 +96,8 @@ void WizardPage_Actions::OnPageChanged(wxWizardEvent& event)
     // The elapsed time counts from here and goes on between reports.
     StartClock(NowMs());
     clock_.Start(1000);
-    sequence_ = std::make_unique<CInstallSequence>(installer, static_cast<CSequenceFrontEnd&>(*this));
+    // The sequence starts the run with a fresh choice of Loader transfer.
+    sequence_ = std::make_unique<CInstallSequence>(wizard_->Installer(), static_cast<CSequenceFrontEnd&>(*this));
     sequence_->Start(poster_, SequenceOptions());
 }
 

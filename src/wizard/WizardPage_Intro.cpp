@@ -320,7 +320,7 @@ void WizardPage_Intro::OnPageChanging(wxWizardEvent& event)
     const int old_mode = wizard_->InstallMode();
     const int new_mode = SelectedMode();
     wizard_->SetInstallMode(new_mode);
-    if (new_mode == kModeFresh && old_mode != kModeFresh) wizard_->Installer().Settings().ResetLocation();
+    if (new_mode == kModeFresh && old_mode != kModeFresh) wizard_->Installer().ForgetLocation();
     if (event.GetDirection()) selection_fresh_ = false;
     event.Skip();
 }
@@ -337,16 +337,14 @@ wxWizardPage* WizardPage_Intro::LoadAndChooseNext()
     const long row = SelectedRow();
     wizard_->SetPreviousSelected(row >= 0);
     if (row >= 0 && selection_fresh_) {
-        installer.Settings().ftp_password.clear();  // never saved: the FTP account page asks again
+        installer.SetFtpPassword(wxString());  // never saved: the FTP account page asks again
         bool passive = true;
         if (records_.Load(row_keys_[list_->GetItemData(row)], &passive)) SetActiveMode(!passive);
         wizard_->SetPreviousSummary(installer.TakeSettings());
     }
     const int mode = SelectedMode();
     if (mode == kModeFresh && selection_fresh_) {
-        installer.Settings().steps = install_steps();
-        installer.Progress().Clear();
-        installer.Settings().NewWorkFolderName();
+        installer.BeginFreshInstallation();
     }
     PageOrderInputs inputs = wizard_->OrderInputs();
     inputs.mode = mode;

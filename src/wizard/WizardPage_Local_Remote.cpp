@@ -18,7 +18,7 @@ WizardPage_Local_Remote::WizardPage_Local_Remote(MyWizard* wizard)
         e.Skip();
     });
     Bind(wxEVT_WIZARD_PAGE_CHANGING, [this](wxWizardEvent& e) {
-        wizard_->Installer().Settings().remote = !panel_->LocalChosen();
+        wizard_->Installer().ChooseRemote(!panel_->LocalChosen());
         e.Skip();
     });
 }

@@ -42,6 +42,14 @@ std::string ScriptItem(int32_t id, const std::string& name, const std::string& c
     return I32(id) + std::string(1, '\x80') + I16(2) + blob + StringItem(2, name);
 }
 
+// A list of texts, its children numbered from 0.
+std::string ListItem(int32_t id, const std::vector<std::string>& texts)
+{
+    std::string item = I32(id) + std::string(1, '\x80') + I16(static_cast<int16_t>(texts.size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) item += StringItem(static_cast<int32_t>(i), texts[i]);
+    return item;
+}
+
 std::string Description(const PackageSpec& contents)
 {
     std::string heap;
@@ -55,6 +63,10 @@ std::string Description(const PackageSpec& contents)
     if (contents.encoded_files) items.push_back(flag(1011));
     if (!contents.post_install_script.empty()) items.push_back(StringItem(1016, contents.post_install_script));
     if (contents.post_install_interactive) items.push_back(flag(1023));
+    if (!contents.config_files.empty()) {
+        items.push_back(ListItem(1031, contents.config_files));
+        items.push_back(ListItem(1032, contents.config_digests));
+    }
     std::string index = std::string(1, '\0') + I32(static_cast<int32_t>(items.size()));
     for (const std::string& item : items) index += item;
     return heap + index + I32(static_cast<int32_t>(heap.size()));

@@ -24,6 +24,9 @@ struct PackageSpec {
     bool encoded_files = false;
     std::string post_install_script;
     bool post_install_interactive = false;
+    // The configuration files (paths below the package folder) and their default MD5 digests.
+    std::vector<std::string> config_files;
+    std::vector<std::string> config_digests;
     // Prebuilt archive bytes used instead of files (hostile archives).
     std::string archive_bytes;
 };

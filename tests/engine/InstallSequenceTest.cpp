@@ -238,7 +238,10 @@ TEST_F(InstallSequenceTest, FollowsEveryReportAsTheProgressPageDoes)
          {Done(DONE_UPLOAD, {"loader"}), Error(ERROR_LOADER, "no host", {"ask report"}),
           Answer(Yes, {"notice error: no host", "loader"}), Done(DONE_LOADER_CHECK, {"post-install"})}},
         {"silent Loader failure gives up without a message", true, false, false, false, {"upload"},
-         {Error(ERROR_LOADER, kSilentErrorText, {"tidy"})}},
+         {Error(ERROR_LOADER, kSilentErrorText, {"tidy"}, false, kExtraSilent)}},
+        {"a Loader text that happens to read SKIP is shown", true, false, false, false, {"upload"},
+         {Error(ERROR_LOADER, kSilentErrorText, {"ask report"}),
+          Answer(Yes, {"notice error: SKIP", "tidy"})}},
         {"Loader helper page is named", true, false, false, false, {"upload"},
          {Error(ERROR_LOADER, helper_text, {"ask report"}, false, kExtraLoaderHelperPage),
           Answer(Yes, {"notice helper: http://pkg.test/app/quorvex/quorvex-loader-helper.php",
@@ -421,7 +424,7 @@ TEST_F(InstallSequenceTest, GoingBackRestoresTheStepsAndAFailureNamesItsCause)
         {"Loader question cancelled",
          {Done(DONE_LOCAL_INSTALL, {}), Error(ERROR_LOADER, "no host", {}, true), Answer(No, {})},
          "no host"},
-        {"silent Loader failure", {Error(ERROR_LOADER, kSilentErrorText, {})}, ""},
+        {"silent Loader failure", {Error(ERROR_LOADER, kSilentErrorText, {}, false, kExtraSilent)}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

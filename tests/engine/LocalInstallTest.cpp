@@ -4,7 +4,11 @@
 #include "EngineFixture.h"
 #include "EnginePackage.h"
 
+#include "engine/CInstallerThread.h"
+#include "engine/CTaskContext.h"
+
 #include "engine/WorkFolderRecord.h"
+#include "support/EngineTestAccess.h"
 
 #include <filesystem>
 #include <random>
@@ -251,8 +255,13 @@ TEST_F(LocalInstallTest, RemovalOfARunKeepsWhatWasThereBeforeIt)
     ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
     ASSERT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
     WriteFile(InSandbox("target/app/quorvex/loader.so"), "loader");
-    installer_->CreatedFolders().Add(installer_->TakeSettings(), "app/quorvex", false);
-    installer_->CreatedFiles().Add(installer_->TakeSettings(), "app/quorvex/loader.so", false);
+    {
+        // Recorded as the Loader check records them, through its task's context (never run here).
+        CInstallerThread loader(EngineTestAccess::TaskOwner(*installer_), TASK_LOADER_CHECK, 0, installer_->TakeSettings(),
+                                installer_->Settings().steps);
+        loader.Context().CreatedFolders().Add(loader.Context().Settings(), "app/quorvex", false);
+        loader.Context().CreatedFiles().Add(loader.Context().Settings(), "app/quorvex/loader.so", false);
+    }
     listener_.Clear();
     bool result = false;
     ASSERT_TRUE(RunTask([&] {

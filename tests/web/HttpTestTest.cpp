@@ -6,6 +6,7 @@
 #include "engine/CWebAddressSearch.h"
 #include "ftp/DefaultPermissions.h"
 #include "support/ChildProcess.h"
+#include "support/EngineTestAccess.h"
 
 #include <filesystem>
 #include <wx/utils.h>
@@ -29,8 +30,8 @@ struct SearchResult {
 // end to the engine either.
 class SearchWorker : public CInstallerThread {
 public:
-    SearchWorker(CInstaller& owner, const install_settings& settings, CTestListener* listener, SearchResult* out)
-        : CInstallerThread(owner, TASK_NONE, 4242), settings_(settings), listener_(listener), out_(out)
+    SearchWorker(CTaskOwner& owner, const install_settings& settings, CTestListener* listener, SearchResult* out)
+        : CInstallerThread(owner, TASK_NONE, 4242, settings, install_steps()), settings_(settings), listener_(listener), out_(out)
     {
     }
 
@@ -55,7 +56,7 @@ protected:
     bool Search(const install_settings& settings, wxString* found)
     {
         SearchResult result;
-        SearchWorker worker(*installer_, settings, &recorder_, &result);
+        SearchWorker worker(EngineTestAccess::TaskOwner(*installer_), settings, &recorder_, &result);
         EXPECT_EQ(wxTHREAD_NO_ERROR, worker.Create());
         EXPECT_EQ(wxTHREAD_NO_ERROR, worker.Run());
         // Joined: nothing of the worker runs once the test goes on, and the engine may go.

@@ -1,6 +1,5 @@
-#include "config/ConfigFileState.h"
+#include "engine/ConfigFileState.h"
 
-#include "gui/GuiText.h"
 #include "platform/TextBytes.h"
 
 #include <openssl/evp.h>
@@ -11,16 +10,6 @@ ConfigFileState StateOf(const wxString& edited, const wxString& stored, const st
     if (edited != stored) return ConfigFileState::Unsaved;
     if (wxString(Md5Hex(stored_bytes)).IsSameAs(default_digest, false)) return ConfigFileState::Unconfigured;
     return ConfigFileState::Configured;
-}
-
-wxString StateText(ConfigFileState state)
-{
-    switch (state) {
-    case ConfigFileState::Unsaved: return Tr("unsaved");
-    case ConfigFileState::Configured: return Tr("configured");
-    case ConfigFileState::Unconfigured: break;
-    }
-    return Tr("unconfigured");
 }
 
 std::string Md5Hex(const std::string& bytes)
