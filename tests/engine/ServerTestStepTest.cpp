@@ -177,7 +177,9 @@ TEST_F(ServerTestStepTest, QuestionsAndWhatTheirAnswersChange)
         const bool pinned = row.certificate && row.yes;
         EXPECT_EQ(installer_->Settings().ftp_tls, pinned ? FTP_TLS_REQUIRED : FTP_TLS_TRY);
         EXPECT_EQ(installer_->Settings().ftp_tls_fingerprint, pinned ? wxString(kFingerprint) : wxString());
-        if (!row.log_line.empty()) EXPECT_NE(Log().find(row.log_line), std::string::npos);
+        if (!row.log_line.empty()) {
+            EXPECT_NE(Log().find(row.log_line), std::string::npos);
+        }
         EXPECT_FALSE(step.Answer(true)) << "the question was answered already";
     }
 }
