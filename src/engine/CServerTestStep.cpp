@@ -8,10 +8,21 @@
 #include "ftp/FtpTlsPeer.h"
 #include "log/install_log.h"
 
-CServerTestStep::CServerTestStep(CInstaller& installer) : installer_(installer) {}
+CServerTestStep::CServerTestStep(CInstaller& installer) : installer_(installer), tested_(installer.TakeSettings()) {}
+
+void CServerTestStep::RememberDetails() { tested_ = installer_.TakeSettings(); }
+
+bool CServerTestStep::DetailsChanged() const
+{
+    const install_settings now = installer_.TakeSettings();
+    return now.ftp_port != tested_.ftp_port || now.package_folder_name != tested_.package_folder_name ||
+           now.ftp_password != tested_.ftp_password || now.ftp_host != tested_.ftp_host ||
+           now.ftp_user != tested_.ftp_user || now.ftp_dir != tested_.ftp_dir;
+}
 
 bool CServerTestStep::StartRemoval(CEngineEventPoster& reports)
 {
+    RememberDetails();
     engine_settings& settings = installer_.Settings();
     settings.steps = install_steps();
     progress_flags& progress = installer_.Progress();

@@ -15,6 +15,7 @@
 #include "engine/CSequenceFrontEnd.h"
 #include "engine/EngineCodes.h"
 #include "engine/FtpAccountRules.h"
+#include "state/install_settings.h"
 
 #include <wx/string.h>
 
@@ -41,8 +42,14 @@ class CServerTestStep {
 public:
     explicit CServerTestStep(CInstaller& installer);
 
-    // The details differ from those tested before: the step flags and the flags of the earlier
-    // test go, the work folder gets a new name, and task 3 removes everything the earlier details
+    // Takes the present details as the ones tested (a front end shows them anew).
+    void RememberDetails();
+    // Whether the port, the package folder name, the password, the host, the user name or the
+    // folder differ from the details remembered: what they left must go before they are tested.
+    bool DetailsChanged() const;
+
+    // The details differ from those tested before: they become the remembered ones, the step
+    // flags and the flags of the earlier test go, the work folder gets a new name, and task 3 removes everything the earlier details
     // left, each item on the account it was made on (the application's files too). reports gets
     // the removal's stages and progress, then DONE_PREVIOUS_REMOVED with its RemovalResult. False
     // when the task could not start.
@@ -64,6 +71,7 @@ private:
     wxString Shown(const wxString& text) const;
 
     CInstaller& installer_;
+    install_settings tested_;
     ServerTestFailure asked_ = TEST_FAILURE_WORDED;  // the failure whose question is open
     // The certificate the running test could not verify (its question follows the failure).
     wxString certificate_text_;

@@ -54,7 +54,7 @@ WizardPage_FTP_Account::~WizardPage_FTP_Account()
 void WizardPage_FTP_Account::OnPageChanged(wxWizardEvent& event)
 {
     wizard_->Installer().SetListener(&done_listener_);
-    last_checked_ = wizard_->Installer().TakeSettings();
+    server_test_.RememberDetails();
     Reset();
     panel_->FillFromSettings();
     panel_->ApplyLocationTexts();
@@ -97,7 +97,7 @@ void WizardPage_FTP_Account::OnPageChanging(wxWizardEvent& event)
         event.Veto();
         return;
     }
-    if (DetailsChanged(wizard_->Installer().TakeSettings())) {
+    if (server_test_.DetailsChanged()) {
         StartRemoval();
         event.Veto();
         return;
@@ -148,20 +148,12 @@ void WizardPage_FTP_Account::FocusField(ftpaccount::Field field)
     panel_->FocusField(field);
 }
 
-bool WizardPage_FTP_Account::DetailsChanged(const install_settings& now) const
-{
-    return now.ftp_port != last_checked_.ftp_port || now.package_folder_name != last_checked_.package_folder_name ||
-           now.ftp_password != last_checked_.ftp_password || now.ftp_host != last_checked_.ftp_host ||
-           now.ftp_user != last_checked_.ftp_user || now.ftp_dir != last_checked_.ftp_dir;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Removal and server test
 
 // What earlier details left on a server goes first; its end starts the server test.
 void WizardPage_FTP_Account::StartRemoval()
 {
-    last_checked_ = wizard_->Installer().TakeSettings();
     check_passed_ = false;
     timed_out_ = false;
     panel_->SetStatus(PleaseWaitText(Tr("Removing temporary installation files")));

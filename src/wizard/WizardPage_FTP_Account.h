@@ -54,7 +54,6 @@ private:
     bool CheckEntries();
     // The keyboard to the field a refusal or failure is about.
     void FocusField(ftpaccount::Field field);
-    bool DetailsChanged(const install_settings& now) const;
     void StartRemoval();
     TestStart StartServerTest();
     void StartTestWorker();
@@ -84,7 +83,6 @@ private:
     CServerTestStep server_test_;
     wxTimer timer_;
     std::unique_ptr<wxBusyCursor> busy_;
-    install_settings last_checked_;
     bool check_passed_ = false;
     bool task_started_ = false;
     bool timed_out_ = false;

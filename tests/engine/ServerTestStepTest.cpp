@@ -15,6 +15,7 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,32 @@ TEST_F(ServerTestStepTest, EncryptionHoldsTheInstallationToTlsOrWarns)
         EXPECT_EQ(turn.notice, NOTICE_FTP_UNENCRYPTED);
         EXPECT_EQ(turn.text, row.warns ? UnencryptedFtpNotice() : wxString());
         EXPECT_EQ(installer_->Settings().ftp_tls, row.after);
+    }
+}
+
+// The details whose change sends the earlier ones' work away before the next test: the account,
+// its folder and the package folder; not the web server's.
+TEST_F(ServerTestStepTest, DetailsThatCallForTheRemovalFirst)
+{
+    const std::pair<const char*, std::function<void(engine_settings&)>> rows[] = {
+        {"port", [](engine_settings& s) { s.ftp_port = 2121; }},
+        {"package folder", [](engine_settings& s) { s.package_folder_name = "shop"; }},
+        {"password", [](engine_settings& s) { s.ftp_password = "other"; }},
+        {"host", [](engine_settings& s) { s.ftp_host = "ftp.other.test"; }},
+        {"user", [](engine_settings& s) { s.ftp_user = "other"; }},
+        {"folder", [](engine_settings& s) { s.ftp_dir = "www/"; }},
+    };
+    for (const auto& [name, change] : rows) {
+        SCOPED_TRACE(name);
+        CServerTestStep step(*installer_);
+        step.RememberDetails();
+        EXPECT_FALSE(step.DetailsChanged());
+        installer_->Settings().http_url = std::string("http://") + name + ".test/";
+        EXPECT_FALSE(step.DetailsChanged()) << "the web address is no FTP detail";
+        change(installer_->Settings());
+        EXPECT_TRUE(step.DetailsChanged());
+        step.RememberDetails();
+        EXPECT_FALSE(step.DetailsChanged());
     }
 }
 
