@@ -131,7 +131,11 @@ wxThread::ExitCode CInstallerThread::Entry()
             else CServerTestTask(*this).Run();
             break;
         case TASK_REMOVE_PREVIOUS:
-            result_ = run_only_ ? CCleanupTask(*this).RemoveRun(run_marks_) : CCleanupTask(*this).RemovePrevious();
+            switch (removal_scope_) {
+                case RemovalScope::Everything: result_ = CCleanupTask(*this).RemovePrevious(); break;
+                case RemovalScope::Run: result_ = CCleanupTask(*this).RemoveRun(run_marks_); break;
+                case RemovalScope::EarlierDetails: result_ = CCleanupTask(*this).RemoveEarlierDetails(); break;
+            }
             break;
         case TASK_LOADER_CHECK:
             if (CLoaderCheckTask(*this).Run()) Done(owner, DONE_LOADER_CHECK);

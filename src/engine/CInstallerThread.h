@@ -35,12 +35,15 @@ public:
     // Parameters of the task, set before the thread runs.
     void SetTestListener(CTestListener* listener) { test_listener_ = listener; }
     void SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished);
-    // Task 3 removes only what one installation run made, after these marks (RemoveRun).
+    // What task 3 removes: everything recorded, what one installation run made after its marks
+    // (RemoveRun), or what earlier FTP details left (RemoveEarlierDetails).
+    enum class RemovalScope { Everything, Run, EarlierDetails };
     void SetRunMarks(const created_marks& marks)
     {
         run_marks_ = marks;
-        run_only_ = true;
+        removal_scope_ = RemovalScope::Run;
     }
+    void SetEarlierDetailsOnly() { removal_scope_ = RemovalScope::EarlierDetails; }
     void SetConfigValues(const std::vector<wxString>& values) { config_values_ = values; }
 
     int Task() const { return task_; }
@@ -83,7 +86,7 @@ private:
     CEngineListener* removal_progress_ = nullptr;
     std::function<void(bool)> removal_finished_;
     created_marks run_marks_;
-    bool run_only_ = false;
+    RemovalScope removal_scope_ = RemovalScope::Everything;
     std::vector<wxString> config_values_;
     std::mutex job_mutex_;
     CRunningJob* job_ = nullptr;

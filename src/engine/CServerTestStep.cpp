@@ -4,6 +4,7 @@
 #include "engine/CEngineEventPoster.h"
 #include "engine/CInstaller.h"
 #include "engine/SecretFilter.h"
+#include "engine/created_paths.h"
 #include "engine/ServerTestDiagnosis.h"
 #include "ftp/FtpTlsPeer.h"
 #include "log/install_log.h"
@@ -35,7 +36,7 @@ bool CServerTestStep::StartRemoval(CEngineEventPoster& reports)
     // The poster as the removal's receiver: without one the task would leave the application's
     // files of the earlier account on its server.
     CEngineEventPoster* poster = &reports;
-    return installer_.StartRemovePrevious(&reports, [poster](bool complete) {
+    return installer_.StartRemoveEarlierDetails(&reports, [poster](bool complete) {
         poster->ReportRemovalDone(DONE_PREVIOUS_REMOVED, complete ? REMOVAL_COMPLETE : REMOVAL_INCOMPLETE);
     });
 }
@@ -43,7 +44,10 @@ bool CServerTestStep::StartRemoval(CEngineEventPoster& reports)
 void CServerTestStep::RemovalEnded(const CEngineEvent& event)
 {
     // The pool's removal counts a file it could not reach as no failure; the record tells.
-    const bool complete = event.extra == REMOVAL_COMPLETE && installer_.Log().ItemsOf(kRemoteItem).empty();
+    const install_settings now = installer_.TakeSettings();
+    bool complete = event.extra == REMOVAL_COMPLETE;
+    for (const created_item& item : installer_.Log().ItemsOf(kRemoteItem))
+        complete = complete && SameBase(item.settings, now);
     installer_.Log().Write(complete
                                ? "What earlier FTP details left was removed.\n"
                                : "Not everything earlier FTP details left could be removed; it stays recorded.\n");

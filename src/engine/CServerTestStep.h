@@ -49,13 +49,15 @@ public:
     bool DetailsChanged() const;
 
     // The details differ from those tested before: they become the remembered ones, the step
-    // flags and the flags of the earlier test go, the work folder gets a new name, and task 3 removes everything the earlier details
-    // left, each item on the account it was made on (the application's files too). reports gets
-    // the removal's stages and progress, then DONE_PREVIOUS_REMOVED with its RemovalResult. False
-    // when the task could not start.
+    // flags and the flags of the earlier test go, the work folder gets a new name, and task 3
+    // removes what the earlier details left: the application's files recorded on another account
+    // or folder, each on the account it was made on, and the work folders and scripts. The files
+    // recorded for the present account and folder stay (only the password was typed again).
+    // reports gets the removal's stages and progress, then DONE_PREVIOUS_REMOVED with its
+    // RemovalResult. False when the task could not start.
     bool StartRemoval(CEngineEventPoster& reports);
-    // DONE_PREVIOUS_REMOVED: logs how the removal ended (what did not go stays recorded for the
-    // next removal).
+    // DONE_PREVIOUS_REMOVED: logs how the removal ended; complete only when no file of another
+    // account or folder is still recorded (what did not go stays recorded for the next removal).
     void RemovalEnded(const CEngineEvent& event);
 
     // Starts task 2 with reports as its test listener. False when it could not start.

@@ -1,7 +1,7 @@
 // FTP details changed after an installation went to a server: the removal that the FTP account
 // page starts before the new details are tested (CServerTestStep) takes the application's files
 // from the OLD account's server, reports its end and logs it; what it cannot reach stays
-// recorded for a later removal. Two real vsftpd servers on loopback, the old and the new one.
+// recorded for a later removal, and the files of the present account and folder stay. Two real vsftpd servers on loopback, the old and the new one.
 #include "RemoteFixture.h"
 
 #include "engine/CEngineEvent.h"
@@ -26,6 +26,14 @@ protected:
     void SetUp() override
     {
         RemoteTest::SetUp();
+        InstallOnTheOldServer();
+        if (HasFatalFailure()) return;
+        // The user types the new server's details.
+        UseAccount(new_.User(), new_.Password(), new_.Port(), "pub/");
+    }
+
+    void InstallOnTheOldServer()
+    {
         ASSERT_TRUE(old_.Start(InSandbox("old"))) << old_.Error();
         ASSERT_TRUE(new_.Start(InSandbox("new"))) << new_.Error();
         SetActiveMode(false);
@@ -36,8 +44,6 @@ protected:
         ASSERT_TRUE(UploadLikeTheProgressPage());
         ASSERT_TRUE(std::filesystem::exists(old_.AccountFolder() + "/pkg/lib/a.php"));
         ASSERT_FALSE(installer_->Log().ItemsOf(kRemoteItem).empty());
-        // The user types the new server's details.
-        UseAccount(new_.User(), new_.Password(), new_.Port(), "pub/");
     }
 
     // Starts the removal as the page does and handles its reports until its end came (bounded):
@@ -86,6 +92,20 @@ TEST_F(ChangedDetailsTest, WhatTheOldServerCannotTakeStaysRecorded)
     EXPECT_EQ(installer_->Log().ItemsOf(kRemoteItem).size(), recorded) << "forgotten while still on the old server";
     EXPECT_NE(Log(*installer_).find("Not everything earlier FTP details left could be removed; it stays recorded.\n"),
               std::string::npos);
+}
+
+// Only the password typed again (as when an installation is continued): the files on the same
+// account and folder are the installation that goes on: they stay, and stay recorded.
+TEST_F(ChangedDetailsTest, FilesOfThePresentAccountAndFolderStay)
+{
+    new_.Stop();
+    UseAccount(old_.User(), old_.Password(), old_.Port(), "pub/");
+    installer_->Settings().ftp_password = "typed-again";
+    const size_t recorded = installer_->Log().ItemsOf(kRemoteItem).size();
+    EXPECT_EQ(RemoveWhatTheOldDetailsLeft(), REMOVAL_COMPLETE);
+    EXPECT_TRUE(std::filesystem::exists(old_.AccountFolder() + "/pkg/lib/a.php"));
+    EXPECT_EQ(installer_->Log().ItemsOf(kRemoteItem).size(), recorded);
+    EXPECT_NE(Log(*installer_).find("What earlier FTP details left was removed.\n"), std::string::npos);
 }
 
 }  // namespace
