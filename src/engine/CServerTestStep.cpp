@@ -33,8 +33,8 @@ bool CServerTestStep::StartRemoval(CEngineEventPoster& reports)
     settings.NewWorkFolderName();
     certificate_fingerprint_.clear();
     installer_.Log().Write("Removing what earlier FTP details left on their server.\n");
-    // The poster as the removal's receiver: without one the task would leave the application's
-    // files of the earlier account on its server.
+    // The removal's stages, progress and end reach the front end through its poster, like every
+    // other report.
     CEngineEventPoster* poster = &reports;
     return installer_.StartRemoveEarlierDetails(&reports, [poster](bool complete) {
         poster->ReportRemovalDone(DONE_PREVIOUS_REMOVED, complete ? REMOVAL_COMPLETE : REMOVAL_INCOMPLETE);
