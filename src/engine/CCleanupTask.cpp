@@ -49,20 +49,45 @@ bool CCleanupTask::RemovePrevious()
 {
     if (settings_.work_dir.empty()) return true;
     CEngineListener* progress = worker_.RemovalProgress();
-    if (progress == nullptr) {
-        const bool scripts = DeleteScriptCreatedFiles();
-        return DeleteCreatedFilesAndFolders(true) && scripts;
-    }
+    if (progress == nullptr) return RemoveCreatedAndScriptFiles();
     if (settings_.remote) {
         // A cancel of the pool's removal ends the task as successful; what is left stays recorded.
         if (!RemoveApplicationItems(progress)) return true;
-        const bool scripts = DeleteScriptCreatedFiles();
-        return DeleteCreatedFilesAndFolders(true) && scripts;
+        return RemoveCreatedAndScriptFiles();
     }
     const bool items = RemoveApplicationItems(progress);
+    return RemoveCreatedAndScriptFiles() && items;
+}
+
+bool CCleanupTask::RemoveEarlierDetails()
+{
+    if (settings_.work_dir.empty()) return true;
+    std::vector<created_item> earlier;
+    for (const created_item& item : context_.Log().ItemsOf(kRemoteItem))
+        if (!SameBase(item.settings, settings_)) earlier.push_back(item);
+    CEngineListener* progress = worker_.RemovalProgress();
+    if (!earlier.empty()) {
+        context_.Log().Write("Removing the files that earlier FTP details left\n");
+        if (progress != nullptr) progress->ReportStage(STAGE_REMOVE_FTP);
+        if (!CFTPRemoval(worker_).RemoveItems(earlier, progress)) return true;
+    }
+    // The work folders go (the next test makes a new one), with whatever was made elsewhere; then
+    // the package folder and the folders on the way to it where the details still point, which
+    // go only while empty: holding the installation that goes on, they stay recorded, and that
+    // is no failure.
     const bool scripts = DeleteScriptCreatedFiles();
-    const bool created = DeleteCreatedFilesAndFolders(true);
-    return items && scripts && created;
+    const bool earlier_made = DeleteCreatedFilesAndFolders([this](const created_path& entry) {
+        return entry.temporary || !SameBase(entry.settings, settings_);
+    });
+    DeleteCreatedFilesAndFolders(
+        [this](const created_path& entry) { return !entry.temporary && SameBase(entry.settings, settings_); });
+    return earlier_made && scripts;
+}
+
+bool CCleanupTask::RemoveCreatedAndScriptFiles()
+{
+    const bool scripts = DeleteScriptCreatedFiles();
+    return DeleteCreatedFilesAndFolders(true) && scripts;
 }
 
 bool CCleanupTask::RemoveRun(const created_marks& marks)
@@ -98,12 +123,17 @@ bool CCleanupTask::DeleteLocalItems(const std::vector<created_item>& items, CEng
 
 bool CCleanupTask::DeleteCreatedFilesAndFolders(bool all)
 {
+    return DeleteCreatedFilesAndFolders([all](const created_path& entry) { return all || entry.temporary; });
+}
+
+bool CCleanupTask::DeleteCreatedFilesAndFolders(const std::function<bool(const created_path&)>& wanted)
+{
     context_.Log().Write("Deleting FTP Created Files\n");
     CFTPRemoval removal(worker_);  // one connection for every entry
-    const auto chosen = [all](const created_paths& list) {
+    const auto chosen = [&wanted](const created_paths& list) {
         std::vector<created_path> entries;
         for (const created_path& entry : list.Entries())
-            if (all || entry.temporary) entries.push_back(entry);
+            if (wanted(entry)) entries.push_back(entry);
         return entries;
     };
     const bool files = DeleteCreated(removal, context_.CreatedFiles(), chosen(context_.CreatedFiles()), false);

@@ -10,6 +10,7 @@
 #include "log/created_items.h"
 #include "state/install_settings.h"
 
+#include <functional>
 #include <vector>
 
 class CEngineListener;
@@ -28,6 +29,14 @@ public:
     bool Tidy();
     // Task 3. True when everything recorded could be deleted (or there was nothing to do).
     bool RemovePrevious();
+    // Task 3 after the FTP details changed: the application's FTP items recorded on another
+    // account or folder than the present settings (each removed there), the temporary files and
+    // folders and whatever else was made elsewhere; the package folder and the folders on the way
+    // where the present settings point go only while empty. The application's items of the
+    // present place stay, recorded and on the server. True when everything of the earlier details
+    // could be deleted (a cancel of the pool's removal counts as success; what is left stays
+    // recorded).
+    bool RemoveEarlierDetails();
     // Task 3 for an installation run that goes back: the application's recorded files and
     // folders, and what the created-path lists gained after the marks (Loader folders and files,
     // temporary files of the Loader transfer). What was there before the run (the work folders
@@ -45,6 +54,10 @@ public:
 
 private:
     bool RemoveApplicationItems(CEngineListener* progress);
+    // The created files and folders, all of them, and the files only the setup script can delete.
+    bool RemoveCreatedAndScriptFiles();
+    // The entries of the created-file and created-folder lists that wanted chooses, newest first.
+    bool DeleteCreatedFilesAndFolders(const std::function<bool(const created_path&)>& wanted);
     // Deletes entries of list (newest last in entries), each under its own settings.
     bool DeleteCreated(CFTPRemoval& removal, created_paths& list, const std::vector<created_path>& entries,
                        bool folders);

@@ -21,6 +21,7 @@ CEngineEvent::CEngineEvent(const CEngineEvent& other)
       text(other.text.Clone()),
       offer_report(other.offer_report),
       needs_answer(other.needs_answer),
-      extra(other.extra)
+      extra(other.extra),
+      failure(other.failure)
 {
 }

@@ -51,6 +51,8 @@ public:
     bool offer_report = false;
     bool needs_answer = false;
     int extra = -1;
+    // ENGINE_EVENT_TEST_FAILED: the ServerTestFailure (TEST_FAILURE_WORDED from other tests).
+    int failure = 0;
 };
 
 // The fixed numbers a page relies on.

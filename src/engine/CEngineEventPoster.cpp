@@ -44,6 +44,13 @@ void CEngineEventPoster::ReportDone(int code, const wxString& text)
     Post(event);
 }
 
+void CEngineEventPoster::ReportRemovalDone(int code, RemovalResult result)
+{
+    CEngineEvent* event = NewReport(ENGINE_EVENT_DONE, code);
+    event->extra = result;
+    Post(event);
+}
+
 void CEngineEventPoster::ReportError(int code, const wxString& text, bool offer_report, bool needs_answer,
                                      int extra)
 {
@@ -98,9 +105,19 @@ void CEngineEventPoster::OnWebAddressFound(const wxString& address)
     Post(event);
 }
 
-void CEngineEventPoster::OnFtpEncryption(bool encrypted)
+void CEngineEventPoster::OnServerTestFailed(ServerTestFailure kind, int response_code, int result_code,
+                                            const wxString& text)
 {
-    Post(NewReport(ENGINE_EVENT_FTP_ENCRYPTION, encrypted ? 1 : 0));
+    CEngineEvent* event = NewReport(ENGINE_EVENT_TEST_FAILED, response_code);
+    event->extra = result_code;
+    event->failure = kind;
+    event->text = text.Clone();
+    Post(event);
+}
+
+void CEngineEventPoster::OnFtpEncryption(FtpEncryption encryption)
+{
+    Post(NewReport(ENGINE_EVENT_FTP_ENCRYPTION, encryption));
 }
 
 void CEngineEventPoster::OnUntrustedCertificate(const wxString& description, const wxString& fingerprint)

@@ -33,6 +33,8 @@ public:
                         int64_t overall_total, int64_t rate_bytes, const wxString& name, int index,
                         int count) override;
     void ReportDone(int code, const wxString& text) override;
+    // The end of a removal (DONE_PREVIOUS_REMOVED, DONE_RUN_REMOVED) with whether all of it went.
+    void ReportRemovalDone(int code, RemovalResult result);
     void ReportError(int code, const wxString& text, bool offer_report, bool needs_answer,
                      int extra) override;
     void AskYesNo(const wxString& caption, const wxString& text) override;
@@ -40,9 +42,10 @@ public:
     void OnTestStage(int code) override;
     void OnTestResult(bool found) override;
     void OnTestFailed(int response_code, int result_code, const wxString& text) override;
+    void OnServerTestFailed(ServerTestFailure kind, int response_code, int result_code, const wxString& text) override;
     void OnTestsPassed() override;
     void OnWebAddressFound(const wxString& address) override;
-    void OnFtpEncryption(bool encrypted) override;
+    void OnFtpEncryption(FtpEncryption encryption) override;
     void OnUntrustedCertificate(const wxString& description, const wxString& fingerprint) override;
 
     // The worker of task ended (call it from the worker's finished callback).

@@ -6,9 +6,12 @@
 #include "engine/CInstaller.h"
 #include "engine/CLocationCheck.h"
 #include "engine/CPostInstallTask.h"
+#include "engine/CServerTestStep.h"
 #include "engine/CWebServerCheck.h"
 #include "engine/EngineCodes.h"
 #include "engine/RemainingTasks.h"
+#include "engine/SecretFilter.h"
+#include "ftp/FTPSettings.h"
 #include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"
 #include "platform/LogEscaping.h"
@@ -23,17 +26,42 @@ namespace {
 
 // How long the sequence waits for a worker that was told to end.
 constexpr int kWorkerEndMs = 60000;
-// The server test's failure text when the install folder already holds the package.
-const char* const kClashText = "CAPS:CLASH";
 // The transfer rate goes to the upload pool after this long in a stage, at most this often.
 constexpr std::chrono::seconds kRateAfter{5};
 constexpr std::chrono::milliseconds kRateEvery{500};
+
+// The front end as the sequence sees it: every text passes the password filter on its way.
+class FilteredFrontEnd : public CSequenceFrontEnd {
+public:
+    FilteredFrontEnd(CInstaller& installer, CSequenceFrontEnd& front_end) : installer_(installer), front_(front_end) {}
+
+    void ShowStep(SequenceStep step, const wxString& task_line) override { front_.ShowStep(step, Shown(task_line)); }
+    void ShowStage(int code, const wxString& task_line) override { front_.ShowStage(code, Shown(task_line)); }
+    void ShowProgress(const CEngineEvent& report) override { front_.ShowProgress(report); }
+    void Ask(const SequenceQuestion& question) override
+    {
+        SequenceQuestion shown = question;
+        shown.text = Shown(question.text);
+        front_.Ask(shown);
+    }
+    void ShowNotice(SequenceNoticeKind kind, const wxString& text) override { front_.ShowNotice(kind, Shown(text)); }
+    void Finished(SequenceOutcome outcome) override { front_.Finished(outcome); }
+
+private:
+    wxString Shown(const wxString& text) const { return secretfilter::Shown(text, installer_.TakeSettings()); }
+
+    CInstaller& installer_;
+    CSequenceFrontEnd& front_;
+};
 
 }  // namespace
 
 class CInstallSequence::Impl {
 public:
-    Impl(CInstaller& installer, CSequenceFrontEnd& front_end) : installer_(installer), front_(front_end) {}
+    Impl(CInstaller& installer, CSequenceFrontEnd& front_end)
+        : installer_(installer), front_(installer, front_end), server_test_(installer)
+    {
+    }
 
     void Start(CEngineEventPoster& reports, const SequenceOptions& options);
     void HandleEvent(const CEngineEvent& event);
@@ -55,7 +83,7 @@ private:
     using Clock = std::chrono::steady_clock;
     enum class Phase { Idle, Location, WebServer, Tasks, RollingBack, Finished };
     // What the open question decides.
-    enum class Pending { None, CreateFolder, Clash, Certificate, Retry, ErrorReport, Message, WorkerQuestion };
+    enum class Pending { None, CreateFolder, ServerTest, Retry, ErrorReport, Message, WorkerQuestion };
 
     void Dispatch(const CEngineEvent& event);
     void DispatchRollback(const CEngineEvent& event);
@@ -69,8 +97,8 @@ private:
     void OnError(const CEngineEvent& event);
     void OnLoaderError(const CEngineEvent& event, const wxString& text);
     void LoaderTaskEnded(const wxString& text, int extra);
-    void OnLocationFailed(const wxString& text);
     void OnWebServerReport(const CEngineEvent& event);
+    void OnServerTestReport(const CEngineEvent& event);
 
     void CheckLocation();
     void CreateFolder();
@@ -87,7 +115,8 @@ private:
     void End(SequenceOutcome outcome, int wait_ms = kWorkerEndMs);
 
     CInstaller& installer_;
-    CSequenceFrontEnd& front_;
+    FilteredFrontEnd front_;
+    CServerTestStep server_test_;
     CEngineEventPoster* reports_ = nullptr;
     SequenceOptions options_;
     Phase phase_ = Phase::Idle;
@@ -108,9 +137,6 @@ private:
     bool pending_tidy_ = true;
     bool pending_needs_answer_ = false;
     int pending_extra_ = kNoExtra;
-    // The certificate the server test could not verify (the question follows its failure).
-    wxString certificate_text_;
-    wxString certificate_fingerprint_;
     // Reports that came while a question was open; handled once it is answered.
     std::deque<std::unique_ptr<CEngineEvent>> deferred_;
     // What the run started from: going back removes what came after and restores the rest.
@@ -214,21 +240,9 @@ void CInstallSequence::Impl::Dispatch(const CEngineEvent& event)
             if (phase_ == Phase::Location) installer_.Settings().http_url = event.text;
             break;
         case ENGINE_EVENT_FTP_ENCRYPTION:
-            if (phase_ != Phase::Location) break;
-            // A server that answered AUTH TLS with a good certificate is held to TLS for the rest
-            // of the installation and in its record.
-            if (event.code == 1 && installer_.Settings().ftp_tls == FTP_TLS_TRY)
-                installer_.Settings().ftp_tls = FTP_TLS_REQUIRED;
-            if (event.code == 0)
-                front_.ShowNotice(NOTICE_FTP_UNENCRYPTED, UnencryptedFtpNotice());
-            break;
         case ENGINE_EVENT_UNTRUSTED_CERTIFICATE:
-            if (phase_ != Phase::Location) break;
-            certificate_text_ = event.text;
-            certificate_fingerprint_ = event.name;
-            break;
         case ENGINE_EVENT_TEST_FAILED:
-            if (phase_ == Phase::Location) OnLocationFailed(event.text);
+            if (phase_ == Phase::Location) OnServerTestReport(event);
             break;
         default:
             break;
@@ -251,25 +265,9 @@ void CInstallSequence::Impl::Answer(int answer)
                 Fail(text);
             }
             break;
-        case Pending::Clash:
-            if (yes) {
-                installer_.Progress().clash_accepted = true;
-                StartStep(STEP_LOCATION_CHECK);
-            } else {
-                GiveUp(pending_reason_, true);
-            }
-            break;
-        case Pending::Certificate:
-            if (yes) {
-                // Exactly this certificate from now on, for this installation and its record.
-                installer_.Settings().ftp_tls = FTP_TLS_REQUIRED;
-                installer_.Settings().ftp_tls_fingerprint = certificate_fingerprint_;
-                certificate_fingerprint_.clear();
-                StartStep(STEP_LOCATION_CHECK);
-            } else {
-                certificate_fingerprint_.clear();
-                GiveUp(pending_reason_, true);
-            }
+        case Pending::ServerTest:
+            if (server_test_.Answer(yes)) StartStep(STEP_LOCATION_CHECK);
+            else GiveUp(pending_reason_, true);
             break;
         case Pending::Retry:
             if (yes) StartStep(retry_step_);
@@ -320,7 +318,7 @@ void CInstallSequence::Impl::RollBack()
     front_.ShowStep(STEP_ROLL_BACK, Translate("Removing partial installation"));
     CEngineEventPoster* reports = reports_;
     const bool started = installer_.StartRemoveRun(reports_, marks_, [reports](bool complete) {
-        reports->ReportDone(DONE_RUN_REMOVED, complete ? wxString() : wxString("INCOMPLETE"));
+        reports->ReportRemovalDone(DONE_RUN_REMOVED, complete ? REMOVAL_COMPLETE : REMOVAL_INCOMPLETE);
     });
     if (!started) RollbackEnded(false);
 }
@@ -339,7 +337,7 @@ void CInstallSequence::Impl::DispatchRollback(const CEngineEvent& event)
             if (removal) front_.ShowProgress(event);
             break;
         case ENGINE_EVENT_DONE:
-            if (event.code == DONE_RUN_REMOVED) RollbackEnded(event.text.empty());
+            if (event.code == DONE_RUN_REMOVED) RollbackEnded(event.extra == REMOVAL_COMPLETE);
             break;
         default:
             break;
@@ -554,22 +552,25 @@ void CInstallSequence::Impl::LoaderTaskEnded(const wxString& text, int extra)
     StartStep(STEP_LOADER_CHECK);
 }
 
-void CInstallSequence::Impl::OnLocationFailed(const wxString& text)
+// The server test's rules are the wizard page's too (CServerTestStep); a refused question gives
+// up with the failure that asked it.
+void CInstallSequence::Impl::OnServerTestReport(const CEngineEvent& event)
 {
-    if (text == kClashText) {
-        pending_reason_ = text;
-        Ask(Pending::Clash, QUESTION_INSTALL_INTO_EXISTING, BUTTONS_YES_NO,
-            Translate("The install folder already exists on the server.\nInstall into it?"));
-        return;
+    const ServerTestTurn turn = server_test_.OnReport(event);
+    switch (turn.action) {
+        case ServerTestAction::Notice:
+            if (!turn.text.empty()) front_.ShowNotice(turn.notice, turn.text);
+            break;
+        case ServerTestAction::Ask:
+            pending_reason_ = turn.refused;
+            Ask(Pending::ServerTest, turn.question, BUTTONS_YES_NO, turn.text);
+            break;
+        case ServerTestAction::Fail:
+            GiveUp(turn.text, true);
+            break;
+        case ServerTestAction::None:
+            break;
     }
-    if (!certificate_fingerprint_.empty()) {
-        pending_reason_ = text;
-        const wxString certificate = certificate_text_;
-        certificate_text_.clear();
-        Ask(Pending::Certificate, QUESTION_TRUST_CERTIFICATE, BUTTONS_YES_NO, TrustCertificateQuestion(certificate));
-        return;
-    }
-    GiveUp(text, true);
 }
 
 // The HTTP test's reports: the flags they stand for are set on this thread.
@@ -672,7 +673,7 @@ void CInstallSequence::Impl::StartStep(SequenceStep step)
     switch (step) {
         case STEP_LOCATION_CHECK:
             front_.ShowStep(step, Translate("Checking the install location"));
-            started = installer_.StartServerTest(reports_);
+            started = server_test_.Start(*reports_);
             break;
         case STEP_WEB_SERVER_TEST:
             front_.ShowStep(step, Translate("Testing the web server"));

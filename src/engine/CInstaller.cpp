@@ -241,6 +241,14 @@ bool CInstaller::StartRemovePrevious(CEngineListener* progress, std::function<vo
     return StartTask(worker);
 }
 
+bool CInstaller::StartRemoveEarlierDetails(CEngineListener* progress, std::function<void(bool)> on_finished)
+{
+    CInstallerThread* worker = NewWorker(TASK_REMOVE_PREVIOUS);
+    worker->SetRemoval(progress, std::move(on_finished));
+    worker->SetEarlierDetailsOnly();
+    return StartTask(worker);
+}
+
 bool CInstaller::StartRemoveRun(CEngineListener* progress, const created_marks& marks,
                                 std::function<void(bool)> on_finished)
 {

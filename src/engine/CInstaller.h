@@ -92,6 +92,11 @@ public:
     // without reports, removing the created files and folders only); on_finished gets the
     // result on the worker thread when it ends.
     bool StartRemovePrevious(CEngineListener* progress, std::function<void(bool)> on_finished);
+    // Task 3 after the FTP details changed: the application's files recorded on another account
+    // or folder than the present details, each removed there, and the temporary files and
+    // folders; the files recorded for the present place stay (the installation there goes on).
+    // progress and on_finished as above.
+    bool StartRemoveEarlierDetails(CEngineListener* progress, std::function<void(bool)> on_finished);
     // Task 3 for an installation run that goes back: removes the application's recorded files and
     // what the created-path lists gained after marks (CreatedMarks at the run's start), keeping
     // what the pages before the run made. progress and on_finished as above.

@@ -42,15 +42,18 @@ public:
     void SetRemoval(CEngineListener* progress, std::function<void(bool)> on_finished);
     // Called with the task's result when the worker ends, after its last report (any task).
     void SetFinished(std::function<void(bool)> on_finished) { finished_ = std::move(on_finished); }
-    // Task 3 removes only what one installation run made, after these marks (RemoveRun).
+    // What task 3 removes: everything recorded, what one installation run made after its marks
+    // (RemoveRun), or what earlier FTP details left (RemoveEarlierDetails).
+    enum class RemovalScope { Everything, Run, EarlierDetails };
     void SetRunMarks(const created_marks& marks)
     {
         run_marks_ = marks;
-        run_only_ = true;
+        removal_scope_ = RemovalScope::Run;
     }
+    void SetEarlierDetailsOnly() { removal_scope_ = RemovalScope::EarlierDetails; }
     void SetConfigValues(const std::vector<wxString>& values) { config_values_ = values; }
-    // The marks task 3 removes after, or null when it removes everything recorded.
-    const created_marks* RunMarks() const { return run_only_ ? &run_marks_ : nullptr; }
+    RemovalScope Removal() const { return removal_scope_; }
+    const created_marks& RunMarks() const { return run_marks_; }
 
     int Task() const { return task_; }
     unsigned Serial() const { return serial_; }
@@ -91,7 +94,7 @@ private:
     CEngineListener* removal_progress_ = nullptr;
     std::function<void(bool)> finished_;
     created_marks run_marks_;
-    bool run_only_ = false;
+    RemovalScope removal_scope_ = RemovalScope::Everything;
     std::vector<wxString> config_values_;
     std::mutex job_mutex_;
     CRunningJob* job_ = nullptr;

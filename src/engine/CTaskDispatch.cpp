@@ -44,12 +44,19 @@ void DispatchTask(CInstallerThread& worker)
             if (!context.IsRemote()) CLocalFolderSetup(worker).Run();
             else CServerTestTask(worker).Run();
             break;
-        case TASK_REMOVE_PREVIOUS: {
-            const created_marks* marks = worker.RunMarks();
-            worker.SetResult(marks != nullptr ? CCleanupTask(worker).RemoveRun(*marks)
-                                              : CCleanupTask(worker).RemovePrevious());
+        case TASK_REMOVE_PREVIOUS:
+            switch (worker.Removal()) {
+                case CInstallerThread::RemovalScope::Everything:
+                    worker.SetResult(CCleanupTask(worker).RemovePrevious());
+                    break;
+                case CInstallerThread::RemovalScope::Run:
+                    worker.SetResult(CCleanupTask(worker).RemoveRun(worker.RunMarks()));
+                    break;
+                case CInstallerThread::RemovalScope::EarlierDetails:
+                    worker.SetResult(CCleanupTask(worker).RemoveEarlierDetails());
+                    break;
+            }
             break;
-        }
         case TASK_LOADER_CHECK:
             if (CLoaderCheckTask(worker).Run()) Done(context, DONE_LOADER_CHECK);
             break;

@@ -56,8 +56,14 @@ enum EngineDone : int {
     DONE_READ_CONFIG = 9,
     DONE_SAVE_CONFIG = 10,   // text: the output of a post-install script run after saving
     DONE_POST_INSTALL = 11,  // text: the script's output
-    DONE_RUN_REMOVED = 13,   // an installation run's removal ended; text empty when all of it went
+    DONE_PREVIOUS_REMOVED = 12,  // task 3 ended (what earlier details left, or an installation left
+                                 // on exit); extra: a RemovalResult
+    DONE_RUN_REMOVED = 13,       // an installation run's removal ended; extra: a RemovalResult
 };
+
+// The extra of DONE_PREVIOUS_REMOVED and DONE_RUN_REMOVED: whether everything went. What did not
+// go stays recorded for the next removal.
+enum RemovalResult : int { REMOVAL_INCOMPLETE = 0, REMOVAL_COMPLETE = 1 };
 
 // ReportError: the task that failed or asks.
 enum EngineError : int {
@@ -86,6 +92,26 @@ enum TestStage : int {
     TEST_STAGE_DELETE = 87,
     TEST_STAGE_REMOVE_FOLDER = 88,
     TEST_STAGE_OVERWRITE = 89,
+};
+
+// CTestListener::OnFtpEncryption: how the server test's connection stood.
+enum FtpEncryption : int { FTP_UNENCRYPTED = 0, FTP_ENCRYPTED = 1 };
+
+// CTestListener::OnServerTestFailed: which part of the server test failed. The worker's text is
+// the cause as it came (the server's last reply, libcurl's words, or a message worded already);
+// ServerTestDiagnosis turns kind and cause into what the user reads.
+enum ServerTestFailure : int {
+    TEST_FAILURE_WORDED = 0,            // worded already (the local folder, a package script)
+    TEST_FAILURE_CONNECTION,            // no connection: the server address or the port
+    TEST_FAILURE_LOGIN,                 // the server refused the user name or the password
+    TEST_FAILURE_CERTIFICATE_UNKNOWN,   // TLS certificate that does not verify, none pinned
+    TEST_FAILURE_CERTIFICATE_CHANGED,   // TLS certificate other than the pinned one
+    TEST_FAILURE_TLS_MISSING,           // TLS required, the server offers none
+    TEST_FAILURE_CLASH,                 // the install target holds files already
+    TEST_FAILURE_MAKE_FOLDER,           // a folder cannot be made
+    TEST_FAILURE_UPLOAD,                // the test file cannot be uploaded
+    TEST_FAILURE_DELETE,                // the test file cannot be deleted
+    TEST_FAILURE_REMOVE_FOLDER,         // the tmp folder cannot be removed
 };
 
 // ReportError's extra: none, open the Loader helper page (error 5), show nothing, or the web

@@ -24,6 +24,10 @@ wxString RelativeSuggestion(const wxString& folder)
 
 Problem Refused(Field field, const wxString& message) { return Problem{field, message}; }
 
+// The login refusals of older libcurl versions, which told the user name from the password.
+constexpr int kOldWrongPassword = 10;
+constexpr int kOldUnknownUser = 12;
+
 }  // namespace
 
 bool PortFromText(const wxString& text, int* port)
@@ -98,18 +102,34 @@ Problem Check(const wxString& host, const wxString& port_text, const wxString& u
     return Problem();
 }
 
-Field FieldOfFailure(int curl_result, const wxString& text)
+bool IsLoginRefusal(int curl_result)
 {
-    if (text.StartsWith("CAPS:")) return Field::Folder;
+    return curl_result == kOldUnknownUser || curl_result == kOldWrongPassword || curl_result == CURLE_LOGIN_DENIED;
+}
+
+Field FieldOfFailure(ServerTestFailure kind, int curl_result)
+{
+    switch (kind) {
+    case TEST_FAILURE_CONNECTION:
+    case TEST_FAILURE_LOGIN:
+    case TEST_FAILURE_WORDED:
+        break;
+    case TEST_FAILURE_CERTIFICATE_UNKNOWN:
+    case TEST_FAILURE_CERTIFICATE_CHANGED:
+    case TEST_FAILURE_TLS_MISSING:
+        return Field::Host;
+    default:
+        return Field::Folder;
+    }
     switch (curl_result) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_OPERATION_TIMEDOUT:
         return Field::Host;
     case CURLE_COULDNT_CONNECT:
         return Field::Port;
-    case 12:  // the unknown user name of older libcurl
+    case kOldUnknownUser:
         return Field::User;
-    case 10:  // the wrong password of older libcurl
+    case kOldWrongPassword:
     case CURLE_LOGIN_DENIED:
         return Field::Password;
     case CURLE_REMOTE_ACCESS_DENIED:

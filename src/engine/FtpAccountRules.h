@@ -3,6 +3,8 @@
 // server address, the port and the install folder, with the message that tells the user what to
 // type instead. The wizard's FTP account page and tarnwick-install apply the same checks, so
 // both refuse the same entries with the same words. Pure functions; any thread.
+#include "engine/EngineCodes.h"
+
 #include <wx/string.h>
 
 namespace ftpaccount {
@@ -35,9 +37,13 @@ struct Problem {
 // or no problem.
 Problem Check(const wxString& host, const wxString& port_text, const wxString& user, const wxString& folder);
 
-// The field to mend after the server test failed with this libcurl result (or a "CAPS:" text,
-// a failure inside the folder): the server address for an unknown or silent host, the port for
-// a refused connection, the user name or password for a refused login, else the folder.
-Field FieldOfFailure(int curl_result, const wxString& text);
+// A libcurl result that means the server refused the login (the user name or the password).
+bool IsLoginRefusal(int curl_result);
+
+// The field to mend after the server test failed in this part with this libcurl result: for a
+// failure before the folders, the server address for an unknown or silent host, the port for a
+// refused connection, the user name or password for a refused login; the server address for the
+// certificate and TLS failures; else (a failure inside the folder, the clash) the folder.
+Field FieldOfFailure(ServerTestFailure kind, int curl_result);
 
 }  // namespace ftpaccount

@@ -6,6 +6,7 @@
 #include "engine/CWebAddressSearch.h"
 #include "engine/EngineCodes.h"
 #include "engine/FTPRemoval.h"
+#include "engine/FtpAccountRules.h"
 #include "engine/WorkFolderRecord.h"
 #include "ftp/ConnectionFallback.h"
 #include "ftp/FTPErrorMessage.h"
@@ -57,7 +58,7 @@ void CServerTestTask::Run()
 {
     if (!worker_.KeepGoing()) return;
     Stage(TEST_STAGE_FTP_CAPABILITIES);
-    wxString failure;
+    Failure failure;
     if (!CapabilityTest(&failure)) {
         if (worker_.KeepGoing()) Failed(failure);
         return;
@@ -67,7 +68,7 @@ void CServerTestTask::Run()
     wxString error_text, response;
     if (!CreateFolders(&error_text, &response)) {
         Log(error_text + "\n" + response + "\n");
-        Failed(error_text);
+        Failed({TEST_FAILURE_MAKE_FOLDER, Cause(response, error_text)});
         return;
     }
     if (!worker_.KeepGoing()) return;
@@ -106,7 +107,7 @@ void CServerTestTask::RemoveStaleWorkFolders()
 // ---------------------------------------------------------------------------------------------
 // The capability test
 
-bool CServerTestTask::CapabilityTest(wxString* failure)
+bool CServerTestTask::CapabilityTest(Failure* failure)
 {
     if (!context_.Progress().clash_accepted) {
         if (!Connect(failure)) return false;
@@ -115,7 +116,7 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
         if (FindClash()) {
             context_.SetTargetInUse(true);
             Log("Install target clash. Prompting whether to continue.\n");
-            *failure = "CAPS:CLASH";
+            *failure = {TEST_FAILURE_CLASH, wxString()};
             return false;
         }
     } else {
@@ -129,7 +130,7 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
         caps_.can_make_folders = false;
         StoreCapabilities();
         Log("FTP Test : mkdir FAILED. Curl Error: " + Trimmed(response) + "\n");
-        *failure = "CAPS:" + Cause(response, error_text);
+        *failure = {TEST_FAILURE_MAKE_FOLDER, Cause(response, error_text)};
         return false;
     }
     caps_.can_make_folders = true;
@@ -150,7 +151,7 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
     StoreCapabilities();
     if (!caps_.can_remove_folders) {
         Log("FTP Test : remove dir FAILED\n");
-        *failure = "CAPS:" + Cause(client_.GetLastFTPResponse(), client_.GetErrorText());
+        *failure = {TEST_FAILURE_REMOVE_FOLDER, Cause(client_.GetLastFTPResponse(), client_.GetErrorText())};
         return false;
     }
     return true;
@@ -158,35 +159,39 @@ bool CServerTestTask::CapabilityTest(wxString* failure)
 
 // The login folder of the account: the FTP folder itself may not exist before the install
 // directory step makes it.
-bool CServerTestTask::Connect(wxString* failure)
+bool CServerTestTask::Connect(Failure* failure)
 {
     if (client_.FTPChDir(RootURL(), wxString(), true) == CURLE_OK) {
         const TlsPeerCheck& tls = client_.GetTls();
         Log(TlsLogLine(tls, "FTP server test"));
-        if (listener_ != nullptr) listener_->OnFtpEncryption(tls.UsedTls());
+        if (listener_ != nullptr) listener_->OnFtpEncryption(tls.UsedTls() ? FTP_ENCRYPTED : FTP_UNENCRYPTED);
         return true;
     }
     const TlsCertificate& certificate = client_.GetTls().Certificate();
     if (!certificate.problem.empty()) {
         Log("FTP server certificate refused:\n" + certificate.Describe());
         if (certificate.pinned_mismatch) {
-            *failure = Translate("The FTP server's certificate has changed since it was accepted for this "
+            failure->kind = TEST_FAILURE_CERTIFICATE_CHANGED;
+            failure->cause = Translate("The FTP server's certificate has changed since it was accepted for this "
                                  "installation. Someone may be intercepting the connection; if the host really "
                                  "changed its certificate, check the new one and accept it again.\n\n") +
                        certificate.Describe();
         } else {
-            *failure = Translate("The FTP server's certificate could not be verified.\n\n") + certificate.Describe();
+            failure->kind = TEST_FAILURE_CERTIFICATE_UNKNOWN;
+            failure->cause = Translate("The FTP server's certificate could not be verified.\n\n") + certificate.Describe();
             if (listener_ != nullptr) listener_->OnUntrustedCertificate(certificate.Describe(), certificate.fingerprint);
         }
         return false;
     }
     if (client_.GetLastResult() == CURLE_USE_SSL_FAILED) {
-        *failure = Translate("The FTP server does not offer encryption (TLS), which this installation requires.");
+        *failure = {TEST_FAILURE_TLS_MISSING,
+                    Translate("The FTP server does not offer encryption (TLS), which this installation requires.")};
         return false;
     }
-    *failure = FTPConnectMessage(client_.GetLastResult(), client_.GetResponseCode(), client_.GetLastFTPResponse(),
-                                 settings_.ftp_host, settings_.ftp_port);
-    if (failure->empty()) *failure = client_.GetErrorText();
+    failure->kind = ftpaccount::IsLoginRefusal(client_.GetLastResult()) ? TEST_FAILURE_LOGIN : TEST_FAILURE_CONNECTION;
+    failure->cause = FTPConnectMessage(client_.GetLastResult(), client_.GetResponseCode(), client_.GetLastFTPResponse(),
+                                       settings_.ftp_host, settings_.ftp_port);
+    if (failure->cause.empty()) failure->cause = client_.GetErrorText();
     return false;
 }
 
@@ -286,14 +291,14 @@ void CServerTestTask::TestChmod()
     if (caps_.chmod_works) client_.FTPSetPermission(BaseURL(), TmpFolder(), "777", true);
 }
 
-bool CServerTestTask::TestUpload(wxString* failure)
+bool CServerTestTask::TestUpload(Failure* failure)
 {
     const package_script script = context_.Description().ping_script();
     // The upload test and the web address search both need the ping script.
     const wxString problem = ScriptProblem(script, "ping");
     if (!problem.empty()) {
         Log("FTP Test : " + problem + "\n");
-        *failure = "CAPS:" + problem;
+        *failure = {TEST_FAILURE_WORDED, problem};
         return false;
     }
     const auto probe = [&](CCurlClient&) { return PutScript(script, false); };
@@ -304,18 +309,18 @@ bool CServerTestTask::TestUpload(wxString* failure)
     caps_.can_upload = false;
     StoreCapabilities();
     Log("FTP Test : upload file FAILED. CURL error: " + client_.GetErrorText() + "\n");
-    *failure = "CAPS:" + client_.GetErrorText();
+    *failure = {TEST_FAILURE_UPLOAD, client_.GetErrorText()};
     return false;
 }
 
-bool CServerTestTask::TestDelete(wxString* failure)
+bool CServerTestTask::TestDelete(Failure* failure)
 {
     const wxString path = ScriptPath(context_.Description().ping_script());
     if (client_.FTPDelete(BaseURL(), path, true) != CURLE_OK) {
         caps_.can_delete_files = false;
         StoreCapabilities();
         Log("FTP Test : remove file FAILED\n");
-        *failure = "CAPS:" + Cause(client_.GetLastFTPResponse(), client_.GetErrorText());
+        *failure = {TEST_FAILURE_DELETE, Cause(client_.GetLastFTPResponse(), client_.GetErrorText())};
         return false;
     }
     caps_.can_delete_files = true;
@@ -399,12 +404,12 @@ bool CServerTestTask::PlaceScript(const package_script& script, const char* role
     }
     if (!problem.empty()) {
         Log(problem + "\n");
-        Failed(problem);
+        Failed({TEST_FAILURE_WORDED, problem});
         return false;
     }
     if (PutScript(script, true) != CURLE_OK) {
         Log(client_.GetErrorText() + "\n");
-        Failed(client_.GetErrorText());
+        Failed({TEST_FAILURE_UPLOAD, client_.GetErrorText()});
         return false;
     }
     if (!context_.CreatedFiles().Contains(ScriptPath(script))) context_.CreatedFiles().Add(settings_, ScriptPath(script), true);
@@ -433,14 +438,9 @@ void CServerTestTask::Log(const wxString& text)
     context_.Log().Write(text);
 }
 
-void CServerTestTask::Failed(const wxString& text)
+// The cause goes as it came; ServerTestDiagnosis words it for every front end alike.
+void CServerTestTask::Failed(const Failure& failure)
 {
-    // libcurl's own words become the user's where there are some; every front end shows the
-    // text as it comes (a "CAPS:" text is the front end's to word).
-    wxString shown = text;
-    if (!text.StartsWith("CAPS:") && text == client_.GetErrorText()) {
-        const wxString known = FTPErrorMessage(client_.GetLastResult());
-        if (!known.empty()) shown = known;
-    }
-    if (listener_ != nullptr) listener_->OnTestFailed(client_.GetResponseCode(), client_.GetLastResult(), shown);
+    if (listener_ != nullptr)
+        listener_->OnServerTestFailed(failure.kind, client_.GetResponseCode(), client_.GetLastResult(), failure.cause);
 }

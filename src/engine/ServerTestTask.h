@@ -8,6 +8,7 @@
 // and the created-folder and created-file lists (work folder contents as temporary); each stage
 // and the outcome go to the test listener. A cancel ends the task without a report.
 // Runs on the worker's thread, on one client whose kept handle holds one control connection.
+#include "engine/EngineCodes.h"
 #include "ftp/server_capabilities.h"
 #include "ftp/CurlClient.h"
 #include "state/install_settings.h"
@@ -26,24 +27,28 @@ public:
     ~CServerTestTask();
     void Run();
 
-    // The whole capability test (step 1 of the task); on failure *failure holds the text for
-    // OnTestFailed ("CAPS:" + reason once the connection stood).
     void RemoveStaleWorkFolders();
-    bool CapabilityTest(wxString* failure);
+    // The whole capability test (step 1 of the task); on failure *failure names the part that
+    // failed and its cause, for OnServerTestFailed.
+    struct Failure {
+        ServerTestFailure kind = TEST_FAILURE_WORDED;
+        wxString cause;
+    };
+    bool CapabilityTest(Failure* failure);
     // The package, work and tmp folders and the CHMOD test; on failure the two texts to log.
     bool CreateFolders(wxString* error_text, wxString* response);
     // Removes the tmp folder made by this run's folder step (also used by the tidy).
     bool RemoveTmpFolder();
 
 private:
-    bool Connect(wxString* failure);
+    bool Connect(Failure* failure);
     bool FindClash();
     bool ListBaseFolder(std::string* listing);
     void MakeInstallDirectory();
     bool MakeFolder(const wxString& path, bool temporary, wxString* error_text, wxString* response);
     void TestChmod();
-    bool TestUpload(wxString* failure);
-    bool TestDelete(wxString* failure);
+    bool TestUpload(Failure* failure);
+    bool TestDelete(Failure* failure);
     void RemoveOldHtaccess();
     void MakeModeTestFolder();
     bool PlaceScript(const package_script& script, const char* role);
@@ -54,7 +59,7 @@ private:
     void StoreCapabilities();
     void Stage(int code);
     void Log(const wxString& text);
-    void Failed(const wxString& text);
+    void Failed(const Failure& failure);
 
     wxString BaseURL() const { return settings_.FtpLoginDirUrl(); }
     wxString RootURL() const;

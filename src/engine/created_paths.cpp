@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
 bool SameBase(const install_settings& a, const install_settings& b)
 {
     if (a.remote != b.remote) return false;
@@ -11,8 +9,6 @@ bool SameBase(const install_settings& a, const install_settings& b)
     return a.ftp_host == b.ftp_host && a.ftp_user == b.ftp_user && a.ftp_port == b.ftp_port &&
            a.ftp_dir == b.ftp_dir;
 }
-
-}  // namespace
 
 void created_paths::Add(const install_settings& settings, const wxString& path, bool temporary, bool only_if_empty)
 {

@@ -11,6 +11,10 @@
 #include <mutex>
 #include <vector>
 
+// Whether a and b are the same base: the same FTP account and folder (the password aside), or the
+// same local folder.
+bool SameBase(const install_settings& a, const install_settings& b);
+
 struct created_path {
     install_settings settings;  // base of the path: local folder or FTP account of those settings
     wxString path;              // relative to that base

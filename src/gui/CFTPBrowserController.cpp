@@ -1,19 +1,10 @@
 #include "gui/CFTPBrowserController.h"
 
+#include "engine/SecretFilter.h"
 #include "ftp/URLPath.h"
 #include "gui/CFTPBrowserWorker.h"
 #include "platform/LogSink.h"
 #include "platform/UrlEscaping.h"
-
-wxString HideSecret(const wxString& text, const wxString& secret)
-{
-    if (secret.empty()) return text;
-    wxString hidden = text;
-    hidden.Replace(secret, "****");
-    const wxString escaped = EscapeURLPart(secret);
-    if (escaped != secret) hidden.Replace(escaped, "****");
-    return hidden;
-}
 
 CFTPBrowserController::CFTPBrowserController(wxEvtHandler* target, LogSink* log, const FTPBrowserAccount& account)
     : target_(target), log_(log), account_(account)
@@ -109,7 +100,5 @@ wxString CFTPBrowserController::FolderUrl(const wxString& path) const
 
 wxString CFTPBrowserController::Hide(const wxString& text) const
 {
-    // Short passwords would mask ordinary words; the client never returns the password anyway.
-    if (account_.password.length() < 4) return text;
-    return HideSecret(text, account_.password);
+    return secretfilter::HidePassword(text, account_.password);
 }

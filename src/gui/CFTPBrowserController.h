@@ -80,6 +80,3 @@ private:
     std::atomic<bool> shut_down_{false};
     bool stopped_ = false;
 };
-
-// Hides secret in text: every copy of it, and of its URL-escaped form, becomes "****".
-wxString HideSecret(const wxString& text, const wxString& secret);

@@ -1,6 +1,7 @@
 #include "wizard/MyWizard.h"
 
 #include "engine/CEngineEvent.h"
+#include "engine/CEngineEventPoster.h"
 #include "engine/CInstaller.h"
 #include "engine/RemainingTasks.h"
 #include "package/package_description.h"
@@ -38,19 +39,15 @@
 wxIMPLEMENT_CLASS(MyWizard, wxWizard);
 
 // The removal task reports on its worker thread, possibly after the window is gone: the
-// callback reaches the wizard only through this, which the wizard clears when destroyed.
+// callback reaches the wizard's poster only through this, which the wizard clears when destroyed.
 struct MyWizard::RemovalReceiver {
     std::mutex mutex;
-    MyWizard* wizard = nullptr;
+    std::unique_ptr<CEngineEventPoster> poster;
 
     void Finished(bool ok)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!wizard) return;
-        auto* event = new CEngineEvent(EVT_ENGINE_REPORT, ENGINE_EVENT_DONE);
-        event->code = 12;
-        event->extra = ok ? 1 : 0;
-        wxQueueEvent(wizard, event);
+        if (poster) poster->ReportRemovalDone(DONE_PREVIOUS_REMOVED, ok ? REMOVAL_COMPLETE : REMOVAL_INCOMPLETE);
     }
 };
 
@@ -76,7 +73,7 @@ MyWizard::MyWizard(wxWindow* parent, CInstaller* installer, package_description*
       locale_(locale),
       removal_receiver_(std::make_shared<RemovalReceiver>())
 {
-    removal_receiver_->wizard = this;
+    removal_receiver_->poster = std::make_unique<CEngineEventPoster>(this);
     SetExtraStyle(GetExtraStyle() | wxWIZARD_EX_HELPBUTTON);
     Create(parent, id, Tr("Dialog"), SideBitmap(), pos,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxCAPTION);
@@ -99,7 +96,7 @@ MyWizard::MyWizard(wxWindow* parent, CInstaller* installer, package_description*
 MyWizard::~MyWizard()
 {
     std::lock_guard<std::mutex> lock(removal_receiver_->mutex);
-    removal_receiver_->wizard = nullptr;
+    removal_receiver_->poster.reset();
 }
 
 void MyWizard::DoCreateControls()
@@ -347,12 +344,12 @@ void MyWizard::StartRollback()
 
 void MyWizard::OnRollbackFinished(CEngineEvent& event)
 {
-    if (event.code != 12) {
+    if (event.code != DONE_PREVIOUS_REMOVED) {
         event.Skip();
         return;
     }
     busy_.reset();
-    if (event.extra == 0) {
+    if (event.extra != REMOVAL_COMPLETE) {
         const wxString text =
             wxString::Format(Tr("It was not possible to delete some files or folders\nfrom the folder '%s'."),
                              installer_->Settings().package_folder_name) +

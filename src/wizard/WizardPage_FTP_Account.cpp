@@ -5,9 +5,6 @@
 #include "engine/EngineCodes.h"
 #include "engine/ProgressTexts.h"
 #include "engine/FtpAccountRules.h"
-#include "ftp/FTPErrorMessage.h"
-#include "ftp/FtpTlsPeer.h"
-#include "gui/CFTPBrowserController.h"
 #include "gui/GuiText.h"
 #include "package/package_description.h"
 #include "wizard/MyWizard.h"
@@ -18,18 +15,10 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include <curl/curl.h>
-
 wxIMPLEMENT_CLASS(WizardPage_FTP_Account, wxWizardPageSimple);
 
-namespace {
-
-const wxString kClash = "CAPS:CLASH";
-
-}  // namespace
-
 WizardPage_FTP_Account::WizardPage_FTP_Account(MyWizard* wizard)
-    : WizardOrderedPage(wizard, WizardPageId::FTP_Account), timer_(this, ID_TIMER)
+    : WizardOrderedPage(wizard, WizardPageId::FTP_Account), server_test_(wizard->Installer()), timer_(this, ID_TIMER)
 {
     panel_ = new Wizard_Panel_FTP_Account(this, ID_PANEL, wizard);
     PlacePanel(panel_);
@@ -43,10 +32,8 @@ WizardPage_FTP_Account::WizardPage_FTP_Account(MyWizard* wizard)
     Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestsPassed, this, ENGINE_EVENT_TESTS_PASSED);
     Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnWebAddressFound, this, ENGINE_EVENT_WEB_ADDRESS_FOUND);
     Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestResult, this, ENGINE_EVENT_TEST_RESULT);
-    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestFailed, this, ENGINE_EVENT_TEST_FAILED);
-    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnFtpEncryption, this, ENGINE_EVENT_FTP_ENCRYPTION);
-    Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnUntrustedCertificate, this,
-         ENGINE_EVENT_UNTRUSTED_CERTIFICATE);
+    for (const int id : {ENGINE_EVENT_TEST_FAILED, ENGINE_EVENT_FTP_ENCRYPTION, ENGINE_EVENT_UNTRUSTED_CERTIFICATE})
+        Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnServerTestReport, this, id);
 }
 
 WizardPage_FTP_Account::~WizardPage_FTP_Account()
@@ -67,7 +54,7 @@ WizardPage_FTP_Account::~WizardPage_FTP_Account()
 void WizardPage_FTP_Account::OnPageChanged(wxWizardEvent& event)
 {
     wizard_->Installer().SetListener(&done_listener_);
-    last_checked_ = wizard_->Installer().TakeSettings();
+    server_test_.RememberDetails();
     Reset();
     panel_->FillFromSettings();
     panel_->ApplyLocationTexts();
@@ -110,7 +97,7 @@ void WizardPage_FTP_Account::OnPageChanging(wxWizardEvent& event)
         event.Veto();
         return;
     }
-    if (DetailsChanged(wizard_->Installer().TakeSettings())) {
+    if (server_test_.DetailsChanged()) {
         StartRemoval();
         event.Veto();
         return;
@@ -161,26 +148,12 @@ void WizardPage_FTP_Account::FocusField(ftpaccount::Field field)
     panel_->FocusField(field);
 }
 
-bool WizardPage_FTP_Account::DetailsChanged(const install_settings& now) const
-{
-    return now.ftp_port != last_checked_.ftp_port || now.package_folder_name != last_checked_.package_folder_name ||
-           now.ftp_password != last_checked_.ftp_password || now.ftp_host != last_checked_.ftp_host ||
-           now.ftp_user != last_checked_.ftp_user || now.ftp_dir != last_checked_.ftp_dir;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Removal and server test
 
-// What earlier details left on a server goes first; its end starts the server test (done 6).
+// What earlier details left on a server goes first; its end starts the server test.
 void WizardPage_FTP_Account::StartRemoval()
 {
-    CInstaller& installer = wizard_->Installer();
-    last_checked_ = installer.TakeSettings();
-    installer.Settings().steps = install_steps();
-    installer.Progress().clash_accepted = false;
-    installer.Progress().network_checked = false;
-    installer.Progress().server_verified = false;
-    installer.Settings().NewWorkFolderName();
     check_passed_ = false;
     timed_out_ = false;
     panel_->SetStatus(PleaseWaitText(Tr("Removing temporary installation files")));
@@ -188,9 +161,7 @@ void WizardPage_FTP_Account::StartRemoval()
     EnableButtons(false);
     panel_->SetFieldsEditable(false, true);
     task_started_ = true;
-    if (!installer.StartRemovePrevious(nullptr, [this](bool) { poster_.ReportDone(DONE_REMOVED, wxString()); })) {
-        Reset();
-    }
+    if (!server_test_.StartRemoval(poster_)) Reset();
 }
 
 WizardPage_FTP_Account::TestStart WizardPage_FTP_Account::StartServerTest()
@@ -206,10 +177,9 @@ WizardPage_FTP_Account::TestStart WizardPage_FTP_Account::StartServerTest()
 void WizardPage_FTP_Account::StartTestWorker()
 {
     if (!busy_) busy_ = std::make_unique<wxBusyCursor>();
-    tested_password_ = wizard_->Installer().Settings().ftp_password.Clone();
     timer_.StartOnce(kSearchWaitMs);
     task_started_ = true;
-    wizard_->Installer().StartServerTest(&poster_);
+    server_test_.Start(poster_);
 }
 
 void WizardPage_FTP_Account::Lock()
@@ -241,7 +211,8 @@ void WizardPage_FTP_Account::OnWebAddressFound(CEngineEvent& event)
 
 void WizardPage_FTP_Account::OnDone(CEngineEvent& event)
 {
-    if (event.code != DONE_REMOVED) return;
+    if (event.code != DONE_PREVIOUS_REMOVED) return;
+    server_test_.RemovalEnded(event);
     if (StartServerTest() == TestStart::AlreadyPassed) Reset();
 }
 
@@ -261,82 +232,53 @@ void WizardPage_FTP_Account::OnTestResult(CEngineEvent& event)
     PressNext();
 }
 
-void WizardPage_FTP_Account::OnTestFailed(CEngineEvent& event)
+void WizardPage_FTP_Account::OnServerTestReport(CEngineEvent& event)
 {
-    if (timed_out_) return;
-    if (event.text == kClash) {
-        AskAboutClash();
-        return;
+    // A failure that reports after the wizard moved on has nothing to do here.
+    if (timed_out_ && event.GetId() == ENGINE_EVENT_TEST_FAILED) return;
+    const ServerTestTurn turn = server_test_.OnReport(event);
+    switch (turn.action) {
+        case ServerTestAction::Notice:
+            panel_->SetEncryptionWarning(turn.text);
+            break;
+        case ServerTestAction::Ask:
+            Ask(turn);
+            break;
+        case ServerTestAction::Fail:
+            ShowFailure(turn);
+            break;
+        case ServerTestAction::None:
+            break;
     }
-    if (!certificate_fingerprint_.empty()) {
-        AskAboutCertificate();
-        return;
-    }
+}
+
+// Yes tests again (with the clash accepted, or the certificate pinned); No stays on the page.
+void WizardPage_FTP_Account::Ask(const ServerTestTurn& turn)
+{
     timer_.Stop();
     EndBusy();
-    Warn(FailureText(event.extra, event.text) + "\n\n" + Tr("Please check settings then click Next to try again."));
+    check_passed_ = false;
+    const bool certificate = turn.question == QUESTION_TRUST_CERTIFICATE;
+    const bool yes = wxMessageBox(turn.text, wizard_->Description().package_name(),
+                                  wxYES_NO | (certificate ? wxICON_WARNING : wxICON_QUESTION), this) == wxYES;
+    if (!server_test_.Answer(yes)) {
+        Reset();
+        if (!certificate) FocusField(turn.field);
+        return;
+    }
+    check_passed_ = certificate;
+    result_arrived_ = false;
+    StartTestWorker();
+}
+
+void WizardPage_FTP_Account::ShowFailure(const ServerTestTurn& turn)
+{
+    timer_.Stop();
+    EndBusy();
+    Warn(turn.text + "\n\n" + Tr("Please check settings then click Next to try again."));
     Reset();
     check_passed_ = false;
-    FocusField(ftpaccount::FieldOfFailure(event.extra, event.text));
-}
-
-void WizardPage_FTP_Account::AskAboutClash()
-{
-    timer_.Stop();
-    EndBusy();
-    const wxString& folder = wizard_->Installer().Settings().package_folder_name;
-    const wxString question =
-        folder.empty() ? Tr("The upload folder is not empty.\n") +
-                             Tr("Files in the upload folder may be overwritten during installation.\n") + Tr("Continue?")
-                       : wxString::Format(Tr("The folder '%s' already exists on the server.\n"), folder) +
-                             Tr("Overwrite the previous installation?");
-    check_passed_ = false;
-    if (wxMessageBox(question, wizard_->Description().package_name(), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
-        Reset();
-        FocusField(ftpaccount::Field::Folder);
-        return;
-    }
-    wizard_->Installer().Progress().clash_accepted = true;
-    result_arrived_ = false;
-    StartTestWorker();
-}
-
-// The connection stood: over TLS the installation is held to it; without TLS the page says that
-// the password travels unencrypted (the log says it too).
-void WizardPage_FTP_Account::OnFtpEncryption(CEngineEvent& event)
-{
-    engine_settings& settings = wizard_->Installer().Settings();
-    if (event.code == 1 && settings.ftp_tls == FTP_TLS_TRY) settings.ftp_tls = FTP_TLS_REQUIRED;
-    panel_->SetEncryptionWarning(event.code == 0 ? UnencryptedFtpNotice() : wxString());
-}
-
-void WizardPage_FTP_Account::OnUntrustedCertificate(CEngineEvent& event)
-{
-    certificate_text_ = event.text;
-    certificate_fingerprint_ = event.name;
-}
-
-// Yes pins exactly this certificate and tests again; No stays on the page.
-void WizardPage_FTP_Account::AskAboutCertificate()
-{
-    timer_.Stop();
-    EndBusy();
-    const wxString fingerprint = certificate_fingerprint_;
-    certificate_fingerprint_.clear();
-    check_passed_ = false;
-    CInstaller& installer = wizard_->Installer();
-    if (wxMessageBox(TrustCertificateQuestion(certificate_text_), wizard_->Description().package_name(),
-                     wxYES_NO | wxICON_WARNING, this) != wxYES) {
-        installer.Log().Write("FTP server certificate not trusted.\n");
-        Reset();
-        return;
-    }
-    installer.Log().Write("FTP server certificate trusted for this installation: " + fingerprint + "\n");
-    installer.Settings().ftp_tls = FTP_TLS_REQUIRED;
-    installer.Settings().ftp_tls_fingerprint = fingerprint;
-    check_passed_ = true;
-    result_arrived_ = false;
-    StartTestWorker();
+    FocusField(turn.field);
 }
 
 void WizardPage_FTP_Account::OnTimer(wxTimerEvent&)
@@ -355,38 +297,4 @@ void WizardPage_FTP_Account::OnTimer(wxTimerEvent&)
     EnableButtons(true);
     EndBusy();
     PressNext();
-}
-
-wxString WizardPage_FTP_Account::FailureText(int result_code, const wxString& text) const
-{
-    wxString message = text;
-    if (text == kClash) return text;
-    // A text without "CAPS:" comes worded by the core (the cause of a failed login, say).
-    if (text.Contains("CAPS:")) {
-        const wxString tail = "\n\n" + Tr("Last response from FTP server:\n") + text.Mid(5);
-        const server_capabilities caps = wizard_->Installer().Capabilities();
-        const wxString check_permissions = Tr("Please check permissions on the target FTP server.");
-        if (!caps.can_make_folders) {
-            message = Tr("Unable to create a folder on the FTP server.\n") +
-                      Tr("Please check the FTP user has write permissions in the target folder.") + tail;
-        } else if (!caps.can_upload && result_code == CURLE_COULDNT_CONNECT) {
-            message = Tr("The connection failed while trying to transfer a file,\nalthough creation of a temporary "
-                         "folder was possible.\n\n") +
-                      Tr("Please check connection settings.\n\n") +
-                      Tr("It is possible a firewall is preventing the FTP connection.");
-        } else if (!caps.can_upload) {
-            message = Tr("This program was unable to upload a file to the FTP server,\nalthough creation of a "
-                         "temporary folder was possible.\n") +
-                      check_permissions + tail;
-        } else if (!caps.can_delete_files) {
-            message = Tr("Unable to delete a temporary file on the FTP server,\nalthough creation of a temporary "
-                         "folder\nand uploading of a test file was possible.\n") +
-                      check_permissions + tail;
-        } else if (!caps.can_remove_folders) {
-            message = Tr("Unable to delete a temporary folder on the FTP server.\n") + check_permissions + tail;
-        }
-    }
-    // Server replies are shown as they came; the password never is.
-    const wxString& password = tested_password_;
-    return password.length() >= 4 ? HideSecret(message, password) : message;
 }

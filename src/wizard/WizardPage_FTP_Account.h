@@ -1,12 +1,13 @@
 #pragma once
-// The FTP account page: collects the FTP server, port, account and folder, and on Next proves
-// them: removes what earlier details left on a server (task 3), runs the server test (task 2)
-// with its stages in the footer, asks before installing into a folder already in use, explains
-// each failure, and waits at most about five seconds for the web address search before moving on.
+// The FTP account page: collects the FTP server, port, account and folder, and on Next has the
+// core prove them (CServerTestStep: the removal of what earlier details left, the server test
+// and its rules); the page shows the stages in the footer, asks the step's questions, shows its
+// failures, and waits at most about five seconds for the web address search before moving on.
 //
 // Threads: everything runs on the GUI thread; the engine's workers report through the page's
 // CEngineEventPoster, which queues their reports to the page.
 #include "engine/CEngineEventPoster.h"
+#include "engine/CServerTestStep.h"
 #include "engine/FtpAccountRules.h"
 #include "state/install_settings.h"
 #include "wizard/WizardOrderedPage.h"
@@ -24,8 +25,6 @@ public:
     enum { ID_PANEL = 10043, ID_TIMER = 1 };
     // The web address search gets this long, again and again while the capability tests run.
     static constexpr int kSearchWaitMs = 5000;
-    // The done code of the removal's end, as the page posts it.
-    enum { DONE_REMOVED = 6 };
 
     explicit WizardPage_FTP_Account(MyWizard* wizard);
     ~WizardPage_FTP_Account() override;
@@ -34,9 +33,6 @@ public:
     bool CheckPassed() const { return check_passed_; }
     bool TimedOut() const { return timed_out_; }
     wxTimer& SearchTimer() { return timer_; }
-
-    // The message for a failed server test (its libcurl result and text) as the page shows it.
-    wxString FailureText(int result_code, const wxString& text) const;
 
 private:
     enum class TestStart { AlreadyPassed, Started };
@@ -50,21 +46,19 @@ private:
     void OnTestsPassed(CEngineEvent& event);
     void OnWebAddressFound(CEngineEvent& event);
     void OnTestResult(CEngineEvent& event);
-    void OnTestFailed(CEngineEvent& event);
-    void OnFtpEncryption(CEngineEvent& event);
-    void OnUntrustedCertificate(CEngineEvent& event);
+    // Encryption, certificate and failure reports: what the server test step makes of them.
+    void OnServerTestReport(CEngineEvent& event);
 
     void Reset();
     void StoreFields();
     bool CheckEntries();
     // The keyboard to the field a refusal or failure is about.
     void FocusField(ftpaccount::Field field);
-    bool DetailsChanged(const install_settings& now) const;
     void StartRemoval();
     TestStart StartServerTest();
     void StartTestWorker();
-    void AskAboutClash();
-    void AskAboutCertificate();
+    void Ask(const ServerTestTurn& turn);
+    void ShowFailure(const ServerTestTurn& turn);
     void Lock();
     void EndBusy();
     void Warn(const wxString& text);
@@ -86,14 +80,9 @@ private:
     Wizard_Panel_FTP_Account* panel_;
     CEngineEventPoster poster_{this};
     DoneListener done_listener_{poster_};
+    CServerTestStep server_test_;
     wxTimer timer_;
     std::unique_ptr<wxBusyCursor> busy_;
-    install_settings last_checked_;
-    // The password of the running test, for hiding it in failure texts.
-    wxString tested_password_;
-    // The certificate the running test could not verify (its question follows the failure).
-    wxString certificate_text_;
-    wxString certificate_fingerprint_;
     bool check_passed_ = false;
     bool task_started_ = false;
     bool timed_out_ = false;

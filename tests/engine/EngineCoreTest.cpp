@@ -70,7 +70,7 @@ TEST(CEngineEventPoster, QueuesEveryReportAsEngineEvent)
     poster.ReportProgress(STAGE_LOCAL_UNPACK, 10, 20, 30, 40, 50, "x.php", 3, 9);
     poster.ReportDone(DONE_TIDY, "done text");
     poster.ReportError(ERROR_LOADER, "error text", true, true, kExtraLoaderHelperPage);
-    poster.OnTestFailed(550, 9, "refused");
+    poster.OnServerTestFailed(TEST_FAILURE_LOGIN, 550, 9, "refused");
     poster.OnWebAddressFound("http://found/");
     EXPECT_TRUE(sink.events.empty());  // queued, not handled on the caller's thread
     EXPECT_EQ(poster.Posted(), 6u);
@@ -100,6 +100,7 @@ TEST(CEngineEventPoster, QueuesEveryReportAsEngineEvent)
     EXPECT_EQ(failed.code, 550);
     EXPECT_EQ(failed.extra, 9);
     EXPECT_EQ(failed.text, "refused");
+    EXPECT_EQ(failed.failure, TEST_FAILURE_LOGIN);
     EXPECT_EQ(sink.events[5].GetId(), ENGINE_EVENT_WEB_ADDRESS_FOUND);
     EXPECT_EQ(sink.events[5].text, "http://found/");
 }

@@ -86,6 +86,7 @@ TEST(FtpAccountRules, FailedServerTestPointsAtTheFieldToMend)
         {CURLE_COULDNT_CONNECT, Field::Port},      {CURLE_LOGIN_DENIED, Field::Password},
         {10, Field::Password},                     {12, Field::User},
         {CURLE_REMOTE_ACCESS_DENIED, Field::Folder}};
-    for (const auto& [result, field] : cases) EXPECT_EQ(FieldOfFailure(result, "x"), field) << result;
-    EXPECT_EQ(FieldOfFailure(CURLE_UPLOAD_FAILED, "CAPS:550 Permission denied"), Field::Folder);
+    for (const auto& [result, field] : cases) EXPECT_EQ(FieldOfFailure(TEST_FAILURE_CONNECTION, result), field) << result;
+    // Once the connection stood, the folder is at fault whatever libcurl said.
+    EXPECT_EQ(FieldOfFailure(TEST_FAILURE_UPLOAD, CURLE_COULDNT_CONNECT), Field::Folder);
 }

@@ -128,6 +128,36 @@ Input TestReport(int id, const wxString& text, Calls expected)
     return {[=](CInstallSequence& s) { s.HandleEvent(Report(id, 0, text)); }, std::move(expected)};
 }
 
+Input TestFailure(ServerTestFailure kind, const wxString& cause, Calls expected)
+{
+    return {[=](CInstallSequence& s) {
+                CEngineEvent event = Report(ENGINE_EVENT_TEST_FAILED, 0, cause);
+                event.failure = kind;
+                s.HandleEvent(event);
+            },
+            std::move(expected)};
+}
+
+Input UntrustedCertificate()
+{
+    return {[](CInstallSequence& s) {
+                CEngineEvent event = Report(ENGINE_EVENT_UNTRUSTED_CERTIFICATE, 0, "CN=ftp.test");
+                event.name = "AB:CD";
+                s.HandleEvent(event);
+            },
+            {}};
+}
+
+Input RunRemoved(RemovalResult result, Calls expected)
+{
+    return {[=](CInstallSequence& s) {
+                CEngineEvent event = Report(ENGINE_EVENT_DONE, DONE_RUN_REMOVED);
+                event.extra = result;
+                s.HandleEvent(event);
+            },
+            std::move(expected)};
+}
+
 Input WorkerQuestion(Calls expected)
 {
     return {[](CInstallSequence& s) {
@@ -259,27 +289,43 @@ TEST_F(InstallSequenceTest, FollowsEveryReportAsTheProgressPageDoes)
         {"cancel in the tidy", true, false, false, false, {"upload"},
          {Done(DONE_POST_INSTALL, {"tidy"}), Cancel({"cancel", "finished cancelled"}), Done(DONE_TIDY, {})}},
         {"server test clash: Yes tests again, then the upload", true, false, false, true, {"server-test"},
-         {TestReport(ENGINE_EVENT_TEST_FAILED, "CAPS:CLASH", {"ask clash"}), Answer(Yes, {"server-test"}),
+         {TestFailure(TEST_FAILURE_CLASH, "", {"ask clash"}), Answer(Yes, {"server-test"}),
           TestReport(ENGINE_EVENT_TEST_RESULT, "", {"upload"})}},
         {"server test failure gives up", true, false, false, true, {"server-test"},
-         {TestReport(ENGINE_EVENT_TEST_FAILED, "CAPS:550 denied", {"notice error: CAPS:550 denied", "tidy"})}},
+         {TestFailure(TEST_FAILURE_DELETE, "550 denied",
+                      {"notice error: Unable to delete a temporary file on the FTP server,\nalthough creation of a "
+                       "temporary folder\nand uploading of a test file was possible.\nPlease check permissions on "
+                       "the target FTP server.\n\nLast response from FTP server:\n550 denied",
+                       "tidy"})}},
+        {"server test clash refused gives up without a message", true, false, false, true, {"server-test"},
+         {TestFailure(TEST_FAILURE_CLASH, "", {"ask clash"}), Answer(No, {"tidy"})}},
+        {"unknown certificate: Yes pins it and tests again, No gives up with the failure", true, false, false, true,
+         {"server-test"},
+         {UntrustedCertificate(),
+          TestFailure(TEST_FAILURE_CERTIFICATE_UNKNOWN, "not verified", {"ask certificate"}),
+          Answer(Yes, {"server-test"}), UntrustedCertificate(),
+          TestFailure(TEST_FAILURE_CERTIFICATE_UNKNOWN, "not verified", {"ask certificate"}),
+          Answer(No, {"notice error: not verified", "tidy"})}},
+        {"a reply quoting the password shows it masked", true, false, false, true, {"server-test"},
+         {TestFailure(TEST_FAILURE_LOGIN, "530 Login incorrect for s3cret-pw",
+                      {"notice error: 530 Login incorrect for ****", "tidy"})}},
         {"back during the upload removes the run; the stopped task's last reports are passed over", true, false,
          false, false, {"upload"},
          {RollBack({"cancel", "remove-run"}), Error(ERROR_UPLOAD, "aborted", {}), Done(DONE_UPLOAD, {}),
-          RollBack({}), Done(DONE_RUN_REMOVED, {"finished rolled-back"})}},
+          RollBack({}), RunRemoved(REMOVAL_COMPLETE, {"finished rolled-back"})}},
         {"back while a question is open: the answer comes too late to start anything", true, false, false, false,
          {"upload"},
          {Error(ERROR_UPLOAD, "lost", {"ask retry"}), RollBack({"cancel", "remove-run"}), Answer(Yes, {}),
-          Done(DONE_RUN_REMOVED, {"finished rolled-back"})}},
+          RunRemoved(REMOVAL_COMPLETE, {"finished rolled-back"})}},
         {"back in the Loader check whose removal leaves something says so", false, false, false, false, {"unpack"},
          {Done(DONE_LOCAL_INSTALL, {"loader"}), RollBack({"cancel", "remove-run"}),
-          Done(DONE_RUN_REMOVED,
-               {"notice error: It was not possible to delete some files or folders\nfrom the folder 'app'.\n\nYou may "
+          RunRemoved(REMOVAL_INCOMPLETE,
+                     {"notice error: It was not possible to delete some files or folders\nfrom the folder 'app'.\n\nYou may "
                 "need to delete these items manually.\n",
-                "finished rolled-back"},
-               "INCOMPLETE")}},
+                      "finished rolled-back"})}},
         {"cancel while the run is removed ends at once", true, false, false, false, {"upload"},
-         {RollBack({"cancel", "remove-run"}), Cancel({"cancel", "finished cancelled"}), Done(DONE_RUN_REMOVED, {})}},
+         {RollBack({"cancel", "remove-run"}), Cancel({"cancel", "finished cancelled"}),
+          RunRemoved(REMOVAL_COMPLETE, {})}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -289,6 +335,7 @@ TEST_F(InstallSequenceTest, FollowsEveryReportAsTheProgressPageDoes)
         installer->Settings().local_dir = InSandbox("");
         installer->Settings().http_url = "http://pkg.test/";
         installer->Settings().http_enabled = false;
+        installer->Settings().ftp_password = "s3cret-pw";
         front_.calls = &calls_;
         CEngineEventPoster poster(&queue_);
         CInstallSequence sequence(*installer, front_);

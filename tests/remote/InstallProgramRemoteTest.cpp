@@ -46,6 +46,44 @@ TEST_F(InstallProgramRemoteTest, RefusedExtraConnectionsAreHalvedAndTheInstallat
         EXPECT_EQ(text.find(ftp.Password()), std::string::npos) << "the password was written out";
 }
 
+// The server test's failures reach the console in the words the wizard's FTP account page uses
+// (never a code of the engine's, never the password): an upload the server refuses, a refused
+// login.
+TEST_F(InstallProgramRemoteTest, ServerTestFailuresAreWordedAsInTheWizard)
+{
+    BuildAndOpen({{"index.php", "<?php echo 1;"}});
+    installer_.reset();  // the program opens the package itself
+    struct Row {
+        const char* name;
+        bool wrong_password;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"upload refused", false,
+         "This program was unable to upload a file to the FTP server,\nalthough creation of a temporary folder was "
+         "possible.\nPlease check permissions on the target FTP server.\n\nLast response from FTP server:\n"},
+        {"login refused", true, "FTP password incorrect."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ScriptedFtpServer ftp;
+        std::vector<std::string> behaviours;
+        // A careless server repeats a refused password in its reply.
+        behaviours.push_back(row.wrong_password ? "echo-login" : "stor-reply=553");
+        ASSERT_TRUE(ftp.Start(InSandbox(std::string("ftp-") + (row.wrong_password ? "login" : "upload")), behaviours))
+            << ftp.Error();
+        const std::string password = row.wrong_password ? "Wrong-Secret-9" : ftp.Password();
+        const std::string settings = "ftp-host 127.0.0.1\nftp-port " + std::to_string(ftp.Port()) + "\nftp-user " +
+                                     ftp.User() + "\nftp-dir web\n";
+        const testsupport::InstallRun run = testsupport::RunInstallProgram(
+            Sandbox(), settings, InSandbox("package.run"), "--yes", "TARNWICK_FTP_PASSWORD='" + password + "'");
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find(row.shown), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("CAPS:"), std::string::npos) << run.err;
+        EXPECT_EQ((run.out + run.err).find(password), std::string::npos) << "the password was written out";
+    }
+}
+
 // The FTP server goes away in the middle of the upload: the first run fails and cannot tidy (its
 // work folder and helper scripts stay on the server); the installation record keeps that work
 // folder, so the next run, with the server back, removes it before it installs, and tidies its

@@ -108,7 +108,7 @@ TEST_F(ScriptedServerTest, ServerThatCannotOverwriteGetsEachFileDeletedBeforeIts
     testsupport::WriteFile(ftp_.RootFolder() + "/pkg/index.php", "old index");
     testsupport::WriteFile(ftp_.RootFolder() + "/pkg/lib/f3.php", "old f3");
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
-    ASSERT_EQ(recorder_.TextOf(ReportKind::TestFailed, 0), "CAPS:CLASH");
+    ASSERT_EQ(recorder_.First(ReportKind::TestFailed).failure, TEST_FAILURE_CLASH);
 
     installer_->Progress().clash_accepted = true;
     InstallAndTidy();

@@ -55,6 +55,14 @@ void ReportRecorder::OnTestFailed(int response_code, int, const wxString& text)
     Add(report);
 }
 
+void ReportRecorder::OnServerTestFailed(ServerTestFailure kind, int response_code, int, const wxString& text)
+{
+    EngineReport report{ReportKind::TestFailed, 0, text};
+    report.extra = response_code;
+    report.failure = kind;
+    Add(report);
+}
+
 void ReportRecorder::OnTestsPassed()
 {
     Add({ReportKind::TestsPassed, 0, wxString()});
@@ -92,6 +100,7 @@ void ReportRecorder::Record(const CEngineEvent& event)
             report.kind = ReportKind::TestFailed;
             report.code = 0;
             report.extra = event.code;
+            report.failure = event.failure;
             break;
         case ENGINE_EVENT_TESTS_PASSED: report.kind = ReportKind::TestsPassed; break;
         case ENGINE_EVENT_WEB_ADDRESS_FOUND: report.kind = ReportKind::WebAddress; break;

@@ -39,7 +39,7 @@ enum class ReportKind {
     Question,     // a worker waits: code 0 for a Yes/No question, else the EngineError
     TestStage,    // code: TestStage
     TestResult,   // code 1 found, 0 not
-    TestFailed,   // code 0, text, extra: the response code
+    TestFailed,   // code 0, text, extra: the response code, failure: the ServerTestFailure
     TestsPassed,
     WebAddress,   // text: the address the search found
 };
@@ -52,6 +52,7 @@ struct EngineReport {
     int index = 0;          // progress: the file index
     int64_t done = 0;       // progress: overall done
     int64_t total = 0;      // progress: overall total
+    int failure = 0;        // test failed: the ServerTestFailure
 };
 
 class ReportRecorder : public CEngineListener, public CQuestionListener, public CTestListener {
@@ -65,6 +66,7 @@ public:
     void OnTestStage(int code) override;
     void OnTestResult(bool found) override;
     void OnTestFailed(int response_code, int result_code, const wxString& text) override;
+    void OnServerTestFailed(ServerTestFailure kind, int response_code, int result_code, const wxString& text) override;
     void OnTestsPassed() override;
     void OnWebAddressFound(const wxString& address) override;
 

@@ -76,7 +76,7 @@ TEST_F(EndToEnd, PackageWithoutPingScriptFailsTheServerTestNamingIt)
     options.ping_script = false;
     Open(options);
     ASSERT_TRUE(Run([&] { return installer_->StartServerTest(&recorder_); }));
-    EXPECT_EQ("CAPS:The package has no ping script, which this step needs.", recorder_.First(ReportKind::TestFailed).text);
+    EXPECT_EQ("The package has no ping script, which this step needs.", recorder_.First(ReportKind::TestFailed).text);
 }
 
 }  // namespace
