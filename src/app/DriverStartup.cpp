@@ -2,7 +2,7 @@
 
 #include "app/DriverPaths.h"
 #include "config/CConfigurator.h"
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
 #include "package/section_table.h"

@@ -6,7 +6,7 @@
 // reports arrive as engine events on the GUI thread. Ending with anything but Cancel while every
 // file differs from the package's default marks the installation configured and saves its
 // record. GUI thread.
-#include "engine/CEngineEventPoster.h"
+#include "engine/base/CEngineEventPoster.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>

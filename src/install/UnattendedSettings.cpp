@@ -1,6 +1,6 @@
 #include "UnattendedSettings.h"
 
-#include "engine/FtpAccountRules.h"
+#include "engine/remote/FtpAccountRules.h"
 #include "platform/PathChecks.h"
 #include "state/PrefillFile.h"
 #include "platform/UrlEscaping.h"

@@ -9,7 +9,7 @@
 #include "SecretInput.h"
 #include "UnattendedSettings.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"

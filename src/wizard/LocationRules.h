@@ -1,6 +1,6 @@
 #pragma once
 // The rules the location pages apply to what the user typed: the package folder name and the
-// local folder (the FTP account's rules are the core's, engine/FtpAccountRules.h). Pure
+// local folder (the FTP account's rules are the core's, engine/remote/FtpAccountRules.h). Pure
 // functions of their arguments (no windows), so the pages and their tests share them.
 #include <wx/string.h>
 

@@ -1,9 +1,9 @@
 #include "wizard/WizardPage_HTTP.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/CInstaller.h"
-#include "engine/ProgressTexts.h"
-#include "engine/EngineCodes.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/run/CInstaller.h"
+#include "engine/base/ProgressTexts.h"
+#include "engine/base/EngineCodes.h"
 #include "gui/CHTTPAuthDlg.h"
 #include "package/package_description.h"
 #include "platform/UrlEscaping.h"

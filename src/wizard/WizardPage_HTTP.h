@@ -5,8 +5,8 @@
 // a login opens the login dialog and the test runs again with the details given. The user may
 // instead declare that the web server is not running yet and go on without the test.
 // GUI thread; the engine's reports arrive as queued events.
-#include "engine/CEngineEventPoster.h"
-#include "engine/CTestListener.h"
+#include "engine/base/CEngineEventPoster.h"
+#include "engine/base/CTestListener.h"
 #include "wizard/WizardOrderedPage.h"
 
 #include <memory>

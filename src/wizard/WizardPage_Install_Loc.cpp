@@ -1,8 +1,8 @@
 #include "wizard/WizardPage_Install_Loc.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/CInstaller.h"
-#include "engine/LocalDisk.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/run/CInstaller.h"
+#include "engine/local/LocalDisk.h"
 #include "gui/GuiText.h"
 #include "package/package_description.h"
 #include "wizard/LocationRules.h"

@@ -4,7 +4,7 @@
 #include "EngineFixture.h"
 #include "EnginePackage.h"
 
-#include "engine/WorkFolderRecord.h"
+#include "engine/local/WorkFolderRecord.h"
 
 #include <filesystem>
 #include <random>

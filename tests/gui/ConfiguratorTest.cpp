@@ -9,7 +9,7 @@
 #include "config/CConfigurator.h"
 #include "config/CEditor.h"
 #include "config/EditorText.h"
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "gui/CHTTPAuthDlg.h"
 #include "package/package_description.h"
 #include "package/section_table.h"

@@ -4,9 +4,9 @@
 // drives the installation sequence to the done page, and Finish saves the record.
 #include "SampleWizard.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "gui/CHTTPAuthDlg.h"
-#include "engine/CTestListener.h"
+#include "engine/base/CTestListener.h"
 #include "state/install_records.h"
 #include "support/FtpDaemon.h"
 #include "support/PhpServer.h"

@@ -5,8 +5,8 @@
 #include "LayoutCheck.h"
 #include "SampleWizard.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/EngineCodes.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/EngineCodes.h"
 #include "translation/Translate.h"
 #include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_HTTP.h"

@@ -5,7 +5,7 @@
 
 #include "config/CConfigurator.h"
 #include "config/CEditor.h"
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "gui/CHTTPAuthDlg.h"
 #include "report/CContactDetailsDlg.h"
 #include "report/CErrorDlg.h"

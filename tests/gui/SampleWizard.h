@@ -4,7 +4,7 @@
 // its web server), with a private store, driver folder and opener in the test's sandbox.
 #include "GuiTestSupport.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "support/RecordingOpener.h"

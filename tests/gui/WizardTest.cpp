@@ -4,7 +4,7 @@
 #include "GuiTestSupport.h"
 #include "PackageFiles.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "report/CErrorDlg.h"

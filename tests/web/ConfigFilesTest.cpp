@@ -2,7 +2,7 @@
 // logins, a failing file among three, and the post-install script requested over HTTP.
 #include "WebFixture.h"
 
-#include "engine/CPostInstallTask.h"
+#include "engine/web/CPostInstallTask.h"
 
 #include <filesystem>
 
