@@ -7,23 +7,15 @@
 #include "engine/local/WorkFolderRecord.h"
 
 #include <filesystem>
-#include <random>
 
 namespace fs = std::filesystem;
 using namespace enginetest;
 using testsupport::ReadFile;
+using testsupport::RandomBytes;
 using testsupport::RunCommand;
 using testsupport::WriteFile;
 
 namespace {
-
-std::string RandomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
 
 PackageSpec SmallApp(bool zip, const std::string& folder)
 {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class CInstaller;
+
 namespace guitest {
 
 struct ShownMessage {
@@ -47,5 +49,11 @@ void Click(wxWindow* window, int id);
 void SelectRadio(wxWindow* window, int id);
 // Runs pending events and idle processing a few times.
 void Pump();
+// Runs the toolkit's events, idle handling and timers until pred() holds or the time is up;
+// true when it held. The one loop the GUI tests wait in.
+bool Until(const std::function<bool()>& pred, int timeout_ms = 60000);
+// Until no worker of installer runs any more and pred() (when given) holds: the engine's reports
+// queued meanwhile have been handled then.
+bool RunUntilIdle(CInstaller& installer, const std::function<bool()>& pred = nullptr, int timeout_ms = 60000);
 
 }  // namespace guitest

@@ -1,6 +1,7 @@
 #include "SampleSession.h"
 
 #include "GuiTestSupport.h"
+#include "SampleWizard.h"
 #include "LayoutCheck.h"
 
 #include "config/CConfigurator.h"
@@ -26,17 +27,15 @@ namespace guitest {
 using P = WizardPageId;
 
 SampleSession::SampleSession(const std::string& sandbox, const UiLanguage& language)
-    : sandbox_(sandbox), package_(TARNWICK_BINARY_DIR "/sample/tarnwick-sample.run")
+    : sandbox_(sandbox), package_(testsupport::BinaryDir() + "/sample/tarnwick-sample.run")
 {
     wxSetEnv("XDG_CONFIG_HOME", sandbox_ + "/config");
     wxSetEnv("TARNWICK_OPENER", "/bin/true");
-    std::filesystem::create_directories(sandbox_ + "/bin");
-    if (!ReadSectionTable(package_, table_)) {
+    installer_ = OpenDriverEngine(sandbox_, package_, table_, description_);
+    if (!installer_) {
         problem_ = "cannot read the sample package " + package_;
         return;
     }
-    installer_ = std::make_unique<CInstaller>(description_, table_, sandbox_ + "/bin/tarnwick-driver", package_, "3",
-                                              "1", "");
     locale_ = SetUpLocale("", sandbox_ + "/bin/", language.language);
     if (language.language != wxLANGUAGE_ENGLISH_US && Translate("&Next >") == "&Next >")
         problem_ = std::string("the sample package's catalog gives no ") + language.name + " texts";
@@ -75,8 +74,7 @@ void SampleSession::SaveInstallations()
 void SampleSession::WalkWizard(const std::function<void(MyWizard& wizard, const std::string& page)>& visit)
 {
     bool configure = false;
-    auto* wizard = new MyWizard(nullptr, installer_.get(), &description_, sandbox_ + "/bin/tarnwick-driver", package_,
-                                &configure, locale_.get());
+    MyWizard* wizard = NewDriverWizard(*installer_, description_, sandbox_, package_, &configure, locale_.get());
     ModalScript script({}, [&](wxDialog* dialog) {
         if (dialog != wizard) return static_cast<int>(wxID_CANCEL);
         wizard->CallAfter([&] {
@@ -111,8 +109,7 @@ void SampleSession::WalkWizard(const std::function<void(MyWizard& wizard, const 
 
 MyWizard* SampleSession::NewWizard(bool* configure)
 {
-    return new MyWizard(nullptr, installer_.get(), &description_, sandbox_ + "/bin/tarnwick-driver", package_,
-                        configure, locale_.get());
+    return NewDriverWizard(*installer_, description_, sandbox_, package_, configure, locale_.get());
 }
 
 void SampleSession::WalkDialogs(
