@@ -88,12 +88,7 @@ bool CCleanupTask::RemoveApplicationItems(CEngineListener* progress)
         return CFTPRemoval(worker_).RemoveItems(context_.Log().ItemsOf(kRemoteItem), progress);
     }
     if (progress != nullptr) progress->ReportStage(STAGE_REMOVE_LOCAL);
-    return DeleteLocalItems(context_.Log().ItemsOf(kLocalItem), progress);
-}
-
-bool CCleanupTask::DeleteLocalItems(const std::vector<created_item>& items, CEngineListener* listener)
-{
-    return CLocalItemRemoval(worker_).Delete(items, listener);
+    return CLocalItemRemoval(worker_).Delete(context_.Log().ItemsOf(kLocalItem), progress);
 }
 
 bool CCleanupTask::DeleteCreatedFilesAndFolders(bool all)

@@ -2,8 +2,8 @@
 // Removal of what the engine created: the tidy (task 5: the work folder's scripts and the work,
 // tmp and mode test folders), the removal of a previous or partial installation (task 3:
 // everything recorded, the application's files included), the removal of what one installation
-// run made (task 3 with the run's marks) and the deletion of recorded local
-// items that the unpack uses when the settings changed. Each item is removed under the
+// run made (task 3 with the run's marks); recorded local items go through CLocalItemRemoval,
+// which the unpack uses too when the settings changed. Each item is removed under the
 // settings it was created with. A failed deletion never stops a pass; it only changes the result
 // and keeps the entry recorded, so the next removal tries it again. Runs on the worker's thread.
 #include "engine/base/created_paths.h"
@@ -35,8 +35,6 @@ public:
     // start again. Reports stage 3 or 4 and the progress. True when all of it could be deleted.
     bool RemoveRun(const created_marks& marks);
 
-    // Deletes the given local items (CLocalItemRemoval::Delete).
-    bool DeleteLocalItems(const std::vector<created_item>& items, CEngineListener* listener);
     // The created-file and created-folder lists, newest first; with all clear only temporary
     // entries. Entries that are deleted leave their list.
     bool DeleteCreatedFilesAndFolders(bool all);

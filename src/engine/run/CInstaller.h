@@ -45,7 +45,7 @@ class localised_files;
 class package_description;
 struct section_table;
 
-// Numbers of the engine's tasks (the worker dispatches on them).
+// Numbers of the engine's tasks (CTaskDispatch runs the class of each).
 enum InstallerTask : int {
     TASK_UPLOAD = 0,
     TASK_LOCAL_INSTALL = 1,
