@@ -26,6 +26,8 @@ struct PackageSpec {
     bool post_install_interactive = false;
     // Prebuilt archive bytes used instead of files (hostile archives).
     std::string archive_bytes;
+    // The localised files (section 3): path below "locale-files/" -> content.
+    std::map<std::string, std::string> localised = {{"en/readme.txt", "readme"}};
 };
 
 // Builds work_folder/package.run and returns its path; the archive is kept as

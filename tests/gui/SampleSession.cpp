@@ -12,6 +12,7 @@
 #include "report/CErrorDlg.h"
 #include "state/install_records.h"
 #include "translation/Translate.h"
+#include "translation/localised_files.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Package_Folder_Dialog.h"
 #include "wizard/WizardPage_IntroFile.h"
@@ -36,7 +37,7 @@ SampleSession::SampleSession(const std::string& sandbox, const UiLanguage& langu
         problem_ = "cannot read the sample package " + package_;
         return;
     }
-    locale_ = SetUpLocale("", sandbox_ + "/bin/", language.language);
+    locale_ = SetUpLocale("", installer_->LocalisedFiles().FilesFolder(), language.language);
     if (language.language != wxLANGUAGE_ENGLISH_US && Translate("&Next >") == "&Next >")
         problem_ = std::string("the sample package's catalog gives no ") + language.name + " texts";
 }

@@ -42,7 +42,8 @@ CInstaller::CInstaller(package_description& description, section_table& table, c
       executable_path_(executable_path),
       stub_version_(stub_version),
       stub_build_(stub_build),
-      localised_files_(std::make_unique<localised_files>(driver_folder_, &log_)),
+      localised_files_(std::make_unique<localised_files>(
+          driver_folder_, localised_files::PackageFilesFolder(driver_folder_, executable_path_), &log_)),
       upload_progress_(*this, STAGE_UPLOAD, false, false),
       loader_progress_(*this, STAGE_LOADER_CHECK, true, true)
 {
@@ -61,8 +62,8 @@ void CInstaller::RunStartupSteps(const wxString& prefill_path)
 
     wxString description_path;
     if (!UnpackDescription(table_, driver_folder_, description_path)) ClearArchiveSection(table_);
-    if (!ExtractLocalisedFiles(table_.path, table_.localised_offset, table_.localised_size, driver_folder_,
-                               localised_files_->LocaleFolders(), &log_))
+    if (!ExtractLocalisedFiles(table_.path, table_.localised_offset, table_.localised_size,
+                               localised_files_->FilesFolder(), localised_files_->LocaleFolders(), &log_))
         return;
     description_.Load(description_path, localised_files_.get());
     settings_.package_folder_name = description_.package_folder_name();
