@@ -13,15 +13,15 @@
 namespace guitest {
 namespace {
 
-// Runs the toolkit's events, idle handling and timers until before() (asked before the events
-// run) and pred() (after) hold, or the time is up.
-bool RunUntil(const std::function<bool()>& pred, const std::function<bool()>& before, int timeout_ms)
+// Runs turns of the toolkit until before() (asked before the turn) and pred() (after) hold, or
+// the time is up.
+bool RunUntil(const std::function<bool()>& pred, const std::function<bool()>& before, int timeout_ms, Turn turn)
 {
     return testsupport::WaitFor(
         [&] {
             const bool ready = before();
             Pump();
-            wxTheApp->Yield(true);
+            if (turn == Turn::MainLoop) wxTheApp->Yield(true);
             return ready && pred();
         },
         std::chrono::milliseconds(timeout_ms));
@@ -81,15 +81,16 @@ void Pump()
     }
 }
 
-bool Until(const std::function<bool()>& pred, int timeout_ms)
+bool Until(const std::function<bool()>& pred, int timeout_ms, Turn turn)
 {
-    return RunUntil(pred, [] { return true; }, timeout_ms);
+    return RunUntil(pred, [] { return true; }, timeout_ms, turn);
 }
 
 bool RunUntilIdle(CInstaller& installer, const std::function<bool()>& pred, int timeout_ms)
 {
     // Looked at before the events run: what an ended worker reported is handled in the same turn.
-    return RunUntil([&] { return !pred || pred(); }, [&] { return installer.RunningWorkers() == 0; }, timeout_ms);
+    return RunUntil([&] { return !pred || pred(); }, [&] { return installer.RunningWorkers() == 0; }, timeout_ms,
+                    Turn::MainLoop);
 }
 
 }  // namespace guitest

@@ -72,7 +72,7 @@ protected:
     // Pumps the wizard's events until the page is current.
     bool ReachPage(P page, int seconds = 120)
     {
-        return guitest::Until([&] { return Current() == page; }, seconds * 1000);
+        return guitest::Until([&] { return Current() == page; }, seconds * 1000, guitest::Turn::Events);
     }
 
     std::string LogText()
@@ -168,7 +168,7 @@ TEST_F(InstallPages, CancelRollsBackTheRecordedFilesAndKeepsTheOldOnes)
     Show(P::Review);
     ModalScript script({wxID_YES});
     Click(&Wizard(), wxID_CANCEL);
-    ASSERT_TRUE(guitest::Until([&] { return !Wizard().IsShown(); }, 60000));
+    ASSERT_TRUE(guitest::Until([&] { return !Wizard().IsShown(); }, 60000, guitest::Turn::Events));
     EXPECT_EQ(Wizard().GetReturnCode(), wxID_CANCEL);
     EXPECT_EQ(script.Messages().size(), 1u);  // the exit question; nothing was left behind
     EXPECT_EQ(PageOf<WizardPage_Actions>(P::Actions).Panel()->task->GetLabel(), "Removing partial installation");
@@ -349,7 +349,7 @@ TEST_F(InstallPages, BackDuringTheUploadAsksAndYesLeavesTheServerAsBeforeInstall
         return count;
     };
     const auto wait_for_files = [&](size_t count) {
-        return guitest::Until([&] { return files_up() >= count; }, 60000);
+        return guitest::Until([&] { return files_up() >= count; }, 60000, guitest::Turn::Events);
     };
     ASSERT_TRUE(wait_for_files(1)) << LogText();
     EXPECT_TRUE(Wizard().BackButton()->IsEnabled());

@@ -331,7 +331,7 @@ TEST_F(WizardTest, CancelAnsweredNoKeepsTheWizardAndYesRollsBack)
     EXPECT_FALSE(Wizard().BackButton()->IsEnabled());
     EXPECT_FALSE(Wizard().CancelButton()->IsEnabled());
     // The removal reports back through a queued event; then the wizard ends with Cancel.
-    EXPECT_TRUE(guitest::Until([&] { return !Wizard().IsShown(); }, 20000));
+    EXPECT_TRUE(guitest::Until([&] { return !Wizard().IsShown(); }, 20000, guitest::Turn::Events));
     EXPECT_EQ(Wizard().GetReturnCode(), wxID_CANCEL);
     EXPECT_EQ(script.Messages().size(), 1u);  // nothing left behind: no failure message
 }
@@ -419,7 +419,7 @@ TEST_F(WizardTest, HelpWithoutABrowserSaysSoAndGivesTheAddress)
         wxSetEnv("TARNWICK_OPENER", opener);
         ModalScript script;
         Click(&Wizard(), wxID_HELP);
-        EXPECT_TRUE(guitest::Until([&] { return !script.Messages().empty(); }, 10000))
+        EXPECT_TRUE(guitest::Until([&] { return !script.Messages().empty(); }, 10000, guitest::Turn::Events))
             << opener;
         if (script.Messages().empty()) continue;
         EXPECT_EQ(script.Messages()[0].text, "No web browser could be started to show the help page.\n\nPlease "
