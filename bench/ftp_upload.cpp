@@ -5,9 +5,9 @@
 // the upload's seconds.
 //
 //   TARNWICK_FTP_PASSWORD=... tarnwick-ftp-upload PACKAGE HOST PORT USER FTP_FOLDER
-#include "engine/CBatchSequence.h"
-#include "engine/CInstaller.h"
-#include "engine/CTestListener.h"
+#include "engine/run/CBatchSequence.h"
+#include "engine/run/CInstaller.h"
+#include "engine/base/CTestListener.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
 #include "package/section_table.h"

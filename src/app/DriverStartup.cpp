@@ -2,12 +2,13 @@
 
 #include "app/DriverPaths.h"
 #include "config/CConfigurator.h"
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "platform/InstanceLock.h"
 #include "platform/NamedSemaphore.h"
+#include "translation/localised_files.h"
 #include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 
@@ -93,8 +94,8 @@ bool DriverStartup::CheckExecutableArgument(const wxString& executable)
 void DriverStartup::ShowAlreadyRunning(const wxString& executable, const wxString& driver_folder,
                                        std::unique_ptr<wxLocale>& locale)
 {
-    // The running copy has written the package's catalogs beside the driver already.
-    locale = SetUpLocale(wxString(), driver_folder);
+    // The running copy has written the package's catalogs into its files folder already.
+    locale = SetUpLocale(wxString(), localised_files::PackageFilesFolder(driver_folder, executable));
     wxMessageBox(wxString::Format(Tr("An installation from this file is already running:\n%s\n\nPlease continue "
                                      "in its window, or wait until it has ended."),
                                   executable),
@@ -128,7 +129,7 @@ int DriverStartup::RunInstaller(const std::vector<wxString>& args, std::unique_p
     // workers; no thread exists yet either way.
     CurlLibraryScope curl;
     CInstaller installer(description, table, driver_path, executable, args[2], args[3], prefill);
-    locale = SetUpLocale(description.default_locale(), driver_folder);
+    locale = SetUpLocale(description.default_locale(), installer.LocalisedFiles().FilesFolder());
 
     bool configure_afterwards = false;
     bool finished = false;

@@ -5,9 +5,9 @@
 // configuration chain (CConfigChain), which this dialog drives and whose questions it shows.
 // While it is open its poster is the engine's listener; the reports arrive as engine events on
 // the GUI thread. GUI thread.
-#include "engine/CConfigChain.h"
-#include "engine/CConfigFrontEnd.h"
-#include "engine/CEngineEventPoster.h"
+#include "engine/run/CConfigChain.h"
+#include "engine/run/CConfigFrontEnd.h"
+#include "engine/base/CEngineEventPoster.h"
 
 #include <wx/dialog.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The translated word the configuration tool's file list shows for a file's state.
-#include "engine/ConfigFileState.h"
+#include "engine/remote/ConfigFileState.h"
 
 #include <wx/string.h>
 

@@ -1,6 +1,6 @@
 #include "gui/CFTPBrowserController.h"
 
-#include "engine/SecretFilter.h"
+#include "engine/base/SecretFilter.h"
 #include "ftp/URLPath.h"
 #include "gui/CFTPBrowserWorker.h"
 #include "platform/LogSink.h"

@@ -1,6 +1,6 @@
 #include "gui/CHTTPAuthDlg.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "package/package_description.h"
 #include "gui/DialogFit.h"
 #include "gui/GuiText.h"

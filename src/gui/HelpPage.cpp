@@ -1,6 +1,6 @@
 #include "gui/HelpPage.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "gui/GuiText.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"

@@ -1,7 +1,7 @@
 #include "CUnattendedInstaller.h"
 
-#include "engine/CInstaller.h"
-#include "engine/RemainingTasks.h"
+#include "engine/run/CInstaller.h"
+#include "engine/run/RemainingTasks.h"
 #include "platform/UrlEscaping.h"
 #include "state/install_settings.h"
 #include "translation/Translate.h"

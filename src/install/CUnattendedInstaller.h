@@ -8,10 +8,10 @@
 // the package runs only after the configuration is not run here (both belong to the
 // configuration tool). Main thread only; the workers' reports reach it as queued engine events.
 #include "ConsoleProgress.h"
-#include "engine/CEngineEvent.h"
-#include "engine/CEngineEventPoster.h"
-#include "engine/CInstallSequence.h"
-#include "engine/CSequenceFrontEnd.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/CEngineEventPoster.h"
+#include "engine/run/CInstallSequence.h"
+#include "engine/run/CSequenceFrontEnd.h"
 
 #include <wx/event.h>
 

@@ -1,9 +1,9 @@
 #include "UnattendedSettings.h"
 
-#include "engine/CLocationCheck.h"
-#include "engine/CWebServerCheck.h"
-#include "engine/FtpAccountRules.h"
-#include "engine/LocationRules.h"
+#include "engine/local/CLocationCheck.h"
+#include "engine/web/CWebServerCheck.h"
+#include "engine/remote/FtpAccountRules.h"
+#include "engine/local/LocationRules.h"
 #include "platform/PathChecks.h"
 #include "state/PrefillFile.h"
 #include "platform/UrlEscaping.h"

@@ -9,7 +9,7 @@
 #include "SecretInput.h"
 #include "UnattendedSettings.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"
@@ -77,7 +77,8 @@ int Install(const install_options& options)
     if (!installer.PackageLoaded()) return Fail("This installer appears to be corrupt.");
     // No windows here: the toolkit's own catalog is not needed.
     std::unique_ptr<wxLocale> locale =
-        SetUpLocale(installer.LocalisedFiles().DefaultLocale(), driver_folder, wxLANGUAGE_DEFAULT, ToolkitCatalog::Skip);
+        SetUpLocale(installer.LocalisedFiles().DefaultLocale(), installer.LocalisedFiles().FilesFolder(),
+                    wxLANGUAGE_DEFAULT, ToolkitCatalog::Skip);
 
     engine_settings& settings = installer.Settings();
     if (!ApplyUnattendedSettings(file_settings, settings, &error)) return Fail(error);

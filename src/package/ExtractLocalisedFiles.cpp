@@ -1,6 +1,7 @@
 #include "package/ExtractLocalisedFiles.h"
 
 #include "package/tar_archive.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/LogSink.h"
 #include "platform/SafeFile.h"
 
@@ -48,12 +49,18 @@ bool WriteEntry(archive& tar, const wxString& target)
 
 }  // namespace
 
-bool ExtractLocalisedFiles(const wxString& path, int32_t offset, int32_t size, const wxString& driverFolder,
+bool ExtractLocalisedFiles(const wxString& path, int32_t offset, int32_t size, const wxString& folder,
                            LocaleFolderList& locales, LogSink* log)
 {
+    const wxString base = wxFileName::DirName(folder).GetPath(wxPATH_GET_SEPARATOR);
+    wxFileName::Mkdir(base, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    platform::TreeFailure failure;
+    if (!platform::ConfinedFolder(base).RemoveTree(kLocaleFilesFolder, &failure)) {
+        if (log) log->Write("Unable to remove old localised files: " + base + kLocaleFilesFolder + "\n");
+        return false;
+    }
     tar_archive tar;
     if (!tar.OpenSection(path, offset, size)) return false;
-    const wxString base = wxFileName::DirName(driverFolder).GetPath(wxPATH_GET_SEPARATOR);
     wxFileName::Mkdir(base + kLocaleFilesFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
 
     archive_entry entry;

@@ -3,6 +3,7 @@
 #include "platform/TextBytes.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,38 @@ Handle OpenParent(const wxString& root, const wxString& relative, std::string* l
     return OpenFolder(root, parts, parts.size() - 1, failure);
 }
 
+// Removes name in folder: a folder with everything below it, entered without following a link;
+// anything else (a link included) is unlinked.
+bool RemoveEntry(int folder, const std::string& name, TreeFailure* failure)
+{
+    struct stat info;
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? true : Fail(failure, errno);
+    if (!S_ISDIR(info.st_mode)) {
+        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return Fail(failure, errno);
+        return true;
+    }
+    const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) return Fail(failure, errno);
+    DIR* listing = ::fdopendir(inner);  // owns inner from here
+    if (listing == nullptr) {
+        const int error_number = errno;
+        ::close(inner);
+        return Fail(failure, error_number);
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string child = entry->d_name;
+        if (child != "." && child != "..") names.push_back(child);
+    }
+    bool removed = true;
+    for (const std::string& child : names) removed = RemoveEntry(::dirfd(listing), child, failure) && removed;
+    ::closedir(listing);
+    if (!removed) return false;
+    if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return Fail(failure, errno);
+    return true;
+}
+
 }  // namespace
 
 ConfinedFolder::ConfinedFolder(const wxString& root) : root_(root)
@@ -173,6 +206,20 @@ bool ConfinedFolder::WriteFile(const wxString& relative, const std::string& byte
     const int fd = file.Detach();
     if (::close(fd) != 0) return Fail(failure, errno);
     return true;
+}
+
+bool ConfinedFolder::RemoveTree(const wxString& relative, TreeFailure* failure) const
+{
+    std::string leaf;
+    TreeFailure reached;
+    const Handle parent = OpenParent(root_, relative, &leaf, &reached);
+    if (parent.get() < 0) {
+        // No folder on the way: nothing to remove. A link on the way fails (named).
+        if (reached.error_number == ENOENT) return true;
+        if (failure != nullptr) *failure = reached;
+        return false;
+    }
+    return RemoveEntry(parent.get(), leaf, failure);
 }
 
 }  // namespace platform

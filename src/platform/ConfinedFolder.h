@@ -48,6 +48,9 @@ public:
     bool IsFolder(const wxString& relative, TreeFailure* failure) const;
     // CreateFile, then all of bytes written and the file closed.
     bool WriteFile(const wxString& relative, const std::string& bytes, TreeFailure* failure) const;
+    // Removes relative and everything below it; nothing there is true too. A link anywhere in
+    // the tree, relative's own name included, is removed as a link: what it points to stays.
+    bool RemoveTree(const wxString& relative, TreeFailure* failure) const;
 
 private:
     wxString root_;

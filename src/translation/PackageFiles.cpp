@@ -1,5 +1,6 @@
 #include "translation/PackageFiles.h"
 
+#include "platform/ConfinedFolder.h"
 #include "platform/LogSink.h"
 #include "package/item_file.h"
 #include "platform/PathChecks.h"
@@ -67,10 +68,13 @@ void InstallPlugin(item_file& items, const item& plugin, const wxString& plugins
 
 }  // namespace
 
-void WriteCatalogs(item_file& items, const wxString& driver_folder, std::vector<wxString>& locales, LogSink* log)
+void WriteCatalogs(item_file& items, const wxString& folder, std::vector<wxString>& locales, LogSink* log)
 {
     wxLogNull quiet;
-    const wxString root = driver_folder + "/locale/";
+    const wxString root = folder + "/locale/";
+    // Catalogs an earlier package left would answer for locales this one does not bring.
+    if (!platform::ConfinedFolder(folder).RemoveTree("locale", nullptr))
+        Log(log, "Unable to remove old catalogs: " + root + "\n");
     MakeFolder(root);
     const item& catalogs = items.get_item(kCatalogsItem);
     for (int i = 0; i < catalogs.child_count(); ++i) {

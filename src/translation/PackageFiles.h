@@ -11,9 +11,9 @@ class item_file;
 class LogSink;
 
 // Writes each non-empty MO blob of item 1061 to
-// driver_folder + "/locale/<locale>/LC_MESSAGES/driver.mo" and appends the locale to locales.
-void WriteCatalogs(item_file& items, const wxString& driver_folder, std::vector<wxString>& locales,
-                   LogSink* log);
+// folder + "/locale/<locale>/LC_MESSAGES/driver.mo" and appends the locale to locales. The
+// catalogs already below folder + "/locale" are removed first (links removed, never followed).
+void WriteCatalogs(item_file& items, const wxString& folder, std::vector<wxString>& locales, LogSink* log);
 
 // Writes the files of item 1067 to driver_folder + "/Plugins/<folder>/<file>" and loads those
 // that are libraries (platform::IsPluginLibrary). False when the Plugins folder cannot be made.

@@ -5,8 +5,11 @@
 #include "platform/PathChecks.h"
 #include "platform/SafeFile.h"
 #include "platform/TextBytes.h"
+#include "state/RecordKey.h"
 #include "translation/PackageFiles.h"
 #include "translation/Translate.h"
+
+#include <wx/filename.h>
 
 #include <cstdio>
 #include <cstring>
@@ -31,9 +34,18 @@ bool IsWebAddress(const wxString& name) { return name.Contains("http://") || nam
 
 }  // namespace
 
-localised_files::localised_files(const wxString& driver_folder, LogSink* log)
+wxString localised_files::PackageFilesFolder(const wxString& driver_folder, const wxString& package_path)
+{
+    wxFileName package(package_path);
+    package.MakeAbsolute();
+    return WithoutTrailingSeparator(driver_folder) + "/package-files/" +
+           RecordDigest(platform::BytesFromText(package.GetFullPath()));
+}
+
+localised_files::localised_files(const wxString& driver_folder, const wxString& files_folder, LogSink* log)
     : driver_folder_(WithoutTrailingSeparator(driver_folder)),
-      base_(driver_folder_ + "/locale-files/"),
+      files_folder_(WithoutTrailingSeparator(files_folder)),
+      base_(files_folder_ + "/locale-files/"),
       log_(log),
       current_locale_(CurrentLocaleName(wxString()))
 {
@@ -43,7 +55,8 @@ bool localised_files::InstallPlugins(item_file& items) { return ::InstallPlugins
 
 void localised_files::WriteCatalogs(item_file& items, std::vector<wxString>& locales)
 {
-    ::WriteCatalogs(items, driver_folder_, locales, log_);
+    wxFileName::Mkdir(files_folder_, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    ::WriteCatalogs(items, files_folder_, locales, log_);
 }
 
 bool localised_files::FindLocalisedFile(const wxString& locale, const wxString& name, wxString* path) const

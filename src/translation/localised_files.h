@@ -1,7 +1,9 @@
 #pragma once
-// The localised-files store: the package's localised documents below driver folder +
+// The localised-files store: the package's localised documents below its files folder +
 // "locale-files/<locale>/", looked up for the user's language, and the steps of the package
-// description's Load that write the catalogs and plug-ins into the driver folder.
+// description's Load that write the catalogs (below the files folder + "locale/") and the
+// plug-ins (into the driver folder). Packages that share one driver folder each have a files
+// folder of their own (PackageFilesFolder), so none finds another's licence, notes or catalogs.
 //
 // Filled on the main thread at start-up (ExtractLocalisedFiles fills LocaleFolders(), Load calls
 // the DescriptionLoadSteps); afterwards only read. The lookups may be called from any thread.
@@ -18,9 +20,14 @@ class LogSink;
 
 class localised_files : public DescriptionLoadSteps {
 public:
-    // driver_folder: the driver's folder, with or without a trailing separator. log receives the
-    // refusals of names from the package that would leave the driver folder; may be null.
-    localised_files(const wxString& driver_folder, LogSink* log);
+    // driver_folder: the driver's folder; files_folder: the package's own folder for its
+    // localised files and catalogs; each with or without a trailing separator. log receives the
+    // refusals of names from the package that would leave those folders; may be null.
+    localised_files(const wxString& driver_folder, const wxString& files_folder, LogSink* log);
+
+    // The files folder of the package at package_path (the installation executable):
+    // driver folder + "/package-files/" + a digest of the package's absolute path.
+    static wxString PackageFilesFolder(const wxString& driver_folder, const wxString& package_path);
 
     // DescriptionLoadSteps
     bool InstallPlugins(item_file& items) override;
@@ -29,7 +36,10 @@ public:
 
     const wxString& DefaultLocale() const { return default_locale_; }
     LocaleFolderList& LocaleFolders() { return locale_folders_; }
-    // driver folder + "/locale-files/"
+    // The package's files folder, without a trailing separator: extract the localised files
+    // below it, and give it to SetUpLocale for the catalogs.
+    const wxString& FilesFolder() const { return files_folder_; }
+    // files folder + "/locale-files/"
     const wxString& Base() const { return base_; }
 
     // The user's locale name (CurrentLocaleName at construction); tests may set another.
@@ -61,6 +71,7 @@ private:
     bool ReadWhole(const wxString& path, std::string* bytes) const;
 
     wxString driver_folder_;
+    wxString files_folder_;
     wxString base_;
     LogSink* log_ = nullptr;
     wxString default_locale_;

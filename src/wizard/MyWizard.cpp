@@ -1,9 +1,9 @@
 #include "wizard/MyWizard.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/CEngineEventPoster.h"
-#include "engine/CInstaller.h"
-#include "engine/RemainingTasks.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/CEngineEventPoster.h"
+#include "engine/run/CInstaller.h"
+#include "engine/run/RemainingTasks.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
 #include "report/CErrorDlg.h"

@@ -1,6 +1,6 @@
 #include "wizard/NotesViewer.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
 #include "platform/PathChecks.h"

@@ -3,7 +3,7 @@
 #include "gui/GuiText.h"
 #include "gui/NameDialogParts.h"
 #include "platform/UrlEscaping.h"
-#include "engine/LocationRules.h"
+#include "engine/local/LocationRules.h"
 
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>

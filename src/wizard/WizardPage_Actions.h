@@ -7,9 +7,9 @@
 // Back while the installation runs asks as Cancel does; Yes removes what the run made (shown
 // here) and returns to the review page. The last step of the sequence moves the wizard to the
 // Done page. GUI thread; the engine's reports arrive as queued events.
-#include "engine/CEngineEventPoster.h"
-#include "engine/CSequenceFrontEnd.h"
-#include "engine/TransferMeter.h"
+#include "engine/base/CEngineEventPoster.h"
+#include "engine/run/CSequenceFrontEnd.h"
+#include "engine/base/TransferMeter.h"
 #include "wizard/WizardOrderedPage.h"
 
 #include <wx/timer.h>

@@ -1,9 +1,9 @@
 #include "wizard/WizardPage_Done.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/CFinalStep.h"
-#include "engine/CInstaller.h"
-#include "engine/RemainingTasks.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/web/CFinalStep.h"
+#include "engine/run/CInstaller.h"
+#include "engine/run/RemainingTasks.h"
 #include "package/package_description.h"
 #include "platform/DesktopOpener.h"
 #include "platform/TempFiles.h"

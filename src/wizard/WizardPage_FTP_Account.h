@@ -6,9 +6,9 @@
 //
 // Threads: everything runs on the GUI thread; the engine's workers report through the page's
 // CEngineEventPoster, which queues their reports to the page.
-#include "engine/CEngineEventPoster.h"
-#include "engine/CServerTestStep.h"
-#include "engine/FtpAccountRules.h"
+#include "engine/base/CEngineEventPoster.h"
+#include "engine/run/CServerTestStep.h"
+#include "engine/remote/FtpAccountRules.h"
 #include "state/install_settings.h"
 #include "wizard/WizardOrderedPage.h"
 

@@ -6,7 +6,7 @@
 // the test runs again with the details given. The user may instead declare that the web server
 // is not running yet and go on without the test.
 // GUI thread; the engine's reports, the test's too, arrive as events queued by the page's poster.
-#include "engine/CEngineEventPoster.h"
+#include "engine/base/CEngineEventPoster.h"
 #include "wizard/WizardOrderedPage.h"
 
 #include <memory>

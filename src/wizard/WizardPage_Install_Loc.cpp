@@ -1,11 +1,11 @@
 #include "wizard/WizardPage_Install_Loc.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/CInstaller.h"
-#include "engine/CLocationCheck.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/run/CInstaller.h"
+#include "engine/local/CLocationCheck.h"
 #include "gui/GuiText.h"
 #include "package/package_description.h"
-#include "engine/LocationRules.h"
+#include "engine/local/LocationRules.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Wizard_Panel_Install_Loc.h"
 

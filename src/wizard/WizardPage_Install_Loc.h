@@ -5,7 +5,7 @@
 // work folders and writes the helper scripts; its end presses Next again.
 //
 // Threads: GUI thread; the test's reports arrive through the page's CEngineEventPoster.
-#include "engine/CEngineEventPoster.h"
+#include "engine/base/CEngineEventPoster.h"
 #include "wizard/WizardOrderedPage.h"
 
 class CEngineEvent;

@@ -1,6 +1,6 @@
 #include "wizard/WizardPage_Intro.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
 #include "gui/DialogFit.h"

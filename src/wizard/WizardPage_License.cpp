@@ -1,6 +1,6 @@
 #include "wizard/WizardPage_License.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "package/package_description.h"
 #include "translation/localised_files.h"
 #include "wizard/MyWizard.h"

@@ -1,6 +1,6 @@
 #include "wizard/WizardPage_Local_Remote.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Wizard_Panel_Local_Remote.h"
 

@@ -1,7 +1,7 @@
 #include "wizard/WizardPage_Review.h"
 
-#include "engine/CInstaller.h"
-#include "engine/ProgressTexts.h"
+#include "engine/run/CInstaller.h"
+#include "engine/base/ProgressTexts.h"
 #include "gui/GuiText.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Wizard_Panel.h"

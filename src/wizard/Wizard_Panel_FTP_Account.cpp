@@ -1,11 +1,11 @@
 #include "wizard/Wizard_Panel_FTP_Account.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "gui/CFTPBrowserDlg.h"
 #include "gui/GuiText.h"
 #include "gui/Keyboard.h"
 #include "package/package_description.h"
-#include "engine/FtpAccountRules.h"
+#include "engine/remote/FtpAccountRules.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Upload_Mode_Dialog.h"
 

@@ -2,7 +2,7 @@
 // The FTP account page's controls: the login group (server address, port, user name, password),
 // the install-location group with Browse (the FTP folder browser) and Advanced, and the footer
 // status line that shows the server test's progress. GUI thread.
-#include "engine/FtpAccountRules.h"
+#include "engine/remote/FtpAccountRules.h"
 #include "wizard/Wizard_Panel_Location.h"
 
 class Wizard_Panel_FTP_Account : public Wizard_Panel_Location {

@@ -1,6 +1,6 @@
 #include "wizard/Wizard_Panel_Location.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "gui/GuiText.h"
 #include "gui/Keyboard.h"
 #include "package/package_description.h"

@@ -5,9 +5,9 @@
 #include "EngineFixture.h"
 #include "EnginePackage.h"
 
-#include "engine/CConfigChain.h"
-#include "engine/CEngineEvent.h"
-#include "engine/CEngineEventPoster.h"
+#include "engine/run/CConfigChain.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/CEngineEventPoster.h"
 #include "state/install_records.h"
 
 #include <wx/event.h>

@@ -4,9 +4,9 @@
 #include "EnginePackage.h"
 
 #include "package/ArchiveEntryPath.h"
-#include "engine/CEngineEvent.h"
-#include "engine/CEngineEventPoster.h"
-#include "engine/EngineCodes.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/CEngineEventPoster.h"
+#include "engine/base/EngineCodes.h"
 
 #include <wx/event.h>
 

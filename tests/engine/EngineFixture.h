@@ -1,10 +1,10 @@
 #pragma once
 // A sandboxed engine over a test package: the installer object with the report recorder, which
 // also answers questions and receives test reports, and helpers that run tasks to their end.
-#include "engine/CEngineListener.h"
-#include "engine/CInstaller.h"
-#include "engine/CQuestionListener.h"
-#include "engine/CTestListener.h"
+#include "engine/base/CEngineListener.h"
+#include "engine/run/CInstaller.h"
+#include "engine/base/CQuestionListener.h"
+#include "engine/base/CTestListener.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "support/ReportRecorder.h"

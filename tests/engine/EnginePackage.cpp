@@ -110,10 +110,12 @@ std::string MakeArchive(const std::string& work, const PackageSpec& contents)
     return ReadFile(archive);
 }
 
-std::string LocalisedSection(const std::string& work)
+std::string LocalisedSection(const std::string& work, const PackageSpec& contents)
 {
-    fs::create_directories(work + "/loc/locale-files/en");
-    WriteFile(work + "/loc/locale-files/en/readme.txt", "readme");
+    fs::create_directories(work + "/loc/locale-files");
+    std::map<std::string, std::string> files;
+    for (const auto& [path, content] : contents.localised) files["locale-files/" + path] = content;
+    MakeTree(work + "/loc", files);
     if (RunCommand("tar czf '" + work + "/loc.tgz' -C '" + work + "/loc' locale-files") != 0)
         ADD_FAILURE() << "could not build the localised section";
     return ReadFile(work + "/loc.tgz");
@@ -127,7 +129,7 @@ std::string BuildPackage(const std::string& work_folder, const PackageSpec& cont
     const std::string stub = "#!/bin/false\nstub of a test package\n";
     const std::string description = Zlib(Description(contents));
     const std::string archive = contents.archive_bytes.empty() ? MakeArchive(work_folder, contents) : contents.archive_bytes;
-    const std::string localised = LocalisedSection(work_folder);
+    const std::string localised = LocalisedSection(work_folder, contents);
     const auto first = static_cast<int32_t>(stub.size());
     const auto second = first + static_cast<int32_t>(description.size());
     const auto third = second + static_cast<int32_t>(archive.size());

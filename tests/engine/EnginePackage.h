@@ -29,6 +29,8 @@ struct PackageSpec {
     std::vector<std::string> config_digests;
     // Prebuilt archive bytes used instead of files (hostile archives).
     std::string archive_bytes;
+    // The localised files (section 3): path below "locale-files/" -> content.
+    std::map<std::string, std::string> localised = {{"en/readme.txt", "readme"}};
 };
 
 // Builds work_folder/package.run and returns its path; the archive is kept as

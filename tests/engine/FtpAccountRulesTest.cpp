@@ -1,7 +1,7 @@
 // The FTP account's rules, which the wizard's FTP account page and tarnwick-install share: the
 // port as typed, the install folder as typed and stored, the order of the checks with the field
 // each one is about, and the field to mend after a failed server test.
-#include "engine/FtpAccountRules.h"
+#include "engine/remote/FtpAccountRules.h"
 
 #include <gtest/gtest.h>
 

@@ -50,8 +50,8 @@ TEST_F(InstallProgramTest, InstallsTestPackagesByteForByte)
 
 TEST_F(InstallProgramTest, InstallsTheSamplePackage)
 {
-    const std::string sample = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
-    if (!fs::exists(sample)) GTEST_SKIP() << "the sample package is not built";
+    std::string sample;
+    ASSERT_NO_FATAL_FAILURE(testsupport::FindSamplePackage(&sample));
     // Without http-url the tasks that need the web server wait for a later run, and it says so.
     const testsupport::InstallRun run = testsupport::RunInstallProgram(
         Sandbox(), "local-dir " + InSandbox("www") + "\npackage-folder sample\n", sample, "--yes");

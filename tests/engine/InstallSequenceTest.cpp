@@ -5,13 +5,13 @@
 #include "EngineFixture.h"
 #include "EnginePackage.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/CEngineEventPoster.h"
-#include "engine/CInstallSequence.h"
-#include "engine/CSequenceFrontEnd.h"
-#include "engine/CWebServerCheck.h"
-#include "engine/EngineCodes.h"
-#include "engine/RemainingTasks.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/CEngineEventPoster.h"
+#include "engine/run/CInstallSequence.h"
+#include "engine/run/CSequenceFrontEnd.h"
+#include "engine/web/CWebServerCheck.h"
+#include "engine/base/EngineCodes.h"
+#include "engine/run/RemainingTasks.h"
 
 #include <wx/event.h>
 

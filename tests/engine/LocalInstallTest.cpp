@@ -4,30 +4,22 @@
 #include "EngineFixture.h"
 #include "EnginePackage.h"
 
-#include "engine/CInstallerThread.h"
-#include "engine/CTaskContext.h"
+#include "engine/base/CInstallerThread.h"
+#include "engine/base/CTaskContext.h"
 
-#include "engine/WorkFolderRecord.h"
+#include "engine/local/WorkFolderRecord.h"
 #include "support/EngineTestAccess.h"
 
 #include <filesystem>
-#include <random>
 
 namespace fs = std::filesystem;
 using namespace enginetest;
 using testsupport::ReadFile;
+using testsupport::RandomBytes;
 using testsupport::RunCommand;
 using testsupport::WriteFile;
 
 namespace {
-
-std::string RandomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
 
 PackageSpec SmallApp(bool zip, const std::string& folder)
 {

@@ -5,11 +5,11 @@
 #include "EngineFixture.h"
 #include "EnginePackage.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/CServerTestStep.h"
-#include "engine/EngineCodes.h"
-#include "engine/SecretFilter.h"
-#include "engine/ServerTestDiagnosis.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/run/CServerTestStep.h"
+#include "engine/base/EngineCodes.h"
+#include "engine/base/SecretFilter.h"
+#include "engine/remote/ServerTestDiagnosis.h"
 #include "ftp/FtpTlsPeer.h"
 #include "log/install_log.h"
 

@@ -1,7 +1,7 @@
 // The progress display's arithmetic: the speed of the last few seconds (not the average since the
 // start), a remaining time from the first seconds on that follows the slower of the bytes' and
 // the files' pace, the elapsed time from the installation's start, stalls, and shares.
-#include "engine/TransferMeter.h"
+#include "engine/base/TransferMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,13 @@
 // again from the intro page, a package without configuration files, a local installation, and
 // files whose bytes (line ends, encoding) must survive an edit elsewhere.
 #include "GuiTestSupport.h"
+#include "SampleWizard.h"
 #include "PackageFiles.h"
 
 #include "config/CConfigurator.h"
 #include "config/CEditor.h"
 #include "config/EditorText.h"
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "gui/CHTTPAuthDlg.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
@@ -51,11 +52,9 @@ protected:
     void SetUp() override
     {
         SandboxedTest::SetUp();
-        sample_ = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
-        if (!fs::exists(sample_)) GTEST_SKIP() << "the sample package is not built";
+        ASSERT_NO_FATAL_FAILURE(testsupport::FindSamplePackage(&sample_));
         wxSetEnv("XDG_CONFIG_HOME", InSandbox("home/config"));
         opener_ = std::make_unique<testsupport::RecordingOpener>(InSandbox("opener"));
-        fs::create_directories(InSandbox("bin"));
     }
 
     void TearDown() override
@@ -96,9 +95,8 @@ protected:
 
     void OpenEngine(const std::string& package)
     {
-        ASSERT_TRUE(ReadSectionTable(package, table_));
-        installer_ = std::make_unique<CInstaller>(description_, table_, InSandbox("bin/tarnwick-driver"), package,
-                                                  "1", "0", "");
+        installer_ = guitest::OpenDriverEngine(Sandbox(), package, table_, description_);
+        ASSERT_TRUE(installer_);
     }
 
     // The account of the installation, as the done page leaves it in the engine.
@@ -141,12 +139,6 @@ protected:
 
     std::string ServerFile() const { return ftp_.AccountFolder() + "/" + kConfigPath; }
 
-    static void Yield()
-    {
-        guitest::Pump();
-        wxYield();
-    }
-
     // Opens the tool (shown, not modal: the test drives it) and waits until it has read.
     CConfigurator& OpenTool()
     {
@@ -158,12 +150,7 @@ protected:
     // Waits until no task runs and every report has been handled.
     bool Settle()
     {
-        return testsupport::WaitFor(
-            [&] {
-                Yield();
-                return !tool_->Busy() && installer_->RunningWorkers() == 0;
-            },
-            std::chrono::seconds(60));
+        return guitest::RunUntilIdle(*installer_, [&] { return !tool_->Busy(); });
     }
 
     // Edits file row in the editor: change turns the text shown into the new one; OK.
@@ -319,8 +306,7 @@ TEST_F(ConfiguratorTest, ConfiguringASavedInstallationAsksForThePassword)
 {
     InstallSample();
     installer_->Settings().ftp_password = "typed earlier";
-    wizard_ = new MyWizard(nullptr, installer_.get(), &description_, InSandbox("bin/tarnwick-driver"),
-                           wxString::FromUTF8(sample_), &configure_, nullptr);
+    wizard_ = guitest::NewDriverWizard(*installer_, description_, Sandbox(), sample_, &configure_);
     wizard_->ShowPage(wizard_->Page(WizardPageId::Intro), true);
     auto& intro = *dynamic_cast<WizardPage_Intro*>(wizard_->Page(WizardPageId::Intro));
     guitest::SelectRadio(&intro, WizardPage_Intro::ID_CONFIGURE);
@@ -380,12 +366,7 @@ TEST_F(ConfiguratorTest, AFailedSaveOffersRetryAndNoEndsTheTool)
     ModalScript script({wxID_YES, wxID_NO});
     Click(&tool, CConfigurator::ID_APPLY);
     ASSERT_TRUE(Settle());
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            Yield();
-            return !tool.IsShown();
-        },
-        std::chrono::seconds(60)));
+    ASSERT_TRUE(guitest::Until([&] { return !tool.IsShown(); }, 60000));
     ASSERT_EQ(script.Messages().size(), 2u);  // Yes retried, No ended the tool
     EXPECT_TRUE(script.Messages()[0].text.StartsWith("There was an error saving the configuration files:\n"))
         << script.Messages()[0].text;
@@ -487,12 +468,7 @@ TEST_F(ConfiguratorTest, AConfigurationFileOutsideThePackageFolderIsRefused)
     PackLocalApplication("../webapp/config/c.php");
     ModalScript script({wxID_NO});
     CConfigurator& tool = OpenTool();
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            Yield();
-            return !tool.IsShown();
-        },
-        std::chrono::seconds(20)));
+    ASSERT_TRUE(guitest::Until([&] { return !tool.IsShown(); }, 20000));
     ASSERT_EQ(script.Messages().size(), 1u);
     EXPECT_EQ(script.Messages()[0].text,
               "The configuration file path '../webapp/config/c.php'\nleaves the package folder.\n\nRetry?");

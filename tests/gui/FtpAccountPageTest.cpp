@@ -5,8 +5,8 @@
 #include "GuiTestSupport.h"
 #include "LocationTestSupport.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/FtpAccountRules.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/remote/FtpAccountRules.h"
 #include "ftp/FTPErrorMessage.h"
 #include "support/FtpDaemon.h"
 #include "support/ScriptedFtpServer.h"

@@ -1,5 +1,8 @@
 #include "GuiTestSupport.h"
 
+#include "engine/run/CInstaller.h"
+#include "support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -8,6 +11,23 @@
 #include <wx/radiobut.h>
 
 namespace guitest {
+namespace {
+
+// Runs turns of the toolkit until before() (asked before the turn) and pred() (after) hold, or
+// the time is up.
+bool RunUntil(const std::function<bool()>& pred, const std::function<bool()>& before, int timeout_ms, Turn turn)
+{
+    return testsupport::WaitFor(
+        [&] {
+            const bool ready = before();
+            Pump();
+            if (turn == Turn::MainLoop) wxTheApp->Yield(true);
+            return ready && pred();
+        },
+        std::chrono::milliseconds(timeout_ms));
+}
+
+}  // namespace
 
 ModalScript::ModalScript(std::vector<int> message_answers, std::function<int(wxDialog*)> on_dialog)
     : answers_(std::move(message_answers)), on_dialog_(std::move(on_dialog))
@@ -59,6 +79,18 @@ void Pump()
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
     }
+}
+
+bool Until(const std::function<bool()>& pred, int timeout_ms, Turn turn)
+{
+    return RunUntil(pred, [] { return true; }, timeout_ms, turn);
+}
+
+bool RunUntilIdle(CInstaller& installer, const std::function<bool()>& pred, int timeout_ms)
+{
+    // Looked at before the events run: what an ended worker reported is handled in the same turn.
+    return RunUntil([&] { return !pred || pred(); }, [&] { return installer.RunningWorkers() == 0; }, timeout_ms,
+                    Turn::MainLoop);
 }
 
 }  // namespace guitest

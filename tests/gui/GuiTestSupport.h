@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class CInstaller;
+
 namespace guitest {
 
 struct ShownMessage {
@@ -47,5 +49,14 @@ void Click(wxWindow* window, int id);
 void SelectRadio(wxWindow* window, int id);
 // Runs pending events and idle processing a few times.
 void Pump();
+// What each turn of a wait runs: the queued events and idle handling (Pump), or also one pass of
+// the toolkit's main loop (timers, the window system's events).
+enum class Turn { Events, MainLoop };
+// Runs turns until pred() holds or the time is up; true when it held. The one loop the GUI tests
+// wait in.
+bool Until(const std::function<bool()>& pred, int timeout_ms = 60000, Turn turn = Turn::MainLoop);
+// Until no worker of installer runs any more and pred() (when given) holds, with the main loop
+// (the pages' and the tool's timers run): the engine's reports queued meanwhile are handled then.
+bool RunUntilIdle(CInstaller& installer, const std::function<bool()>& pred = nullptr, int timeout_ms = 60000);
 
 }  // namespace guitest

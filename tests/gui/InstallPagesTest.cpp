@@ -4,9 +4,9 @@
 // drives the installation sequence to the done page, and Finish saves the record.
 #include "SampleWizard.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "gui/CHTTPAuthDlg.h"
-#include "engine/CTestListener.h"
+#include "engine/base/CTestListener.h"
 #include "state/install_records.h"
 #include "support/FtpDaemon.h"
 #include "support/PhpServer.h"
@@ -72,12 +72,7 @@ protected:
     // Pumps the wizard's events until the page is current.
     bool ReachPage(P page, int seconds = 120)
     {
-        return testsupport::WaitFor(
-            [&] {
-                guitest::Pump();
-                return Current() == page;
-            },
-            std::chrono::seconds(seconds), std::chrono::milliseconds(20));
+        return guitest::Until([&] { return Current() == page; }, seconds * 1000, guitest::Turn::Events);
     }
 
     std::string LogText()
@@ -173,12 +168,7 @@ TEST_F(InstallPages, CancelRollsBackTheRecordedFilesAndKeepsTheOldOnes)
     Show(P::Review);
     ModalScript script({wxID_YES});
     Click(&Wizard(), wxID_CANCEL);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            guitest::Pump();
-            return !Wizard().IsShown();
-        },
-        std::chrono::seconds(60)));
+    ASSERT_TRUE(guitest::Until([&] { return !Wizard().IsShown(); }, 60000, guitest::Turn::Events));
     EXPECT_EQ(Wizard().GetReturnCode(), wxID_CANCEL);
     EXPECT_EQ(script.Messages().size(), 1u);  // the exit question; nothing was left behind
     EXPECT_EQ(PageOf<WizardPage_Actions>(P::Actions).Panel()->task->GetLabel(), "Removing partial installation");
@@ -359,12 +349,7 @@ TEST_F(InstallPages, BackDuringTheUploadAsksAndYesLeavesTheServerAsBeforeInstall
         return count;
     };
     const auto wait_for_files = [&](size_t count) {
-        return testsupport::WaitFor(
-            [&] {
-                guitest::Pump();
-                return files_up() >= count;
-            },
-            std::chrono::seconds(60), std::chrono::milliseconds(20));
+        return guitest::Until([&] { return files_up() >= count; }, 60000, guitest::Turn::Events);
     };
     ASSERT_TRUE(wait_for_files(1)) << LogText();
     EXPECT_TRUE(Wizard().BackButton()->IsEnabled());

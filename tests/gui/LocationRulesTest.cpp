@@ -1,7 +1,7 @@
 // The rules the location pages apply to typed values, and the browser's web-root guess.
 #include "gui/CFTPBrowserDlg.h"
 #include "gui/CFTPBrowserNewDlg.h"
-#include "engine/LocationRules.h"
+#include "engine/local/LocationRules.h"
 
 #include <gtest/gtest.h>
 

@@ -24,17 +24,6 @@ void LocationPagesTest::TearDown()
     SetActiveMode(false);
 }
 
-bool Until(const std::function<bool()>& pred, int timeout_ms)
-{
-    return testsupport::WaitFor(
-        [&] {
-            Pump();
-            wxTheApp->Yield(true);
-            return pred();
-        },
-        std::chrono::milliseconds(timeout_ms));
-}
-
 void Type(wxWindow* window, int id, const wxString& value)
 {
     auto* field = dynamic_cast<wxTextCtrl*>(window->FindWindow(id));

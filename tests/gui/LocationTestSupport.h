@@ -1,7 +1,6 @@
 #pragma once
 // The sample wizard for the tests of the location pages and the FTP folder browser (curl ready,
-// passive mode first, the run's log at hand), and bounded waiting that keeps the toolkit's
-// events and timers running.
+// passive mode first, the run's log at hand), and typing into and driving dialogs.
 #include "SampleWizard.h"
 
 #include <functional>
@@ -18,9 +17,6 @@ protected:
 
     std::string LogText() { return testsupport::ReadFile(installer_->Log().LogPath().ToStdString()); }
 };
-
-// Runs the toolkit's events, idle handling and timers until pred() holds or the time is up.
-bool Until(const std::function<bool()>& pred, int timeout_ms = 60000);
 
 // Sets a text control found by id below window, as typing would (text events included).
 void Type(wxWindow* window, int id, const wxString& value);

@@ -5,9 +5,10 @@
 #include "LayoutCheck.h"
 #include "SampleWizard.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/EngineCodes.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/EngineCodes.h"
 #include "translation/Translate.h"
+#include "translation/localised_files.h"
 #include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_HTTP.h"
 #include "wizard/Wizard_Panel_Actions.h"
@@ -139,7 +140,8 @@ TEST_F(PageScreenshots, LaterPagesFitTheirTextsInEnglishAndGerman)
     wxGetEnv("TARNWICK_SCREENSHOT_DIR", &folder_);
     guitest::ModalScript script;  // the permission advice on the done page
     ShootPages("en");
-    std::unique_ptr<wxLocale> german = SetUpLocale("", InSandbox("bin/"), wxLANGUAGE_GERMAN);
+    std::unique_ptr<wxLocale> german =
+        SetUpLocale("", installer_->LocalisedFiles().FilesFolder(), wxLANGUAGE_GERMAN);
     ASSERT_EQ(Translate("&Install"), "&Installieren");
     ShootPages("de");
     RecreateWizard();  // made again in English before the locale goes

@@ -1,16 +1,18 @@
 #include "SampleSession.h"
 
 #include "GuiTestSupport.h"
+#include "SampleWizard.h"
 #include "LayoutCheck.h"
 
 #include "config/CConfigurator.h"
 #include "config/CEditor.h"
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "gui/CHTTPAuthDlg.h"
 #include "report/CContactDetailsDlg.h"
 #include "report/CErrorDlg.h"
 #include "state/install_records.h"
 #include "translation/Translate.h"
+#include "translation/localised_files.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Package_Folder_Dialog.h"
 #include "wizard/WizardPage_IntroFile.h"
@@ -26,18 +28,16 @@ namespace guitest {
 using P = WizardPageId;
 
 SampleSession::SampleSession(const std::string& sandbox, const UiLanguage& language)
-    : sandbox_(sandbox), package_(TARNWICK_BINARY_DIR "/sample/tarnwick-sample.run")
+    : sandbox_(sandbox), package_(testsupport::BinaryDir() + "/sample/tarnwick-sample.run")
 {
     wxSetEnv("XDG_CONFIG_HOME", sandbox_ + "/config");
     wxSetEnv("TARNWICK_OPENER", "/bin/true");
-    std::filesystem::create_directories(sandbox_ + "/bin");
-    if (!ReadSectionTable(package_, table_)) {
+    installer_ = OpenDriverEngine(sandbox_, package_, table_, description_);
+    if (!installer_) {
         problem_ = "cannot read the sample package " + package_;
         return;
     }
-    installer_ = std::make_unique<CInstaller>(description_, table_, sandbox_ + "/bin/tarnwick-driver", package_, "3",
-                                              "1", "");
-    locale_ = SetUpLocale("", sandbox_ + "/bin/", language.language);
+    locale_ = SetUpLocale("", installer_->LocalisedFiles().FilesFolder(), language.language);
     if (language.language != wxLANGUAGE_ENGLISH_US && Translate("&Next >") == "&Next >")
         problem_ = std::string("the sample package's catalog gives no ") + language.name + " texts";
 }
@@ -75,8 +75,7 @@ void SampleSession::SaveInstallations()
 void SampleSession::WalkWizard(const std::function<void(MyWizard& wizard, const std::string& page)>& visit)
 {
     bool configure = false;
-    auto* wizard = new MyWizard(nullptr, installer_.get(), &description_, sandbox_ + "/bin/tarnwick-driver", package_,
-                                &configure, locale_.get());
+    MyWizard* wizard = NewDriverWizard(*installer_, description_, sandbox_, package_, &configure, locale_.get());
     ModalScript script({}, [&](wxDialog* dialog) {
         if (dialog != wizard) return static_cast<int>(wxID_CANCEL);
         wizard->CallAfter([&] {
@@ -111,8 +110,7 @@ void SampleSession::WalkWizard(const std::function<void(MyWizard& wizard, const 
 
 MyWizard* SampleSession::NewWizard(bool* configure)
 {
-    return new MyWizard(nullptr, installer_.get(), &description_, sandbox_ + "/bin/tarnwick-driver", package_,
-                        configure, locale_.get());
+    return NewDriverWizard(*installer_, description_, sandbox_, package_, configure, locale_.get());
 }
 
 void SampleSession::WalkDialogs(

@@ -1,9 +1,9 @@
 #pragma once
 // The driver's windows over the built sample package, in one language: a real engine in a
-// sandbox (it writes the package's catalogs beside the driver, as at start-up), the locale for
-// the language, saved installations for the intro page's list, and every page and dialog
-// shown the way the driver shows them. The layout check and the screenshots walk the same
-// windows. GUI thread.
+// sandbox (it writes the package's catalogs into its files folder beside the driver, as at
+// start-up), the locale for the language, saved installations for the intro page's list, and
+// every page and dialog shown the way the driver shows them. The layout check and the
+// screenshots walk the same windows. GUI thread.
 #include <wx/dialog.h>
 
 #include <functional>

@@ -6,18 +6,32 @@
 
 namespace guitest {
 
+std::unique_ptr<CInstaller> OpenDriverEngine(const std::string& sandbox, const std::string& package,
+                                             section_table& table, package_description& description)
+{
+    std::filesystem::create_directories(sandbox + "/bin");
+    if (!ReadSectionTable(package, table)) {
+        ADD_FAILURE() << "cannot read the package " << package;
+        return nullptr;
+    }
+    return std::make_unique<CInstaller>(description, table, sandbox + "/bin/tarnwick-driver", package, "3", "1", "");
+}
+
+MyWizard* NewDriverWizard(CInstaller& installer, package_description& description, const std::string& sandbox,
+                          const std::string& package, bool* configure, wxLocale* locale)
+{
+    return new MyWizard(nullptr, &installer, &description, sandbox + "/bin/tarnwick-driver", package, configure,
+                        locale);
+}
+
 void SampleWizardTest::SetUp()
 {
     SandboxedTest::SetUp();
-    sample_ = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
-    if (!std::filesystem::exists(sample_)) GTEST_SKIP() << "the sample package is not built";
+    ASSERT_NO_FATAL_FAILURE(testsupport::FindSamplePackage(&sample_));
     wxSetEnv("XDG_CONFIG_HOME", InSandbox("config"));
     opener_ = std::make_unique<testsupport::RecordingOpener>(InSandbox("opener"));
-    std::filesystem::create_directories(InSandbox("bin"));
-    ASSERT_TRUE(ReadSectionTable(sample_, table_));
-    installer_ = std::make_unique<CInstaller>(description_, table_, InSandbox("bin/tarnwick-driver"), sample_, "3",
-                                              "1", "");
-    ASSERT_TRUE(installer_->PackageLoaded());
+    installer_ = OpenDriverEngine(Sandbox(), sample_, table_, description_);
+    ASSERT_TRUE(installer_ && installer_->PackageLoaded());
     RecreateWizard();
 }
 
@@ -46,8 +60,7 @@ void SampleWizardTest::TearDown()
 MyWizard& SampleWizardTest::Wizard()
 {
     if (!wizard_) {
-        wizard_ = new MyWizard(nullptr, installer_.get(), &description_, InSandbox("bin/tarnwick-driver"), sample_,
-                               &configure_, nullptr);
+        wizard_ = NewDriverWizard(*installer_, description_, Sandbox(), sample_, &configure_);
     }
     return *wizard_;
 }

@@ -4,7 +4,7 @@
 // its web server), with a private store, driver folder and opener in the test's sandbox.
 #include "GuiTestSupport.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "support/RecordingOpener.h"
@@ -13,7 +13,19 @@
 
 #include <memory>
 
+class wxLocale;
+
 namespace guitest {
+
+// The engine over package as the driver at sandbox + "/bin/tarnwick-driver" makes it at start-up
+// (the package's catalogs and localised files go below that folder). Null, with a failure of
+// the calling test, when the package cannot be read.
+std::unique_ptr<CInstaller> OpenDriverEngine(const std::string& sandbox, const std::string& package,
+                                             section_table& table, package_description& description);
+// The wizard over that engine as the driver makes it: not shown and not run; the caller destroys
+// it.
+MyWizard* NewDriverWizard(CInstaller& installer, package_description& description, const std::string& sandbox,
+                          const std::string& package, bool* configure, wxLocale* locale = nullptr);
 
 class SampleWizardTest : public testsupport::SandboxedTest {
 protected:

@@ -8,6 +8,7 @@
 #include "gui/CFTPBrowserDlg.h"
 #include "support/FtpDaemon.h"
 #include "translation/Translate.h"
+#include "translation/localised_files.h"
 #include "wizard/Package_Folder_Dialog.h"
 #include "wizard/WizardPage_FTP_Account.h"
 #include "wizard/Wizard_Panel_FTP_Account.h"
@@ -72,7 +73,7 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
     for (const char* language : {"en", "de"}) {
         std::unique_ptr<wxLocale> locale;
         if (wxString(language) == "de") {
-            locale = SetUpLocale("de_DE", installer_->DriverFolder(), wxLANGUAGE_GERMAN);
+            locale = SetUpLocale("de_DE", installer_->LocalisedFiles().FilesFolder(), wxLANGUAGE_GERMAN);
         }
         const wxString suffix = wxString("-") + language + ".png";
         NewWizard();

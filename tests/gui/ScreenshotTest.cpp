@@ -10,7 +10,7 @@
 
 #include "config/CConfigurator.h"
 #include "config/CEditor.h"
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "support/support.h"

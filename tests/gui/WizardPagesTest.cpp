@@ -2,8 +2,8 @@
 // validate, what leaving them does (the test, the record, the readme, the configuration tool).
 #include "SampleWizard.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/EngineCodes.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/EngineCodes.h"
 #include "state/install_records.h"
 #include "wizard/WizardPage_Actions.h"
 #include "wizard/WizardPage_Done.h"

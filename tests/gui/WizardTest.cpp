@@ -4,7 +4,7 @@
 #include "GuiTestSupport.h"
 #include "PackageFiles.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "report/CErrorDlg.h"
@@ -331,12 +331,7 @@ TEST_F(WizardTest, CancelAnsweredNoKeepsTheWizardAndYesRollsBack)
     EXPECT_FALSE(Wizard().BackButton()->IsEnabled());
     EXPECT_FALSE(Wizard().CancelButton()->IsEnabled());
     // The removal reports back through a queued event; then the wizard ends with Cancel.
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] {
-            guitest::Pump();
-            return !Wizard().IsShown();
-        },
-        std::chrono::seconds(20)));
+    EXPECT_TRUE(guitest::Until([&] { return !Wizard().IsShown(); }, 20000, guitest::Turn::Events));
     EXPECT_EQ(Wizard().GetReturnCode(), wxID_CANCEL);
     EXPECT_EQ(script.Messages().size(), 1u);  // nothing left behind: no failure message
 }
@@ -424,12 +419,7 @@ TEST_F(WizardTest, HelpWithoutABrowserSaysSoAndGivesTheAddress)
         wxSetEnv("TARNWICK_OPENER", opener);
         ModalScript script;
         Click(&Wizard(), wxID_HELP);
-        EXPECT_TRUE(testsupport::WaitFor(
-            [&] {
-                guitest::Pump();
-                return !script.Messages().empty();
-            },
-            std::chrono::seconds(10)))
+        EXPECT_TRUE(guitest::Until([&] { return !script.Messages().empty(); }, 10000, guitest::Turn::Events))
             << opener;
         if (script.Messages().empty()) continue;
         EXPECT_EQ(script.Messages()[0].text, "No web browser could be started to show the help page.\n\nPlease "

@@ -81,27 +81,50 @@ TEST_F(LocalisedFilesTest, RefusesNamesThatLeaveLocaleFiles)
     EXPECT_EQ(files, 2u);  // setup.exe and ok.txt
 }
 
-TEST_F(LocalisedFilesTest, FailsWhenATarIsOpenOrAFileCannotBeWritten)
+TEST_F(LocalisedFilesTest, FailsWhenATarIsOpenOrTheFolderCannotBeMade)
 {
     const section_table t = Package(TarFile("locale-files/fr/a.txt", "a") + TarEnd());
+    // A file where the folder should be.
+    WriteFile(InSandbox("driver"), "not a folder");
+    EXPECT_FALSE(Extract(t));
+    std::filesystem::remove(InSandbox("driver"));
     {
         tar_archive other;
         ASSERT_TRUE(other.OpenSection(t.path, t.localised_offset, t.localised_size));
         EXPECT_FALSE(Extract(t));
     }
-    // A link planted where the file should go is not written through.
-    WriteFile(InSandbox("outside.txt"), "keep");
-    std::filesystem::create_directories(InSandbox("driver/locale-files/fr"));
-    std::filesystem::create_symlink(InSandbox("outside.txt"), InSandbox("driver/locale-files/fr/a.txt"));
-    EXPECT_FALSE(Extract(t));
-    EXPECT_EQ(ReadFile(InSandbox("outside.txt")), "keep");
-    // A folder where the file should go: it cannot be opened for writing.
-    std::filesystem::remove(InSandbox("driver/locale-files/fr/a.txt"));
-    std::filesystem::create_directories(InSandbox("driver/locale-files/fr/a.txt"));
-    EXPECT_FALSE(Extract(t));
     // Afterwards the tar guard is free again.
     tar_archive again;
     EXPECT_TRUE(again.OpenSection(t.path, t.localised_offset, t.localised_size));
+}
+
+// What an earlier extraction (another package's, say) left goes first, so it can never be shown
+// for this package; links left there are removed, never followed, and never written through.
+TEST_F(LocalisedFilesTest, ClearsWhatAnEarlierExtractionLeftWithoutFollowingLinks)
+{
+    namespace fs = std::filesystem;
+    const section_table t = Package(TarFile("locale-files/fr/a.txt", "a") + TarEnd());
+    fs::create_directories(InSandbox("outside"));
+    WriteFile(InSandbox("outside/keep.txt"), "keep");
+    fs::create_directories(InSandbox("driver/locale-files/de"));
+    WriteFile(InSandbox("driver/locale-files/de/notes.txt"), "another package's notes");
+    fs::create_directories(InSandbox("driver/locale-files/fr"));
+    fs::create_symlink(InSandbox("outside/keep.txt"), InSandbox("driver/locale-files/fr/a.txt"));
+    fs::create_directory_symlink(InSandbox("outside"), InSandbox("driver/locale-files/linked"));
+    ASSERT_TRUE(Extract(t));
+    EXPECT_EQ(ReadFile(InSandbox("driver/locale-files/fr/a.txt")), "a");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(InSandbox("driver/locale-files/de"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(InSandbox("driver/locale-files/linked"))));
+    EXPECT_EQ(ReadFile(InSandbox("outside/keep.txt")), "keep");
+
+    // The whole folder a link to the user's files: the link goes, the files stay.
+    fs::remove_all(InSandbox("driver/locale-files"));
+    fs::create_directory_symlink(InSandbox("outside"), InSandbox("driver/locale-files"));
+    ASSERT_TRUE(Extract(t));
+    EXPECT_FALSE(fs::is_symlink(InSandbox("driver/locale-files")));
+    EXPECT_EQ(ReadFile(InSandbox("driver/locale-files/fr/a.txt")), "a");
+    EXPECT_EQ(ReadFile(InSandbox("outside/keep.txt")), "keep");
+    EXPECT_FALSE(fs::exists(InSandbox("outside/fr")));
 }
 
 TEST_F(LocalisedFilesTest, EmptySectionHasNoEntries)

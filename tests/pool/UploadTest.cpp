@@ -14,16 +14,9 @@
 
 using namespace pooltest;
 using testsupport::FtpDaemon;
+using testsupport::RandomBytes;
 
 namespace {
-
-std::string Bytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string data(size, '\0');
-    for (char& c : data) c = static_cast<char>(random() & 0xFF);
-    return data;
-}
 
 // Sizes around the 16 KiB hand-over, empty files, blanks in names, an empty folder, and enough
 // small files in shared folders that several connections want the same new folder at once.
@@ -32,17 +25,17 @@ std::map<std::string, std::string> MixedTree()
     std::map<std::string, std::string> files = {
         {"index.php", "<?php echo 'hello';"},
         {"empty.txt", ""},
-        {"exact16383.bin", Bytes(16383, 1)},
-        {"exact16384.bin", Bytes(16384, 2)},
-        {"big.bin", Bytes(300000, 3)},
+        {"exact16383.bin", RandomBytes(16383, 1)},
+        {"exact16384.bin", RandomBytes(16384, 2)},
+        {"big.bin", RandomBytes(300000, 3)},
         {"space dir/f g.txt", "blank names"},
-        {"sub/deep/c.php", Bytes(40000, 4)},
+        {"sub/deep/c.php", RandomBytes(40000, 4)},
         {"emptydir/", ""},
     };
     for (int folder = 0; folder < 6; ++folder)
         for (int file = 0; file < 8; ++file)
             files["m" + std::to_string(folder) + "/n/f" + std::to_string(file) + ".php"] =
-                Bytes(100 + 700 * file, 10 * folder + file);
+                RandomBytes(100 + 700 * file, 10 * folder + file);
     return files;
 }
 
@@ -275,7 +268,7 @@ TEST_F(UploadTest, LinksWhereThePackageWritesAreRefusedNeverWrittenThrough)
 TEST_F(UploadTest, PauseHoldsEveryConnectionUntilResume)
 {
     std::map<std::string, std::string> files;
-    for (int i = 0; i < 40; ++i) files["f" + std::to_string(i) + ".bin"] = Bytes(50000, i);
+    for (int i = 0; i < 40; ++i) files["f" + std::to_string(i) + ".bin"] = RandomBytes(50000, i);
     MakePackage(files);
     auto pool = NewPool();
     EXPECT_TRUE(Upload(*pool, account_, 5, false, [&](CFTPThreadPool& running) {
@@ -297,7 +290,7 @@ TEST_F(UploadTest, PauseHoldsEveryConnectionUntilResume)
 TEST_F(UploadTest, CancelAtAnyMomentEndsPromptlyAndALaterRunCompletes)
 {
     std::map<std::string, std::string> files;
-    for (int i = 0; i < 120; ++i) files["d" + std::to_string(i % 7) + "/f" + std::to_string(i)] = Bytes(3000 + 97 * i, i);
+    for (int i = 0; i < 120; ++i) files["d" + std::to_string(i % 7) + "/f" + std::to_string(i)] = RandomBytes(3000 + 97 * i, i);
     MakePackage(files);
     std::mt19937 random(7);
     for (int round = 0; round < 12; ++round) {

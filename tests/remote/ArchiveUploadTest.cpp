@@ -6,10 +6,10 @@
 #include "TarBytes.h"
 #include "RemoteFixture.h"
 
-#include "engine/ArchiveUpload.h"
-#include "engine/CBatchSequence.h"
-#include "engine/EngineCodes.h"
-#include "engine/HelperEntryList.h"
+#include "engine/remote/ArchiveUpload.h"
+#include "engine/run/CBatchSequence.h"
+#include "engine/base/EngineCodes.h"
+#include "engine/remote/HelperEntryList.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPSettings.h"
 #include "package/tar_archive.h"
@@ -23,13 +23,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <set>
 
 using namespace remotetest;
 namespace fs = std::filesystem;
 using testsupport::FtpDaemon;
 using testsupport::PhpServer;
+using testsupport::RandomBytes;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
@@ -48,15 +48,6 @@ std::map<std::string, std::string> Application()
     for (int i = 0; i < 60; ++i)
         files["lib/m" + std::to_string(i % 5) + "/f" + std::to_string(i) + ".php"] = std::string(300 + 41 * i, 'a' + i % 26);
     return files;
-}
-
-// Data that does not compress, so that unpacking it takes real work.
-std::string Noise(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string text(size, '\0');
-    for (char& c : text) c = static_cast<char>(random());
-    return text;
 }
 
 std::string HmacSha256Hex(const std::string& key, const std::string& data)
@@ -281,7 +272,7 @@ TEST_F(ArchiveUploadTest, CancelDuringTheUnpackRollsBackEverythingTheRunMade)
     // so the cancel lands between steps.
     auto files = Application();
     for (int i = 0; i < 12000; ++i) files["many/d" + std::to_string(i % 120) + "/f" + std::to_string(i) + ".php"] = "<?php // " + std::to_string(i);
-    files["noise/n.bin"] = Noise(4 << 20, 1);
+    files["noise/n.bin"] = RandomBytes(4 << 20, 1);
     Prepare(files);
     ASSERT_TRUE(installer_->StartUpload());
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Package() + "/many"); }, std::chrono::seconds(60)))
@@ -389,7 +380,7 @@ TEST_F(ArchiveUploadTest, AFailedUploadTriesArchiveModeOnceAndLeavesNothingOfIt)
 // must end file by file with the archive gone, not fail on a full account.
 TEST_F(ArchiveUploadTest, ASmallQuotaEndsFileByFileWithTheArchiveRemoved)
 {
-    const std::map<std::string, std::string> files = {{"index.php", "<?php echo 1;"}, {"data/n.bin", Noise(400000, 7)}};
+    const std::map<std::string, std::string> files = {{"index.php", "<?php echo 1;"}, {"data/n.bin", RandomBytes(400000, 7)}};
     const size_t helper = UnpackHelperScript(std::string(64, 't'), std::string(64, 'k'), "a", "s", "l", "tgz", "").size();
     ASSERT_GT(helper, 16000u) << "the margin below assumes a helper of some size";
     const size_t quota = 400000 + 13 + 8000;  // the files, the work folder's two scripts, less than half a helper

@@ -4,10 +4,10 @@
 // recorded for a later removal, and the files of the present account and folder stay. Two real vsftpd servers on loopback, the old and the new one.
 #include "RemoteFixture.h"
 
-#include "engine/CEngineEvent.h"
-#include "engine/CEngineEventPoster.h"
-#include "engine/CServerTestStep.h"
-#include "engine/EngineCodes.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/CEngineEventPoster.h"
+#include "engine/run/CServerTestStep.h"
+#include "engine/base/EngineCodes.h"
 #include "ftp/FTPSettings.h"
 #include "log/install_log.h"
 #include "support/FtpDaemon.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The unpack helper asked the way the driver asks it: POST fields with a fresh nonce, the answer's
 // mac checked. For the tests that talk to the helper directly.
-#include "engine/ArchiveUpload.h"
+#include "engine/remote/ArchiveUpload.h"
 #include "ftp/CurlClient.h"
 
 #include <string>

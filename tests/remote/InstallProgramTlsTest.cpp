@@ -4,7 +4,7 @@
 // out of the output, the logs and the record.
 #include "RemoteFixture.h"
 
-#include "engine/CBatchSequence.h"
+#include "engine/run/CBatchSequence.h"
 #include "support/FtpDaemon.h"
 #include "support/InstallProgram.h"
 #include "support/TestCertificates.h"

@@ -1,7 +1,7 @@
 #include "RemoteFixture.h"
 
-#include "engine/CBatchSequence.h"
-#include "engine/EngineCodes.h"
+#include "engine/run/CBatchSequence.h"
+#include "engine/base/EngineCodes.h"
 
 #include <wx/utils.h>
 

@@ -2,7 +2,7 @@
 // Remote installations through the engine: a package built by tarnwick-pack from a tree, a fresh
 // CInstaller over it with FTP settings for a test server, the report recorder, and the upload
 // driven by the installation sequence.
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "support/ReportRecorder.h"

@@ -3,8 +3,8 @@
 // (task 3), checked on the server's disk and in the server's and the run's logs.
 #include "RemoteFixture.h"
 
-#include "engine/CInstallerThread.h"
-#include "engine/PoolJob.h"
+#include "engine/base/CInstallerThread.h"
+#include "engine/remote/PoolJob.h"
 #include "ftp/FTPSettings.h"
 #include "support/FtpDaemon.h"
 

@@ -6,8 +6,8 @@
 #include "HelperClient.h"
 #include "TarBytes.h"
 
-#include "engine/ArchiveUpload.h"
-#include "engine/HelperEntryList.h"
+#include "engine/remote/ArchiveUpload.h"
+#include "engine/remote/HelperEntryList.h"
 #include "ftp/CurlClient.h"
 #include "package/archive_entry.h"
 #include "package/tar_archive.h"

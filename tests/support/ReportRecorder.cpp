@@ -1,6 +1,6 @@
 #include "support/ReportRecorder.h"
 
-#include "engine/CInstaller.h"
+#include "engine/run/CInstaller.h"
 
 namespace testsupport {
 

@@ -9,11 +9,11 @@
 //   installer->SetListener(&reports);
 //   ...
 //   EXPECT_TRUE(reports.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
-#include "engine/CEngineEvent.h"
-#include "engine/CEngineListener.h"
-#include "engine/CQuestionListener.h"
-#include "engine/CTestListener.h"
-#include "engine/EngineCodes.h"
+#include "engine/base/CEngineEvent.h"
+#include "engine/base/CEngineListener.h"
+#include "engine/base/CQuestionListener.h"
+#include "engine/base/CTestListener.h"
+#include "engine/base/EngineCodes.h"
 
 #include <wx/string.h>
 

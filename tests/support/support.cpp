@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +17,20 @@ namespace testsupport {
 std::string SourceDir() { return TARNWICK_SOURCE_DIR; }
 std::string BinaryDir() { return TARNWICK_BINARY_DIR; }
 std::string FixturePath(const std::string& relative) { return SourceDir() + "/fixtures/" + relative; }
+
+void FindSamplePackage(std::string* path)
+{
+    *path = BinaryDir() + "/sample/tarnwick-sample.run";
+    ASSERT_TRUE(fs::exists(*path)) << "the sample package is not built: " << *path;
+}
+
+std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
 
 std::string ProgramPath(const std::string& name)
 {

@@ -18,6 +18,14 @@ std::string FixturePath(const std::string& relative);
 // Path of a program built by this project (tarnwick-pack, tarnwick-install, ...).
 std::string ProgramPath(const std::string& name);
 
+// The sample package that the build makes (build/sample/tarnwick-sample.run); every test program
+// is built after it. A missing one fails the calling test (call it inside
+// ASSERT_NO_FATAL_FAILURE).
+void FindSamplePackage(std::string* path);
+
+// size bytes of pseudo-random data (it does not compress), the same for the same seed.
+std::string RandomBytes(size_t size, unsigned seed);
+
 // Waits until pred() is true or the time runs out; true when pred() became true.
 bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout,
              std::chrono::milliseconds step = std::chrono::milliseconds(10));

@@ -48,18 +48,20 @@ TEST_F(LocalisedFilesTest, CandidatesInOrder)
     int n = 0;
     for (const Case& c : cases) {
         driver_ = InSandbox("case" + std::to_string(n++));
-        localised_files store(driver_, &log_);
+        localised_files store(driver_, driver_, &log_);
         for (const std::string& folder : c.folders) Put(store, folder, "licence.txt", folder);
         wxString path;
         const bool found = store.FindLocalisedFile(c.locale, "licence.txt", &path);
         EXPECT_EQ(found, *c.found != '\0') << c.locale;
-        if (found) EXPECT_EQ(path, driver_ + "/locale-files/" + c.found + "/licence.txt");
+        if (found) {
+            EXPECT_EQ(path, driver_ + "/locale-files/" + c.found + "/licence.txt");
+        }
     }
 }
 
 TEST_F(LocalisedFilesTest, DocumentsFallBackToTheDefaultLocaleThenTheBuiltInText)
 {
-    localised_files store(driver_, &log_);
+    localised_files store(driver_, driver_, &log_);
     store.SetCurrentLocale("pt_BR");
     store.SetDefaultLocale("de_DE");
     Put(store, "pt_PT", "licence.txt", "Licen\xC3\xA7" "a");
@@ -80,7 +82,7 @@ TEST_F(LocalisedFilesTest, DocumentsFallBackToTheDefaultLocaleThenTheBuiltInText
 TEST_F(LocalisedFilesTest, OpenIntroFile)
 {
     testsupport::RecordingOpener opener(Sandbox());
-    localised_files store(driver_ + "/", &log_);
+    localised_files store(driver_ + "/", driver_ + "/", &log_);
     store.SetCurrentLocale("en_GB");
     EXPECT_FALSE(store.OpenIntroFile({"", "text"}));
 

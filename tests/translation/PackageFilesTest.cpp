@@ -8,6 +8,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(PackageFilesTest, CatalogsAreWrittenPerLocale)
     ASSERT_TRUE(Open({ItemNode::List(1061, {Catalog(0, "MO de", "de_DE"), Catalog(1, "", "fr"),
                                             Catalog(2, "MO evil", "../../evil"), Catalog(3, "MO x", "a/b"),
                                             Catalog(4, "MO pt", "pt_BR")})}));
-    localised_files store(driver_ + "/", &log_);
+    localised_files store(driver_ + "/", driver_ + "/", &log_);
     std::vector<wxString> locales;
     store.WriteCatalogs(items_, locales);
 
@@ -81,6 +82,43 @@ TEST_F(PackageFilesTest, CatalogsAreWrittenPerLocale)
     EXPECT_NE(log_.lines[0].find("../../evil"), std::string::npos);
 }
 
+// Packages that share one driver folder each keep their catalogs in their own files folder, and
+// writing a package's catalogs again leaves none of its earlier ones (a link there is removed,
+// not followed).
+TEST_F(PackageFilesTest, EachPackageHasItsOwnCatalogs)
+{
+    const wxString first = localised_files::PackageFilesFolder(driver_, "/media/first.run");
+    const wxString second = localised_files::PackageFilesFolder(driver_ + "/", "/media/second.run");
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(first.StartsWith(wxString(driver_) + "/package-files/"));
+    const auto write = [&](const wxString& folder, const ItemNode& catalog) {
+        ASSERT_TRUE(Open({ItemNode::List(1061, {catalog})}));
+        localised_files store(driver_, folder, &log_);
+        std::vector<wxString> locales;
+        store.WriteCatalogs(items_, locales);
+    };
+    const auto catalog = [](const wxString& folder, const char* locale) {
+        return ReadFile((folder + "/locale/" + locale + "/LC_MESSAGES/driver.mo").ToStdString());
+    };
+
+    write(first, Catalog(0, "MO first", "de_DE"));
+    write(second, Catalog(0, "MO second", "pt_BR"));
+    EXPECT_FALSE(wxDirExists(second + "/locale/de_DE"));
+    EXPECT_EQ(catalog(first, "de_DE"), "MO first");
+    EXPECT_EQ(catalog(second, "pt_BR"), "MO second");
+
+    // A new version of the first package, without German, and a link left in its catalogs.
+    wxFileName::Mkdir(InSandbox("outside"), 0755, wxPATH_MKDIR_FULL);
+    testsupport::WriteFile(InSandbox("outside/keep.mo"), "keep");
+    ASSERT_TRUE(wxFileName::Mkdir(first + "/locale/it", 0755, wxPATH_MKDIR_FULL));
+    std::filesystem::create_directory_symlink(InSandbox("outside"), (first + "/locale/it/LC_MESSAGES").ToStdString());
+    write(first, Catalog(0, "MO first 2", "pt_BR"));
+    EXPECT_FALSE(wxDirExists(first + "/locale/de_DE"));
+    EXPECT_FALSE(wxDirExists(first + "/locale/it"));
+    EXPECT_EQ(catalog(first, "pt_BR"), "MO first 2");
+    EXPECT_EQ(ReadFile(InSandbox("outside/keep.mo")), "keep");
+}
+
 TEST_F(PackageFilesTest, PluginsAreWrittenAndLibrariesLoaded)
 {
     const std::string zlib = LoadedLibraryPath("libz.so");
@@ -91,7 +129,7 @@ TEST_F(PackageFilesTest, PluginsAreWrittenAndLibrariesLoaded)
                                    PluginFile(2, "../../escape.txt", "x"), PluginFile(3, "after.txt", "y")}),
                Plugin(1, "../outside", {PluginFile(0, "a.txt", "z")}),
                Plugin(2, "native", {PluginFile(0, "plugin.so", library), PluginFile(1, "broken.dll", "not code")})})}));
-    localised_files store(driver_, &log_);
+    localised_files store(driver_, driver_, &log_);
     ASSERT_TRUE(store.InstallPlugins(items_));
 
     const std::string tools = driver_ + "/Plugins/tools/";
@@ -112,9 +150,9 @@ TEST_F(PackageFilesTest, NoPluginFolderStopsTheLoad)
 {
     ASSERT_TRUE(Open({}));
     testsupport::WriteFile(InSandbox("not-a-folder"), "file");
-    localised_files blocked(InSandbox("not-a-folder"), &log_);
+    localised_files blocked(InSandbox("not-a-folder"), InSandbox("not-a-folder"), &log_);
     EXPECT_FALSE(blocked.InstallPlugins(items_));
-    localised_files store(driver_, &log_);
+    localised_files store(driver_, driver_, &log_);
     EXPECT_TRUE(store.InstallPlugins(items_));  // no item 1067: nothing to do
     EXPECT_TRUE(store.InstallPlugins(items_));  // the folder exists already
 }

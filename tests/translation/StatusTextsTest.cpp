@@ -2,8 +2,8 @@
 // catalog: whole sentences from the catalog with their placeholders filled, numbers with the
 // German decimal comma (also where the C library lacks the German locale) and a space before
 // each unit; in English the same with a point.
-#include "engine/EngineCodes.h"
-#include "engine/ProgressTexts.h"
+#include "engine/base/EngineCodes.h"
+#include "engine/base/ProgressTexts.h"
 #include "translation/NumberText.h"
 #include "translation/Translate.h"
 

@@ -2,8 +2,8 @@
 // logins, a failing file among three, and the post-install script requested over HTTP.
 #include "WebFixture.h"
 
-#include "engine/CFinalStep.h"
-#include "engine/CPostInstallTask.h"
+#include "engine/web/CFinalStep.h"
+#include "engine/web/CPostInstallTask.h"
 #include "state/RecordKey.h"
 #include "state/install_records.h"
 

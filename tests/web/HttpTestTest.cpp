@@ -2,8 +2,8 @@
 // helper scripts served by `php -S` from the FTP account's folder.
 #include "WebFixture.h"
 
-#include "engine/CInstallerThread.h"
-#include "engine/CWebAddressSearch.h"
+#include "engine/base/CInstallerThread.h"
+#include "engine/web/CWebAddressSearch.h"
 #include "ftp/DefaultPermissions.h"
 #include "support/ChildProcess.h"
 #include "support/EngineTestAccess.h"

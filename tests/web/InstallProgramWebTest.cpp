@@ -30,8 +30,7 @@ protected:
     void SetUp() override
     {
         WebTest::SetUp();
-        sample_ = testsupport::BinaryDir() + "/sample/tarnwick-sample.run";
-        if (!fs::exists(sample_)) GTEST_SKIP() << "the sample package is not built";
+        ASSERT_NO_FATAL_FAILURE(testsupport::FindSamplePackage(&sample_));
     }
 
     // Runs tarnwick-install on the sample with a private home; its exit status. Standard output

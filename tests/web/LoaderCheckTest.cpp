@@ -3,7 +3,7 @@
 // refusal of Loader archives whose entries would leave the package folder.
 #include "WebFixture.h"
 
-#include "engine/CLoaderCheckTask.h"
+#include "engine/web/CLoaderCheckTask.h"
 
 #include "support/ChildProcess.h"
 #include "support/support.h"

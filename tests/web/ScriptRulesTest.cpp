@@ -1,13 +1,13 @@
 // The rules by which the web server tasks read answers and build addresses: tables of inputs.
-#include "engine/CConfigFilesTask.h"
-#include "engine/CHttpTestTask.h"
-#include "engine/CLoaderCheckTask.h"
-#include "engine/CLoaderServerTransfer.h"
-#include "engine/CPostInstallTask.h"
-#include "engine/CServerCapabilitiesStep.h"
-#include "engine/CWebAddressSearch.h"
-#include "engine/LoaderHosts.h"
-#include "engine/ScriptAnswer.h"
+#include "engine/remote/CConfigFilesTask.h"
+#include "engine/web/CHttpTestTask.h"
+#include "engine/web/CLoaderCheckTask.h"
+#include "engine/web/CLoaderServerTransfer.h"
+#include "engine/web/CPostInstallTask.h"
+#include "engine/web/CServerCapabilitiesStep.h"
+#include "engine/web/CWebAddressSearch.h"
+#include "engine/web/LoaderHosts.h"
+#include "engine/web/ScriptAnswer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // the document root of a `php -S` (as on a hosting account), a second `php -S` as the vendor's
 // Loader download host, and an installer engine over a package built by tarnwick-pack from the
 // project's helper scripts (fixtures/php).
-#include "engine/CEngineListener.h"
-#include "engine/CInstaller.h"
-#include "engine/CTestListener.h"
+#include "engine/base/CEngineListener.h"
+#include "engine/run/CInstaller.h"
+#include "engine/base/CTestListener.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "support/FtpDaemon.h"

@@ -1,0 +1,378 @@
+#include "engine/run/CInstaller.h"
+
+#include "engine/base/CInstallerThread.h"
+#include "engine/base/CTaskOwner.h"
+#include "engine/run/CTaskDispatch.h"
+#include "engine/base/EngineCodes.h"
+#include "ftp/FtpTlsPeer.h"
+#include "package/ExtractLocalisedFiles.h"
+#include "package/UnpackDescription.h"
+#include "package/package_description.h"
+#include "package/section_table.h"
+#include "state/PrefillFile.h"
+#include "translation/localised_files.h"
+
+#include <wx/filename.h>
+#include <wx/time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+
+namespace {
+
+// Serial numbers tell workers apart even when a new one reuses an ended one's address.
+std::atomic<unsigned> g_next_serial{1};
+
+// The folder of the driver program, with a trailing separator ("./" for a bare name).
+wxString DriverFolderOf(const wxString& driver_path)
+{
+    wxString folder = wxFileName(driver_path).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    return folder.empty() ? wxString(".") + wxFILE_SEP_PATH : folder;
+}
+
+}  // namespace
+
+// The engine as its workers see it: the state they share, forwarded to the engine's own fields.
+class CInstaller::TaskSide final : public CTaskOwner {
+public:
+    explicit TaskSide(CInstaller& engine) : engine_(engine) {}
+
+    install_log& Log() override { return engine_.log_; }
+    package_description& Description() override { return engine_.description_; }
+    const section_table& Sections() const override { return engine_.table_; }
+    ArchiveKind GetArchiveKind() const override { return engine_.archive_kind_; }
+    int Connections() const override { return engine_.connections_; }
+    install_settings TakeSettings() const override { return engine_.TakeSettings(); }
+    server_capabilities Capabilities() const override { return engine_.Capabilities(); }
+    void SetCapabilities(const server_capabilities& caps) override { engine_.SetCapabilities(caps); }
+
+    progress_flags& Progress() override { return engine_.progress_; }
+    created_paths& CreatedFolders() override { return engine_.created_folders_; }
+    created_paths& CreatedFiles() override { return engine_.created_files_; }
+    created_paths& ScriptCreated() override { return engine_.script_created_; }
+    config_contents& ConfigFiles() override { return engine_.config_files_; }
+    CTransferProgress& UploadProgress() override { return engine_.upload_progress_; }
+    CTransferProgress& LoaderProgress() override { return engine_.loader_progress_; }
+    bool TargetInUse() const override { return engine_.target_in_use_; }
+    void SetTargetInUse(bool in_use) override { engine_.target_in_use_ = in_use; }
+    int64_t ArchiveTotal() const override { return engine_.archive_total_; }
+    void SetArchiveTotal(int64_t total) override { engine_.archive_total_ = total; }
+    int StoredFileCount() const override { return engine_.file_count_; }
+    void SetStoredFileCount(int count) override { engine_.file_count_ = count; }
+
+    CEngineListener* Listener() const override { return engine_.Listener(); }
+    CQuestionListener* QuestionListener() const override { return engine_.QuestionListener(); }
+
+    void RunTask(CInstallerThread& worker) override { DispatchTask(worker); }
+    void WorkerEnded(CInstallerThread* worker) override { engine_.WorkerEnded(worker); }
+
+private:
+    CInstaller& engine_;
+};
+
+CInstaller::CInstaller(package_description& description, section_table& table, const wxString& driver_path,
+                       const wxString& executable_path, const wxString& stub_version, const wxString& stub_build,
+                       const wxString& prefill_path)
+    : description_(description),
+      table_(table),
+      task_side_(std::make_unique<TaskSide>(*this)),
+      driver_path_(driver_path),
+      driver_folder_(DriverFolderOf(driver_path)),
+      executable_path_(executable_path),
+      stub_version_(stub_version),
+      stub_build_(stub_build),
+      localised_files_(std::make_unique<localised_files>(
+          driver_folder_, localised_files::PackageFilesFolder(driver_folder_, executable_path_), &log_)),
+      upload_progress_(*task_side_, STAGE_UPLOAD, false, false),
+      loader_progress_(*task_side_, STAGE_LOADER_CHECK, true, true)
+{
+    RunStartupSteps(prefill_path);
+}
+
+void CInstaller::RunStartupSteps(const wxString& prefill_path)
+{
+    settings_.NewWorkFolderName();
+    if (!prefill_path.empty()) ReadPrefillFile(prefill_path, settings_);
+
+    const std::time_t now = std::time(nullptr);
+    const wxString log_folder = LogFolderOf(driver_folder_);
+    RemoveOldLogs(log_folder, now);
+    log_.OpenLog(wxFileName(log_folder, LogFileName(now)).GetFullPath());
+
+    wxString description_path;
+    if (!UnpackDescription(table_, driver_folder_, description_path)) ClearArchiveSection(table_);
+    if (!ExtractLocalisedFiles(table_.path, table_.localised_offset, table_.localised_size,
+                               localised_files_->FilesFolder(), localised_files_->LocaleFolders(), &log_))
+        return;
+    description_.Load(description_path, localised_files_.get());
+    settings_.package_folder_name = description_.package_folder_name();
+    settings_.ping_script_name = description_.ping_script().name;
+    settings_.setup_script_name = description_.setup_script().name;
+    settings_.http_enabled = !description_.post_install_script().empty() || !description_.launch_page().empty() ||
+                             description_.encoded_files();
+    DetectArchiveKind(table_, archive_kind_);
+    log_.WriteHeader(description_, stub_version_, stub_build_);
+    package_loaded_ = true;
+}
+
+void progress_flags::Clear()
+{
+    clash_accepted = false;
+    network_checked = false;
+    web_address_verified = false;
+    work_folders_created = false;
+    server_verified = false;
+    alternative_loader = false;
+    archive_mode_tried = false;
+}
+
+CInstaller::~CInstaller()
+{
+    // Workers hold a reference to this object: none may outlive it.
+    for (;;) {
+        {
+            wxMutexLocker lock(workers_mutex_);
+            if (workers_.empty()) break;
+        }
+        CancelCurrent();
+    }
+    JoinEndedWorkers();
+}
+
+void CInstaller::JoinEndedWorkers()
+{
+    std::vector<CInstallerThread*> ended;
+    {
+        // A worker never joins itself (one may start the next task before it ends).
+        wxMutexLocker lock(workers_mutex_);
+        ended.swap(ended_);
+        const auto self = std::find(ended.begin(), ended.end(), wxThread::This());
+        if (self != ended.end()) {
+            ended_.push_back(*self);
+            ended.erase(self);
+        }
+    }
+    for (CInstallerThread* worker : ended) {
+        worker->Wait();
+        delete worker;
+    }
+}
+
+void CInstaller::BeginFreshInstallation()
+{
+    settings_.steps = install_steps();
+    progress_.Clear();
+    settings_.NewWorkFolderName();
+}
+
+install_settings CInstaller::TakeSettings() const
+{
+    return ::TakeSettings(settings_);
+}
+
+server_capabilities CInstaller::Capabilities() const
+{
+    wxMutexLocker lock(caps_mutex_);
+    return caps_;
+}
+
+void CInstaller::SetCapabilities(const server_capabilities& caps)
+{
+    wxMutexLocker lock(caps_mutex_);
+    caps_ = caps;
+}
+
+CInstallerThread* CInstaller::NewWorker(int task)
+{
+    return new CInstallerThread(*task_side_, task, g_next_serial++, TakeSettings(), settings_.steps);
+}
+
+bool CInstaller::StartTask(CInstallerThread* worker)
+{
+    // Every FTP connection of the task uses the installation's TLS mode and pinned certificate.
+    FtpTlsSettings tls = GetFtpTls();
+    tls.mode = settings_.ftp_tls;
+    tls.fingerprint = settings_.ftp_tls_fingerprint;
+    SetFtpTls(tls);
+    JoinEndedWorkers();
+    if (worker->Create() != wxTHREAD_NO_ERROR) {
+        delete worker;
+        return false;
+    }
+    // Listed before it runs, so that it is never removed before it was added.
+    {
+        wxMutexLocker lock(workers_mutex_);
+        workers_.push_back(worker);
+    }
+    if (worker->Run() != wxTHREAD_NO_ERROR) {
+        {
+            wxMutexLocker lock(workers_mutex_);
+            workers_.erase(std::remove(workers_.begin(), workers_.end(), worker), workers_.end());
+        }
+        delete worker;
+        return false;
+    }
+    return true;
+}
+
+bool CInstaller::StartUpload()
+{
+    CInstallerThread* worker = NewWorker(TASK_UPLOAD);
+    upload_progress_.SetWorker(worker);
+    return StartTask(worker);
+}
+
+bool CInstaller::StartLocalInstall()
+{
+    return StartTask(NewWorker(TASK_LOCAL_INSTALL));
+}
+
+bool CInstaller::StartServerTest(CTestListener* listener)
+{
+    CInstallerThread* worker = NewWorker(TASK_SERVER_TEST);
+    worker->SetTestListener(listener);
+    return StartTask(worker);
+}
+
+bool CInstaller::StartRemovePrevious(CEngineListener* progress, std::function<void(bool)> on_finished)
+{
+    CInstallerThread* worker = NewWorker(TASK_REMOVE_PREVIOUS);
+    worker->SetRemoval(progress, std::move(on_finished));
+    return StartTask(worker);
+}
+
+bool CInstaller::StartRemoveEarlierDetails(CEngineListener* progress, std::function<void(bool)> on_finished)
+{
+    CInstallerThread* worker = NewWorker(TASK_REMOVE_PREVIOUS);
+    worker->SetRemoval(progress, std::move(on_finished));
+    worker->SetEarlierDetailsOnly();
+    return StartTask(worker);
+}
+
+bool CInstaller::StartRemoveRun(CEngineListener* progress, const created_marks& marks,
+                                std::function<void(bool)> on_finished)
+{
+    CInstallerThread* worker = NewWorker(TASK_REMOVE_PREVIOUS);
+    worker->SetRemoval(progress, std::move(on_finished));
+    worker->SetRunMarks(marks);
+    return StartTask(worker);
+}
+
+created_marks CInstaller::CreatedMarks() const
+{
+    return created_marks{created_folders_.Mark(), created_files_.Mark(), script_created_.Mark()};
+}
+
+bool CInstaller::StartLoaderCheck()
+{
+    CInstallerThread* worker = NewWorker(TASK_LOADER_CHECK);
+    loader_progress_.SetWorker(worker);
+    return StartTask(worker);
+}
+
+bool CInstaller::StartTidy()
+{
+    return StartTask(NewWorker(TASK_TIDY));
+}
+
+bool CInstaller::StartHttpTest(CTestListener* listener)
+{
+    CInstallerThread* worker = NewWorker(TASK_HTTP_TEST);
+    worker->SetTestListener(listener);
+    return StartTask(worker);
+}
+
+bool CInstaller::StartReadConfig(std::function<void(bool)> on_finished)
+{
+    CInstallerThread* worker = NewWorker(TASK_READ_CONFIG);
+    worker->SetFinished(std::move(on_finished));
+    return StartTask(worker);
+}
+
+bool CInstaller::StartSaveConfig(const std::vector<wxString>& values, std::function<void(bool)> on_finished)
+{
+    CInstallerThread* worker = NewWorker(TASK_SAVE_CONFIG);
+    worker->SetConfigValues(values);
+    worker->SetFinished(std::move(on_finished));
+    return StartTask(worker);
+}
+
+bool CInstaller::StartPostInstall()
+{
+    return StartTask(NewWorker(TASK_POST_INSTALL));
+}
+
+void CInstaller::PauseCurrent()
+{
+    // The wait happens on the worker's gate, which outlives the worker, and outside the workers'
+    // lock: the answer, the cancel and the worker's own exit all need that lock.
+    std::shared_ptr<CThreadGate> gate;
+    {
+        wxMutexLocker lock(workers_mutex_);
+        if (!workers_.empty()) gate = workers_.back()->BeginPause();
+    }
+    if (gate) gate->WaitUntilHeld();
+}
+
+void CInstaller::ResumeCurrent()
+{
+    wxMutexLocker lock(workers_mutex_);
+    if (!workers_.empty()) workers_.back()->Resume();
+}
+
+void CInstaller::CancelCurrent(bool wait)
+{
+    wxMutexLocker lock(workers_mutex_);
+    if (workers_.empty()) return;
+    CInstallerThread* worker = workers_.back();
+    const unsigned serial = worker->Serial();
+    worker->RequestCancel();
+    if (!wait) return;
+    // Wait until it has left the list; the wait releases the lock so that it can.
+    auto still_running = [&] {
+        return std::any_of(workers_.begin(), workers_.end(),
+                           [serial](CInstallerThread* w) { return w->Serial() == serial; });
+    };
+    while (still_running()) workers_changed_.Wait();
+}
+
+void CInstaller::AnswerQuestion(int value)
+{
+    wxMutexLocker lock(workers_mutex_);
+    for (CInstallerThread* worker : workers_) worker->DeliverAnswer(value);
+}
+
+void CInstaller::ReportTransferRate(int kilobytes_per_second)
+{
+    wxMutexLocker lock(workers_mutex_);
+    for (CInstallerThread* worker : workers_) worker->SetTransferRate(kilobytes_per_second);
+}
+
+std::size_t CInstaller::RunningWorkers() const
+{
+    wxMutexLocker lock(workers_mutex_);
+    return workers_.size();
+}
+
+bool CInstaller::WaitUntilIdle(int timeout_ms)
+{
+    const wxLongLong deadline = wxGetLocalTimeMillis() + timeout_ms;
+    wxMutexLocker lock(workers_mutex_);
+    while (!workers_.empty()) {
+        const wxLongLong left = deadline - wxGetLocalTimeMillis();
+        if (left <= 0) return false;
+        workers_changed_.WaitTimeout(static_cast<unsigned long>(left.GetValue()));
+    }
+    return true;
+}
+
+void CInstaller::WorkerEnded(CInstallerThread* worker)
+{
+    wxMutexLocker lock(workers_mutex_);
+    workers_.erase(std::remove(workers_.begin(), workers_.end(), worker), workers_.end());
+    ended_.push_back(worker);
+    if (upload_progress_.Worker() == worker) upload_progress_.SetWorker(nullptr);
+    if (loader_progress_.Worker() == worker) loader_progress_.SetWorker(nullptr);
+    workers_changed_.Broadcast();
+}
