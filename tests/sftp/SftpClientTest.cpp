@@ -44,6 +44,15 @@ protected:
         std::string names;
         return client.GetNameList(Url(), names, false);
     }
+    // Lines of the server's log that hold text.
+    int LogLinesWith(const std::string& text) const
+    {
+        std::istringstream log(ssh.Log());
+        int count = 0;
+        for (std::string line; std::getline(log, line);)
+            if (line.find(text) != std::string::npos) ++count;
+        return count;
+    }
     static unsigned Mode(const std::string& path)
     {
         struct stat info {};
@@ -89,11 +98,7 @@ TEST_F(SftpTest, FolderOperationsOverOneConnection)
     EXPECT_FALSE(fs::exists(Local("a b")));
     EXPECT_EQ(client.HostKey().Verdict(), HostKeyVerdict::Known);
 
-    std::istringstream log(ssh.Log());
-    int sessions = 0;
-    for (std::string line; std::getline(log, line);)
-        if (line.find("Accepted password for tarnwick-sftp") != std::string::npos) ++sessions;
-    EXPECT_EQ(sessions, 1) << "the kept handle logs in once";
+    EXPECT_EQ(LogLinesWith("Accepted password for tarnwick-sftp"), 1) << "the kept handle logs in once";
 }
 
 // Failures name their cause, and an operation on a handle of its own starts afresh each time.
@@ -214,11 +219,7 @@ TEST_F(SftpTest, HostKeyCheck)
         }
     }
     EXPECT_EQ(testsupport::ReadFile(KnownHosts()), changedLine) << "known_hosts is only read";
-    std::istringstream log(ssh.Log());
-    int logins = 0;
-    for (std::string line; std::getline(log, line);)
-        if (line.find("Accepted password") != std::string::npos) ++logins;
-    EXPECT_EQ(logins, 3) << "a refused key gets no password";
+    EXPECT_EQ(LogLinesWith("Accepted password"), 3) << "a refused key gets no password";
 }
 
 }  // namespace
