@@ -20,7 +20,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # apt's download user cannot write into a private temporary folder.
 chmod 755 "$work"
-(cd "$work" && apt-get download openssh-server >/dev/null 2>&1) || {
+# A machine whose package lists were never fetched knows no package yet.
+(cd "$work" && apt-get download openssh-server >/dev/null 2>&1) ||
+  { apt-get update -q >/dev/null && (cd "$work" && apt-get download openssh-server >/dev/null 2>&1); } || {
   echo "fetch-sshd: apt-get download openssh-server failed (run apt-get update first)" >&2; exit 1; }
 mkdir -p "$root"
 dpkg-deb -x "$work"/openssh-server_*.deb "$root"

@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include <cstdlib>
+
 #include "ftp/CurlClient.h"
 #include "platform/UrlEscaping.h"
 #include "support/SshDaemon.h"
@@ -172,6 +174,37 @@ TEST_F(SftpTest, Logins)
         EXPECT_EQ(client.GetErrorText().Find("sesame"), wxNOT_FOUND);
     }
     EXPECT_EQ(ssh.Log().find("sesame"), std::string::npos);
+}
+
+// The user's SSH agent holds the key (and knows its passphrase); the client gets neither.
+TEST_F(SftpTest, LogsInWithTheUsersAgent)
+{
+    ASSERT_EQ(ssh.AddClientKey(InSandbox("agent_key"), "agent's secret"), "");
+    const std::string socket = InSandbox("agent.sock");
+    testsupport::ChildProcess agent;
+    ASSERT_TRUE(agent.Start({"/usr/bin/ssh-agent", "-D", "-a", socket}, InSandbox("agent.log")));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(socket); }, std::chrono::milliseconds(5000)));
+    // ssh-add reads a passphrase from the program SSH_ASKPASS names when it has no terminal.
+    testsupport::WriteFile(InSandbox("askpass"), "#!/bin/sh\necho \"agent's secret\"\n");
+    fs::permissions(InSandbox("askpass"), fs::perms::owner_all);
+    ASSERT_EQ(testsupport::RunCommand("SSH_AUTH_SOCK='" + socket + "' SSH_ASKPASS='" + InSandbox("askpass") +
+                                      "' SSH_ASKPASS_REQUIRE=force ssh-add '" + InSandbox("agent_key") +
+                                      "' </dev/null >/dev/null 2>&1"),
+              0);
+    const char* before = std::getenv("SSH_AUTH_SOCK");
+    const std::string saved = before ? before : "";
+    setenv("SSH_AUTH_SOCK", socket.c_str(), 1);
+
+    std::string names;
+    client.SetSshLogin({wxString(), wxString(), false});
+    EXPECT_NE(client.GetNameList(Url("", false), names, false), 0) << "the agent is used only when asked for";
+    client.SetSshLogin({wxString(), wxString(), true});
+    EXPECT_EQ(client.GetNameList(Url("", false), names, false), 0) << client.GetErrorText().ToStdString();
+    EXPECT_EQ(LogLinesWith("Accepted publickey for tarnwick-sftp"), 1);
+
+    if (before) setenv("SSH_AUTH_SOCK", saved.c_str(), 1);
+    else unsetenv("SSH_AUTH_SOCK");
+    agent.Stop();
 }
 
 // The host key: known_hosts, a pin, an unknown key and a changed one.

@@ -59,7 +59,13 @@ std::string WithLine(std::string table, const std::string& line)
     return table + line + "\n";
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// One word for /bin/sh, whatever text holds.
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
 
 std::string Config(const std::string& folder, int port, const std::string& user)
 {
