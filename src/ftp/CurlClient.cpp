@@ -28,6 +28,8 @@ wxString WithTrailingSlash(const wxString& path) { return path.EndsWith("/") ? p
 // A line break or NUL inside a command would let a path smuggle a second command to the server.
 bool IsSingleLine(const std::string& line) { return line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
 
+bool IsSftpUrl(const wxString& url) { return URLParts::Split(platform::BytesFromText(url)).IsSFTP(); }
+
 // The absolute SFTP path of path inside folderUrl's folder (path itself when absolute).
 wxString SftpPath(const wxString& folderUrl, const wxString& path)
 {
@@ -108,6 +110,7 @@ bool CCurlClient::OpenHandle()
     keptMulti_ = curl_multi_init();
     capture_.Reset();
     tls_.Reset();
+    hostKey_.Reset();
     return keptHandle_ != nullptr && keptMulti_ != nullptr;
 }
 
@@ -206,7 +209,7 @@ int CCurlClient::GetFullListing(const wxString& folderUrl, std::string& received
 {
     // Plain LIST leaves out names that start with a dot (".htaccess"); most servers take "-a".
     // SFTP lists every name.
-    if (URLParts::Split(platform::BytesFromText(folderUrl)).IsSFTP())
+    if (IsSftpUrl(folderUrl))
         return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, limitSeconds);
     const int result = Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, limitSeconds, false, "LIST -a");
     if (result == CURLE_OK || replyCode_ < 500 || replyCode_ > 599) return result;
@@ -216,7 +219,7 @@ int CCurlClient::GetFullListing(const wxString& folderUrl, std::string& received
 int CCurlClient::FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle)
 {
     const wxString folderUrl = WithTrailingSlash(baseUrl + path);
-    if (URLParts::Split(platform::BytesFromText(folderUrl)).IsSFTP()) {
+    if (IsSftpUrl(folderUrl)) {
         std::string names;
         return Fetch(folderUrl, names, keepHandle, false, -1, true);
     }
@@ -253,7 +256,7 @@ int CCurlClient::RunFileCommand(FileCommand command, const wxString& folderUrl, 
                                 const wxString& argument, bool keepHandle, bool withRetry)
 {
     wxArrayString lines;
-    if (URLParts::Split(platform::BytesFromText(folderUrl)).IsSFTP()) {
+    if (IsSftpUrl(folderUrl)) {
         const wxString target = SftpArgument(SftpPath(folderUrl, path));
         switch (command) {
         case FileCommand::MakeFolder: lines.Add("mkdir " + target); break;
@@ -382,7 +385,7 @@ int CCurlClient::RunCommands(const wxString& folderUrl, const wxArrayString& com
     }
     received_.clear();
     // SFTP commands run before the (empty) transfer, FTP's after the change of folder.
-    const bool sftp = URLParts::Split(platform::BytesFromText(folderUrl)).IsSFTP();
+    const bool sftp = IsSftpUrl(folderUrl);
     return Transfer(folderUrl, Kind::FolderCommand, keepHandle, withRetry, [&](CURL* handle) {
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
         if (list.get()) curl_easy_setopt(handle, sftp ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE, list.get());
@@ -472,18 +475,19 @@ bool CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
 
 void CCurlClient::SetSshOptions(CURL* handle)
 {
-    hostKey_.Apply(handle);
+    const SshSettings ssh = GetSshSettings();
+    hostKey_.Apply(handle, ssh.knownHostsFile, ssh.hostKeyPin);
     long methods = CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD;
-    if (!sshLogin_.keyFile.empty()) {
+    if (!ssh.keyFile.empty()) {
         methods |= CURLSSH_AUTH_PUBLICKEY;
-        curl_easy_setopt(handle, CURLOPT_SSH_PRIVATE_KEYFILE, platform::BytesFromText(sshLogin_.keyFile).c_str());
-        const wxString publicKey = sshLogin_.keyFile + ".pub";
+        curl_easy_setopt(handle, CURLOPT_SSH_PRIVATE_KEYFILE, platform::BytesFromText(ssh.keyFile).c_str());
+        const wxString publicKey = ssh.keyFile + ".pub";
         if (wxFileName::FileExists(publicKey))
             curl_easy_setopt(handle, CURLOPT_SSH_PUBLIC_KEYFILE, platform::BytesFromText(publicKey).c_str());
-        if (!sshLogin_.passphrase.empty())
-            curl_easy_setopt(handle, CURLOPT_KEYPASSWD, platform::BytesFromText(sshLogin_.passphrase).c_str());
+        if (!ssh.passphrase.empty())
+            curl_easy_setopt(handle, CURLOPT_KEYPASSWD, platform::BytesFromText(ssh.passphrase).c_str());
     }
-    if (sshLogin_.useAgent) methods |= CURLSSH_AUTH_AGENT;
+    if (ssh.useAgent) methods |= CURLSSH_AUTH_AGENT;
     curl_easy_setopt(handle, CURLOPT_SSH_AUTH_TYPES, methods);
 }
 

@@ -19,9 +19,10 @@
 // SFTP ("sftp://user:password@host:port/absolute/path"): the folder operations below mean the
 // same as over FTP and run as libcurl's SFTP commands ("mkdir", "rmdir", "rm", "chmod",
 // "rename") on the absolute path of folderUrl's folder joined with path; listings are SFTP's own
-// (hidden names included). Besides the password, SetSshLogin adds a key file or the SSH agent,
-// and every connection's host key passes HostKey()'s check before the login is sent
-// (SshHostKey.h); a refused key ends the operation with CURLE_PEER_FAILED_VERIFICATION.
+// (hidden names included). The process-wide SSH settings (SshSettings.h) add a key file or the
+// SSH agent to the password, and every connection's host key passes their known_hosts and pin
+// before the login is sent (SshHostKey.h); a refused key ends the operation with
+// CURLE_PEER_FAILED_VERIFICATION, and HostKey() tells what was seen.
 // SftpFailureOfLast names the cause of a failure.
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -39,7 +40,7 @@
 #include "ftp/FtpTlsPeer.h"
 #include "ftp/SftpFailure.h"
 #include "ftp/SshHostKey.h"
-#include "ftp/SshLogin.h"
+#include "ftp/SshSettings.h"
 
 class CCurlForm;
 
@@ -148,9 +149,7 @@ public:
     // A file of certificate authorities that https peers must be signed by, instead of the
     // system's ("" for the system's). Peers are always verified.
     void SetCertificateAuthorities(const wxString& file) { caFile_ = file; }
-    // SFTP: the login's key file, passphrase and agent use; the host key check and what it saw.
-    void SetSshLogin(const SshLogin& login) { sshLogin_ = login; }
-    SshHostKeyCheck& HostKey() { return hostKey_; }
+    // The host key of the last SFTP operation's connection and the verdict on it.
     const SshHostKeyCheck& HostKey() const { return hostKey_; }
     // The cause of the last operation's failure when it was an SFTP operation (None after success).
     SftpFailure SftpFailureOfLast() const;
@@ -219,7 +218,6 @@ private:
     int replyCode_ = 0;
     bool isFTP_ = false;          // the running operation talks to a file server (FTP or SFTP)
     bool isSFTP_ = false;         // ... over SFTP
-    SshLogin sshLogin_;
     SshHostKeyCheck hostKey_;     // of the last SFTP operation
     TlsPeerCheck tls_;            // of the last FTP operation
     CFTPReplyCapture capture_;    // of the handle the last operation ran on

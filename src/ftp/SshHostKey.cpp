@@ -67,11 +67,12 @@ void SshHostKeyCheck::Reset()
     fingerprint_.clear();
 }
 
-void SshHostKeyCheck::Apply(CURL* handle)
+void SshHostKeyCheck::Apply(CURL* handle, const wxString& knownHostsFile, const wxString& pin)
 {
+    pin_ = NormalizeHostKeyFingerprint(pin);
     // libcurl checks the key only when it has a known_hosts file to check it against; a file that
     // does not exist lists no key, and then every key is unknown unless it is the pinned one.
-    const wxString file = knownHosts_.empty() ? wxGetHomeDir() + "/.ssh/known_hosts" : knownHosts_;
+    const wxString file = knownHostsFile.empty() ? wxGetHomeDir() + "/.ssh/known_hosts" : knownHostsFile;
     curl_easy_setopt(handle, CURLOPT_SSH_KNOWNHOSTS, platform::BytesFromText(file).c_str());
     curl_easy_setopt(handle, CURLOPT_SSH_KEYFUNCTION, &SshHostKeyCheck::OnKey);
     curl_easy_setopt(handle, CURLOPT_SSH_KEYDATA, this);

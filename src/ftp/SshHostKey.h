@@ -26,14 +26,9 @@ enum class HostKeyVerdict {
 
 class SshHostKeyCheck {
 public:
-    // "" for the user's ~/.ssh/known_hosts (the default).
-    void SetKnownHostsFile(const wxString& file) { knownHosts_ = file; }
-    // "SHA256:" + base64 as ssh-keygen prints it (the prefix and trailing "=" optional); "" for none.
-    void SetPinnedFingerprint(const wxString& fingerprint) { pin_ = NormalizeHostKeyFingerprint(fingerprint); }
-    const wxString& PinnedFingerprint() const { return pin_; }
-
-    // Puts the check on an SFTP handle.
-    void Apply(CURL* handle);
+    // Puts the check on an SFTP handle: knownHostsFile "" for the user's ~/.ssh/known_hosts; pin
+    // "SHA256:" + base64 as ssh-keygen prints it (the prefix and trailing "=" optional), "" for none.
+    void Apply(CURL* handle, const wxString& knownHostsFile, const wxString& pin);
     // Forgets the key seen.
     void Reset();
 
@@ -54,7 +49,6 @@ private:
     static int OnKey(CURL* handle, const curl_khkey* known, const curl_khkey* found, curl_khmatch match, void* self);
     curl_khstat Judge(const curl_khkey& found, curl_khmatch match);
 
-    wxString knownHosts_;
     wxString pin_;
     HostKeyVerdict verdict_ = HostKeyVerdict::NotChecked;
     wxString keyType_;

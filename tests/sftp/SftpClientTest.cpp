@@ -24,15 +24,24 @@ protected:
     void SetUp() override
     {
         SandboxedTest::SetUp();
+        BeforeStart();
         ASSERT_TRUE(ssh.Start(InSandbox("ssh"))) << ssh.Error();
-        client.HostKey().SetKnownHostsFile(wxString::FromUTF8(KnownHosts()));
+        UseSsh({});
         testsupport::WriteFile(KnownHosts(), ssh.KnownHostsLine() + "\n");
     }
     void TearDown() override
     {
         client.CloseHandle();
         ssh.Stop();
+        SetSshSettings(SshSettings());
         SandboxedTest::TearDown();
+    }
+    virtual void BeforeStart() {}
+    // The settings given, with the test's own known_hosts file.
+    void UseSsh(SshSettings settings)
+    {
+        settings.knownHostsFile = wxString::FromUTF8(KnownHosts());
+        SetSshSettings(settings);
     }
     std::string KnownHosts() const { return InSandbox("known_hosts"); }
     std::string Local(const std::string& relative) const { return ssh.AccountFolder() + "/" + relative; }
@@ -143,30 +152,31 @@ TEST_F(SftpTest, Logins)
     ASSERT_EQ(ssh.AddClientKey(InSandbox("plain_key"), ""), "");
     ASSERT_EQ(ssh.AddClientKey(InSandbox("locked_key"), "open sesame"), "");
     ASSERT_EQ(ssh.MakeStrangerKey(InSandbox("stranger_key")), "");
+    enum class Password { Right, Wrong, None };
     struct Case {
         const char* name;
-        bool withPassword;
-        std::string password;  // replaces the account's in the URL when not empty
-        SshLogin login;
+        Password password;
+        std::string keyFile;  // in the sandbox; "" for none
+        std::string passphrase;
         SftpFailure expected;
     };
     const Case cases[] = {
-        {"password", true, "", {}, SftpFailure::None},
-        {"wrong password", true, "wrong:pass", {}, SftpFailure::LoginRefused},
-        {"key without passphrase", false, "", {wxString::FromUTF8(InSandbox("plain_key")), "", false}, SftpFailure::None},
-        {"key with its passphrase", false, "", {wxString::FromUTF8(InSandbox("locked_key")), "open sesame", false},
-         SftpFailure::None},
-        {"key with a wrong passphrase", false, "", {wxString::FromUTF8(InSandbox("locked_key")), "guess", false},
-         SftpFailure::LoginRefused},
-        {"key the account does not know", false, "", {wxString::FromUTF8(InSandbox("stranger_key")), "", false},
-         SftpFailure::LoginRefused},
-        {"no password and no key", false, "", {}, SftpFailure::LoginRefused},
+        {"password", Password::Right, "", "", SftpFailure::None},
+        {"wrong password", Password::Wrong, "", "", SftpFailure::LoginRefused},
+        {"key without passphrase", Password::None, "plain_key", "", SftpFailure::None},
+        {"key with its passphrase", Password::None, "locked_key", "open sesame", SftpFailure::None},
+        {"key with a wrong passphrase", Password::None, "locked_key", "guess", SftpFailure::LoginRefused},
+        {"key the account does not know", Password::None, "stranger_key", "", SftpFailure::LoginRefused},
+        {"no password and no key", Password::None, "", "", SftpFailure::LoginRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        client.SetSshLogin(c.login);
-        wxString url = Url("", c.withPassword);
-        if (!c.password.empty()) url.Replace(EscapeURLPart(ssh.Password()), "wrong%3Apass");
+        SshSettings login;
+        if (!c.keyFile.empty()) login.keyFile = wxString::FromUTF8(InSandbox(c.keyFile));
+        login.passphrase = wxString::FromUTF8(c.passphrase);
+        UseSsh(login);
+        wxString url = Url("", c.password != Password::None);
+        if (c.password == Password::Wrong) url.Replace(EscapeURLPart(ssh.Password()), "wrong%3Apass");
         std::string names;
         const int result = client.GetNameList(url, names, false);
         EXPECT_EQ(client.SftpFailureOfLast(), c.expected) << result << " " << client.GetErrorText().ToStdString();
@@ -174,6 +184,24 @@ TEST_F(SftpTest, Logins)
         EXPECT_EQ(client.GetErrorText().Find("sesame"), wxNOT_FOUND);
     }
     EXPECT_EQ(ssh.Log().find("sesame"), std::string::npos);
+}
+
+// OpenSSH's server reports a full disk as a plain failure (SFTP version 3 has no code for it), and
+// libcurl then gives only its generic SSH error: the upload fails, and no wrong cause is named.
+class SftpFullDiskTest : public SftpTest {
+    void BeforeStart() override { ssh.LimitFolder("small", 64); }
+};
+
+TEST_F(SftpFullDiskTest, UploadFailsWithoutAWrongCause)
+{
+    const std::string big(256 * 1024, 'x');
+    EXPECT_NE(client.PutData(Url("small/big.bin"), big.data(), big.size(), true, false), 0);
+    for (SftpFailure wrong : {SftpFailure::None, SftpFailure::LoginRefused, SftpFailure::PermissionDenied,
+                              SftpFailure::NoSuchFile, SftpFailure::ConnectionLost})
+        EXPECT_NE(client.SftpFailureOfLast(), wrong) << client.GetErrorText().ToStdString();
+    // What was written of it fills the disk until it is deleted; then the server takes files again.
+    EXPECT_EQ(client.FTPDelete(Url("small"), "big.bin", false), 0) << client.GetErrorText().ToStdString();
+    EXPECT_EQ(client.PutData(Url("small/little.txt"), "fits", 4, true, false), 0) << client.GetErrorText().ToStdString();
 }
 
 // The user's SSH agent holds the key (and knows its passphrase); the client gets neither.
@@ -196,9 +224,11 @@ TEST_F(SftpTest, LogsInWithTheUsersAgent)
     setenv("SSH_AUTH_SOCK", socket.c_str(), 1);
 
     std::string names;
-    client.SetSshLogin({wxString(), wxString(), false});
+    UseSsh({});
     EXPECT_NE(client.GetNameList(Url("", false), names, false), 0) << "the agent is used only when asked for";
-    client.SetSshLogin({wxString(), wxString(), true});
+    SshSettings agentLogin;
+    agentLogin.useAgent = true;
+    UseSsh(agentLogin);
     EXPECT_EQ(client.GetNameList(Url("", false), names, false), 0) << client.GetErrorText().ToStdString();
     EXPECT_EQ(LogLinesWith("Accepted publickey for tarnwick-sftp"), 1);
 
@@ -236,7 +266,9 @@ TEST_F(SftpTest, HostKeyCheck)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::WriteFile(KnownHosts(), c.knownHosts);
-        client.HostKey().SetPinnedFingerprint(wxString::FromUTF8(c.pin));
+        SshSettings pinned;
+        pinned.hostKeyPin = wxString::FromUTF8(c.pin);
+        UseSsh(pinned);
         const int result = Login();
         EXPECT_EQ(client.HostKey().Verdict(), c.expected);
         EXPECT_EQ(client.HostKey().Fingerprint().ToStdString(), fingerprint);

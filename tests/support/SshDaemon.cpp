@@ -142,8 +142,13 @@ bool SshDaemon::Start(const std::string& folder)
         error_ = "ssh-keygen cannot make a host key";
         return false;
     }
-    const std::string mounts = "set -e\nfor f in passwd group shadow; do mount --bind " + Quoted(folder_) +
-                               "/etc/$f /etc/$f; done\nmount --bind " + Quoted(folder_ + "/run") + " /run\n";
+    std::string mounts = "set -e\nfor f in passwd group shadow; do mount --bind " + Quoted(folder_) +
+                         "/etc/$f /etc/$f; done\nmount --bind " + Quoted(folder_ + "/run") + " /run\n";
+    if (!limitedFolder_.empty()) {
+        fs::create_directories(AccountFolder() + "/" + limitedFolder_, ec);
+        mounts += "mount -t tmpfs -o size=" + std::to_string(limitKilobytes_) + "k,mode=0755,uid=" + std::to_string(uid_) +
+                  ",gid=" + std::to_string(uid_) + " tarnwick-small " + Quoted("/run/sftp/home/" + limitedFolder_) + "\n";
+    }
     // The port was free a moment ago; another test run may take it first, so try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = FreeLoopbackPort();

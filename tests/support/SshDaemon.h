@@ -21,6 +21,13 @@ namespace testsupport {
 
 class SshDaemon {
 public:
+    // Before Start: the account folder's subfolder name (made if missing) holds at most kilobytes,
+    // as a full disk or a quota would (a small file system the server alone sees).
+    void LimitFolder(const std::string& name, int kilobytes)
+    {
+        limitedFolder_ = name;
+        limitKilobytes_ = kilobytes;
+    }
     bool Start(const std::string& folder);
     void Stop() { process_.StopWithSessions(); }
     ~SshDaemon() { Stop(); }
@@ -68,6 +75,8 @@ private:
     std::string password_;
     int port_ = -1;
     unsigned uid_ = 0;
+    std::string limitedFolder_;
+    int limitKilobytes_ = 0;
 };
 
 }  // namespace testsupport
