@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include <cstdlib>
 
 #include "ftp/CurlClient.h"
+#include "ftp/ParseListing.h"
 #include "platform/UrlEscaping.h"
 #include "support/SshDaemon.h"
 #include "support/support.h"
@@ -91,6 +93,8 @@ TEST_F(SftpTest, FolderOperationsOverOneConnection)
     ASSERT_EQ(client.FTPSetPermission(Url("a%20b"), "f\"q.txt", "0600", true), 0) << client.GetErrorText().ToStdString();
     EXPECT_EQ(Mode(Local("a b/f\"q.txt")), 0600u);
     testsupport::WriteFile(Local("a b/.htaccess"), "x");
+    fs::create_directory(Local("a b/sub"));
+    fs::create_directory_symlink("sub", Local("a b/link"));
 
     std::string names, listing;
     ASSERT_EQ(client.GetNameList(Url("a%20b"), names, true), 0);
@@ -98,6 +102,13 @@ TEST_F(SftpTest, FolderOperationsOverOneConnection)
     ASSERT_EQ(client.GetFullListing(Url("a%20b"), listing, 30, true), 0);
     EXPECT_NE(listing.find(".htaccess"), std::string::npos) << "hidden names are listed: " << listing;
     EXPECT_NE(listing.find("-rw-------"), std::string::npos) << listing;
+    // The upload's check for links on the server reads the same listing.
+    std::map<std::string, int> kinds;
+    for (const ListingEntry& entry : ParseListing(listing)) kinds[entry.rawName] = entry.kind;
+    EXPECT_EQ(kinds["sub"], ListingEntry::Folder) << listing;
+    EXPECT_EQ(kinds["link"], ListingEntry::Link) << listing;
+    fs::remove(Local("a b/link"));
+    fs::remove(Local("a b/sub"));
 
     ASSERT_EQ(client.FTPRename(Url("a%20b"), "f\"q.txt", "renamed.txt", true), 0) << client.GetErrorText().ToStdString();
     EXPECT_FALSE(fs::exists(Local("a b/f\"q.txt")));
