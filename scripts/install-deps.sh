@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libssl-dev
   # tests
   libgtest-dev libgmock-dev googletest
-  vsftpd openssl python3 python3-pyftpdlib php-cli zip unzip tar
+  vsftpd openssh-client openssl python3 python3-pyftpdlib php-cli zip unzip tar
   xvfb xauth x11-utils imagemagick xdotool
   # end-to-end tests: the wizard driven over the accessibility bus under a window manager
   dbus-daemon at-spi2-core libatk-adaptor python3-pyatspi gir1.2-atspi-2.0 openbox wmctrl
@@ -26,8 +26,11 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The SFTP tests' OpenSSH server is unpacked, not installed (see fetch-sshd.sh).
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: everything is installed"
+  $SUDO "$here/fetch-sshd.sh"
   exit 0
 fi
 echo "install-deps: installing ${missing[*]}"
@@ -45,3 +48,4 @@ if [ ! -e "$policy" ]; then
 fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+$SUDO "$here/fetch-sshd.sh"

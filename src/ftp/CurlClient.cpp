@@ -2,6 +2,7 @@
 #define CURL_DISABLE_DEPRECATION 1
 #include "ftp/CurlClient.h"
 
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <curl/curl.h>
@@ -26,6 +27,28 @@ wxString WithTrailingSlash(const wxString& path) { return path.EndsWith("/") ? p
 
 // A line break or NUL inside a command would let a path smuggle a second command to the server.
 bool IsSingleLine(const std::string& line) { return line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+
+bool IsSftpUrl(const wxString& url) { return URLParts::Split(platform::BytesFromText(url)).IsSFTP(); }
+
+// The absolute SFTP path of path inside folderUrl's folder (path itself when absolute).
+wxString SftpPath(const wxString& folderUrl, const wxString& path)
+{
+    if (path.StartsWith("/")) return path;
+    const URLParts parts = URLParts::Split(platform::BytesFromText(folderUrl));
+    wxString folder = "/" + wxString::FromUTF8(PercentDecode(parts.path).c_str());
+    if (!folder.EndsWith("/")) folder += "/";
+    return folder + path;
+}
+
+// A path as one argument of libcurl's SFTP commands: in double quotes, with backslashes and
+// double quotes escaped (a blank would otherwise end it).
+wxString SftpArgument(const wxString& path)
+{
+    wxString escaped = path;
+    escaped.Replace("\\", "\\\\");
+    escaped.Replace("\"", "\\\"");
+    return "\"" + escaped + "\"";
+}
 
 // libcurl's string list, freed with its owner.
 class CommandList {
@@ -87,6 +110,7 @@ bool CCurlClient::OpenHandle()
     keptMulti_ = curl_multi_init();
     capture_.Reset();
     tls_.Reset();
+    hostKey_.Reset();
     return keptHandle_ != nullptr && keptMulti_ != nullptr;
 }
 
@@ -120,8 +144,13 @@ wxString CCurlClient::GetErrorText() const
         if (!isFTP_ && replyCode_ >= 400) return wxString::Format("HTTP status %d", replyCode_);
         return wxString();
     }
+    if (isSFTP_ && hostKey_.Verdict() == HostKeyVerdict::Changed)
+        return "The SSH server's host key has changed; someone may be intercepting the connection (" +
+               hostKey_.KeyType() + " " + hostKey_.Fingerprint() + ")";
+    if (isSFTP_ && hostKey_.Verdict() == HostKeyVerdict::Unknown)
+        return "The SSH server's host key is not known (" + hostKey_.KeyType() + " " + hostKey_.Fingerprint() + ")";
     // libcurl calls a 421 a time-out (see FTPErrorMessage.h).
-    if (isFTP_ && lastResult_ == CURLE_OPERATION_TIMEDOUT && replyCode_ == 421)
+    if (isFTP_ && !isSFTP_ && lastResult_ == CURLE_OPERATION_TIMEDOUT && replyCode_ == 421)
         return "The FTP server refused the connection (" + GetLastFTPResponse() + ")";
     // The bound that ran out is the time waited: either no connection came, or no byte did (a
     // caller's own overall limit is libcurl's to tell).
@@ -139,6 +168,12 @@ wxString CCurlClient::GetErrorText() const
     detail.Trim();
     if (!detail.empty() && detail != text) text += " (" + detail + ")";
     return text;
+}
+
+SftpFailure CCurlClient::SftpFailureOfLast() const
+{
+    if (!isSFTP_) return SftpFailure::None;
+    return ClassifySftpFailure(lastResult_, wxString::FromUTF8(errorDetail_), hostKey_.Verdict());
 }
 
 wxString CCurlClient::GetLastFTPResponse() const { return ServerReplyLine(capture_.LastLine()); }
@@ -173,6 +208,9 @@ int CCurlClient::GetNameList(const wxString& folderUrl, std::string& received, b
 int CCurlClient::GetFullListing(const wxString& folderUrl, std::string& received, long limitSeconds, bool keepHandle)
 {
     // Plain LIST leaves out names that start with a dot (".htaccess"); most servers take "-a".
+    // SFTP lists every name.
+    if (IsSftpUrl(folderUrl))
+        return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, limitSeconds);
     const int result = Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, limitSeconds, false, "LIST -a");
     if (result == CURLE_OK || replyCode_ < 500 || replyCode_ > 599) return result;
     return Fetch(WithTrailingSlash(folderUrl), received, keepHandle, false, limitSeconds);
@@ -180,30 +218,69 @@ int CCurlClient::GetFullListing(const wxString& folderUrl, std::string& received
 
 int CCurlClient::FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle)
 {
-    return RunCommands(WithTrailingSlash(baseUrl + path), wxArrayString(), keepHandle, false);
+    const wxString folderUrl = WithTrailingSlash(baseUrl + path);
+    if (IsSftpUrl(folderUrl)) {
+        std::string names;
+        return Fetch(folderUrl, names, keepHandle, false, -1, true);
+    }
+    return RunCommands(folderUrl, wxArrayString(), keepHandle, false);
 }
 
 int CCurlClient::FTPMkDir(const wxString& folderUrl, const wxString& path, bool keepHandle)
 {
-    return RunCommands(folderUrl, wxArrayString(1, "MKD " + WithTrailingSlash(path)), keepHandle, true);
+    return RunFileCommand(FileCommand::MakeFolder, folderUrl, path, wxString(), keepHandle, true);
 }
 
 int CCurlClient::FTPRmDir(const wxString& folderUrl, const wxString& path, bool keepHandle)
 {
-    return RunCommands(folderUrl, wxArrayString(1, "RMD " + WithTrailingSlash(path)), keepHandle, true);
+    return RunFileCommand(FileCommand::RemoveFolder, folderUrl, path, wxString(), keepHandle, true);
 }
 
 int CCurlClient::FTPDelete(const wxString& folderUrl, const wxString& path, bool keepHandle)
 {
-    return RunCommands(folderUrl, wxArrayString(1, "DELE " + path), keepHandle, false);
+    return RunFileCommand(FileCommand::Delete, folderUrl, path, wxString(), keepHandle, false);
 }
 
 int CCurlClient::FTPSetPermission(const wxString& folderUrl, const wxString& path, const wxString& mode,
                                   bool keepHandle)
 {
-    // Some servers need the quotes around a path with blanks, others take them as part of the name.
-    const wxString target = IsChmodPathQuoting() ? "\"" + path + "\"" : path;
-    return FTPQuote(folderUrl, wxArrayString(1, "SITE chmod " + mode + " " + target), keepHandle);
+    return RunFileCommand(FileCommand::SetPermission, folderUrl, path, mode, keepHandle, false);
+}
+
+int CCurlClient::FTPRename(const wxString& folderUrl, const wxString& from, const wxString& to, bool keepHandle)
+{
+    return RunFileCommand(FileCommand::Rename, folderUrl, from, to, keepHandle, false);
+}
+
+int CCurlClient::RunFileCommand(FileCommand command, const wxString& folderUrl, const wxString& path,
+                                const wxString& argument, bool keepHandle, bool withRetry)
+{
+    wxArrayString lines;
+    if (IsSftpUrl(folderUrl)) {
+        const wxString target = SftpArgument(SftpPath(folderUrl, path));
+        switch (command) {
+        case FileCommand::MakeFolder: lines.Add("mkdir " + target); break;
+        case FileCommand::RemoveFolder: lines.Add("rmdir " + target); break;
+        case FileCommand::Delete: lines.Add("rm " + target); break;
+        case FileCommand::SetPermission: lines.Add("chmod " + argument + " " + target); break;
+        case FileCommand::Rename: lines.Add("rename " + target + " " + SftpArgument(SftpPath(folderUrl, argument))); break;
+        }
+        return RunCommands(WithTrailingSlash(folderUrl), lines, keepHandle, withRetry);
+    }
+    switch (command) {
+    case FileCommand::MakeFolder: lines.Add("MKD " + WithTrailingSlash(path)); break;
+    case FileCommand::RemoveFolder: lines.Add("RMD " + WithTrailingSlash(path)); break;
+    case FileCommand::Delete: lines.Add("DELE " + path); break;
+    case FileCommand::SetPermission:
+        // Some servers need the quotes around a path with blanks, others take them as part of the name.
+        lines.Add("SITE chmod " + argument + " " + (IsChmodPathQuoting() ? "\"" + path + "\"" : path));
+        break;
+    case FileCommand::Rename:
+        lines.Add("RNFR " + path);
+        lines.Add("RNTO " + argument);
+        break;
+    }
+    return RunCommands(folderUrl, lines, keepHandle, withRetry);
 }
 
 int CCurlClient::FTPQuote(const wxString& folderUrl, const wxArrayString& commands, bool keepHandle)
@@ -307,9 +384,11 @@ int CCurlClient::RunCommands(const wxString& folderUrl, const wxArrayString& com
         if (!list.Append(line)) return Finish(CURLE_FAILED_INIT);
     }
     received_.clear();
+    // SFTP commands run before the (empty) transfer, FTP's after the change of folder.
+    const bool sftp = IsSftpUrl(folderUrl);
     return Transfer(folderUrl, Kind::FolderCommand, keepHandle, withRetry, [&](CURL* handle) {
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
-        if (list.get()) curl_easy_setopt(handle, CURLOPT_POSTQUOTE, list.get());
+        if (list.get()) curl_easy_setopt(handle, sftp ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE, list.get());
     });
 }
 
@@ -370,9 +449,15 @@ bool CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
 {
     std::string text = platform::BytesFromText(url);
     const URLParts parts = URLParts::Split(text);
-    isFTP_ = parts.IsFTP();
+    isSFTP_ = parts.IsSFTP();
+    isFTP_ = parts.IsFTP() || isSFTP_;
     if (!isFTP_) httpRequest_ = wxString::FromUTF8(HttpRequestName(text).c_str());
-    if (isFTP_) {
+    if (isSFTP_) {
+        capture_.BeginOperation(parts.password);
+        // A kept handle's connection was checked when it was made.
+        if (!keepHandle) hostKey_.Reset();
+        SetSshOptions(handle);
+    } else if (isFTP_) {
         if (keepHandle) text = folders_.Prepare(text);
         capture_.BeginOperation(parts.password);
         curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &CCurlClient::DebugCallback);
@@ -386,6 +471,24 @@ bool CCurlClient::SetURL(CURL* handle, const wxString& url, bool keepHandle)
     }
     curl_easy_setopt(handle, CURLOPT_URL, text.c_str());
     return true;
+}
+
+void CCurlClient::SetSshOptions(CURL* handle)
+{
+    const SshSettings ssh = GetSshSettings();
+    hostKey_.Apply(handle, ssh.knownHostsFile, ssh.hostKeyPin);
+    long methods = CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD;
+    if (!ssh.keyFile.empty()) {
+        methods |= CURLSSH_AUTH_PUBLICKEY;
+        curl_easy_setopt(handle, CURLOPT_SSH_PRIVATE_KEYFILE, platform::BytesFromText(ssh.keyFile).c_str());
+        const wxString publicKey = ssh.keyFile + ".pub";
+        if (wxFileName::FileExists(publicKey))
+            curl_easy_setopt(handle, CURLOPT_SSH_PUBLIC_KEYFILE, platform::BytesFromText(publicKey).c_str());
+        if (!ssh.passphrase.empty())
+            curl_easy_setopt(handle, CURLOPT_KEYPASSWD, platform::BytesFromText(ssh.passphrase).c_str());
+    }
+    if (ssh.useAgent) methods |= CURLSSH_AUTH_AGENT;
+    curl_easy_setopt(handle, CURLOPT_SSH_AUTH_TYPES, methods);
 }
 
 // A helper script answers only when its step ends, so the wait for the first byte is the long
@@ -412,7 +515,7 @@ void CCurlClient::SetProgressOptions(CURL* handle)
 int CCurlClient::Run(CURL* handle, bool keepHandle, bool withRetry)
 {
     const int result = withRetry ? PerformWithRetry(handle) : PerformOnce(handle);
-    if (isFTP_ && keepHandle) folders_.Complete(capture_.TakeLoginFolder(), result);
+    if (isFTP_ && !isSFTP_ && keepHandle) folders_.Complete(capture_.TakeLoginFolder(), result);
     return Finish(result);
 }
 
@@ -500,7 +603,7 @@ bool CCurlClient::IsFinal(int result) const
     if (!isFTP_ && result == CURLE_OPERATION_TIMEDOUT) return true;
     switch (result) {
     case 0: case 6: case 7: case 9: case 10: case 21: case 42:
-    case CURLE_LOGIN_DENIED: case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_LOGIN_DENIED: case CURLE_REMOTE_FILE_NOT_FOUND: case CURLE_REMOTE_DISK_FULL:
     // The certificate and the server's TLS answer are the same on the next attempt.
     case CURLE_PEER_FAILED_VERIFICATION: case CURLE_USE_SSL_FAILED: case CURLE_NOT_BUILT_IN:
         return true;

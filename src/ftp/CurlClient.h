@@ -1,6 +1,6 @@
 #pragma once
-// CCurlClient: every FTP command, upload and HTTP request of the installer, over one libcurl easy
-// handle per object.
+// CCurlClient: every FTP and SFTP command, upload and HTTP request of the installer, over one
+// libcurl easy handle per object.
 //
 // One object per thread that transfers (an upload thread, a browser worker, an engine task); an
 // object is never used by two threads at once, but any number of objects may run in parallel.
@@ -15,6 +15,15 @@
 //
 // URLs carry the user name and password; the client never logs them, and no text it returns
 // contains the password.
+//
+// SFTP ("sftp://user:password@host:port/absolute/path"): the folder operations below mean the
+// same as over FTP and run as libcurl's SFTP commands ("mkdir", "rmdir", "rm", "chmod",
+// "rename") on the absolute path of folderUrl's folder joined with path; listings are SFTP's own
+// (hidden names included). The process-wide SSH settings (SshSettings.h) add a key file or the
+// SSH agent to the password, and every connection's host key passes their known_hosts and pin
+// before the login is sent (SshHostKey.h); a refused key ends the operation with
+// CURLE_PEER_FAILED_VERIFICATION, and HostKey() tells what was seen.
+// SftpFailureOfLast names the cause of a failure.
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -29,6 +38,9 @@
 #include "ftp/FTPFolderMemory.h"
 #include "ftp/FTPReplyCapture.h"
 #include "ftp/FtpTlsPeer.h"
+#include "ftp/SftpFailure.h"
+#include "ftp/SshHostKey.h"
+#include "ftp/SshSettings.h"
 
 class CCurlForm;
 
@@ -64,7 +76,8 @@ public:
     // retry.
     int GetFullListing(const wxString& folderUrl, std::string& received, long limitSeconds, bool keepHandle);
 
-    // Logs in and changes into baseUrl + path + "/" (no second "/"); lists nothing. No retry.
+    // Logs in and changes into baseUrl + path + "/" (no second "/"); lists nothing (SFTP, which
+    // has no change of folder: lists it, so that a missing folder fails). No retry.
     int FTPChDir(const wxString& baseUrl, const wxString& path, bool keepHandle);
     // "MKD path/" in folderUrl's folder. Retry.
     int FTPMkDir(const wxString& folderUrl, const wxString& path, bool keepHandle);
@@ -75,7 +88,11 @@ public:
     // "SITE chmod mode path", the path in double quotes when chmod path quoting is on. No retry.
     int FTPSetPermission(const wxString& folderUrl, const wxString& path, const wxString& mode,
                          bool keepHandle);
-    // Runs each command line in folderUrl's folder after login. A failing command gives 21 and
+    // "RNFR from", "RNTO to" in folderUrl's folder (SFTP: "rename"; an existing "to" is replaced
+    // where the server allows it). No retry.
+    int FTPRename(const wxString& folderUrl, const wxString& from, const wxString& to, bool keepHandle);
+    // Runs each command line in folderUrl's folder after login (SFTP: libcurl's SFTP commands with
+    // the paths as they are given). A failing command gives 21 and
     // leaves the server's reply in GetLastFTPResponse. A line holding a line break or NUL is
     // refused with 43 before anything is sent. No retry.
     int FTPQuote(const wxString& folderUrl, const wxArrayString& commands, bool keepHandle);
@@ -132,12 +149,20 @@ public:
     // A file of certificate authorities that https peers must be signed by, instead of the
     // system's ("" for the system's). Peers are always verified.
     void SetCertificateAuthorities(const wxString& file) { caFile_ = file; }
+    // The host key of the last SFTP operation's connection and the verdict on it.
+    const SshHostKeyCheck& HostKey() const { return hostKey_; }
+    // The cause of the last operation's failure when it was an SFTP operation (None after success).
+    SftpFailure SftpFailureOfLast() const;
     // Passed unchanged to the listener (the upload pool: the file's number, its list's size, its path).
     void SetProgressInfo(int item, int count, const wxString& path);
 
 private:
     class HandleLease;
     enum class Kind { Fetch, FolderCommand, Upload };
+    // The folder operations both protocols have, each turned into its FTP or SFTP command lines.
+    enum class FileCommand { MakeFolder, RemoveFolder, Delete, SetPermission, Rename };
+    int RunFileCommand(FileCommand command, const wxString& folderUrl, const wxString& path, const wxString& argument,
+                       bool keepHandle, bool withRetry);
 
     int Fetch(const wxString& url, std::string& received, bool keepHandle, bool withRetry, long limitSeconds,
               bool namesOnly = false, const char* listCommand = nullptr);
@@ -151,6 +176,7 @@ private:
     // False when the operation must not run (its TLS settings cannot be honoured).
     bool SetURL(CURL* handle, const wxString& url, bool keepHandle);
     void SetProgressOptions(CURL* handle);
+    void SetSshOptions(CURL* handle);
     void SetHttpOptions(CURL* handle);
     int Run(CURL* handle, bool keepHandle, bool withRetry);
     int PerformOnce(CURL* handle);
@@ -190,7 +216,9 @@ private:
     char errorDetail_[CURL_ERROR_SIZE] = {};  // libcurl's own words on the last failure
     int lastResult_ = 0;
     int replyCode_ = 0;
-    bool isFTP_ = false;          // the running operation talks to an FTP server
+    bool isFTP_ = false;          // the running operation talks to a file server (FTP or SFTP)
+    bool isSFTP_ = false;         // ... over SFTP
+    SshHostKeyCheck hostKey_;     // of the last SFTP operation
     TlsPeerCheck tls_;            // of the last FTP operation
     CFTPReplyCapture capture_;    // of the handle the last operation ran on
     CFTPFolderMemory folders_;    // of the kept handle's connection

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of an FTP or HTTP URL that the client needs without sending it: the scheme, the
+// The pieces of an FTP, SFTP or HTTP URL that the client needs without sending it: the scheme, the
 // part up to the first "/" of the path (scheme, credentials, host and port), the path after that
 // "/" as written (still escaped), and the decoded password. Pure functions, any thread.
 #include <string>
@@ -12,6 +12,7 @@ struct URLParts {
 
     static URLParts Split(const std::string& url);
     bool IsFTP() const { return scheme == "ftp" || scheme == "ftps"; }
+    bool IsSFTP() const { return scheme == "sftp"; }
 };
 
 // "%41" -> "A"; malformed escapes stay as they are.

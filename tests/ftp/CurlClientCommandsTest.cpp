@@ -80,6 +80,17 @@ TEST_F(FtpDaemonTest, KeptConnectionSendsCwdAndTypeOnlyWhenTheyChange)
     EXPECT_FALSE(std::filesystem::exists(Local("b")));
 }
 
+TEST_F(FtpDaemonTest, RenamesInTheFolderOfTheUrl)
+{
+    ASSERT_EQ(client.FTPMkDir(ftp.Url(), "a", false), 0);
+    ASSERT_EQ(client.PutData(ftp.Url("a/old.txt"), "moved", 5, false, false), 0);
+    ftp.MarkLog();
+    ASSERT_EQ(client.FTPRename(ftp.Url("a/"), "old.txt", "new.txt", false), 0) << client.GetErrorText().ToStdString();
+    EXPECT_EQ(AfterLogin(), (Commands{"CWD pub/a", "RNFR old.txt", "RNTO new.txt", "QUIT"}));
+    EXPECT_FALSE(std::filesystem::exists(Local("a/old.txt")));
+    EXPECT_EQ(testsupport::ReadFile(Local("a/new.txt")), "moved");
+}
+
 TEST_F(FtpDaemonTest, LogsInAndAsksForTheLoginFolder)
 {
     EXPECT_EQ(client.FTPChDir(ftp.Url(), "", false), 0);

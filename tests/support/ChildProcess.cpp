@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "support/support.h"
@@ -16,6 +18,36 @@
 extern char** environ;
 
 namespace testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessIds {
+    pid_t pid, parent, session;
+};
+
+// Every process of the system with its parent and session, from /proc.
+std::vector<ProcessIds> Processes()
+{
+    std::vector<ProcessIds> all;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile(entry.path().string() + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        long parent = 0, group = 0, session = 0;
+        if (fields >> state >> parent >> group >> session)
+            all.push_back({static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent), static_cast<pid_t>(session)});
+    }
+    return all;
+}
+
+}  // namespace
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string& outputFile)
 {
@@ -103,6 +135,20 @@ bool WaitForListener(int port, std::chrono::milliseconds timeout, ChildProcess* 
         },
         timeout, std::chrono::milliseconds(20)) &&
            (!server || server->Running());
+}
+
+void ChildProcess::StopWithSessions()
+{
+    if (pid_ > 0) {
+        const std::vector<ProcessIds> all = Processes();
+        for (const ProcessIds& session : all) {
+            if (session.parent != pid_) continue;
+            for (const ProcessIds& member : all)
+                if (member.session == session.pid && member.pid != pid_) kill(member.pid, SIGKILL);
+            kill(session.pid, SIGKILL);
+        }
+    }
+    Stop();
 }
 
 }  // namespace testsupport

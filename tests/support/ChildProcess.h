@@ -22,6 +22,9 @@ public:
     bool Running();
     // SIGTERM to the process group, SIGKILL after two seconds; waits for the process.
     void Stop();
+    // As Stop, after ending every session the process forked as a process session of its own
+    // (vsftpd and sshd serve each connection so, out of reach of the process group).
+    void StopWithSessions();
     pid_t Pid() const { return pid_; }
 
 private:

@@ -69,46 +69,9 @@ std::string CommandOf(const std::string& line)
     return line.substr(open + 4, line.size() - open - 5);
 }
 
-struct ProcessIds {
-    pid_t pid, parent, session;
-};
-
-// Every process of the system with its parent and session, from /proc.
-std::vector<ProcessIds> Processes()
-{
-    std::vector<ProcessIds> all;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = ReadFile(entry.path().string() + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 1));
-        std::string state;
-        long parent = 0, group = 0, session = 0;
-        if (fields >> state >> parent >> group >> session)
-            all.push_back({static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent), static_cast<pid_t>(session)});
-    }
-    return all;
-}
-
 }  // namespace
 
-void FtpDaemon::Stop()
-{
-    const pid_t daemon = process_.Pid();
-    if (daemon > 0) {
-        const std::vector<ProcessIds> all = Processes();
-        for (const ProcessIds& session : all) {
-            if (session.parent != daemon) continue;
-            for (const ProcessIds& member : all)
-                if (member.session == session.pid && member.pid != daemon) kill(member.pid, SIGKILL);
-            kill(session.pid, SIGKILL);
-        }
-    }
-    process_.Stop();
-}
+void FtpDaemon::Stop() { process_.StopWithSessions(); }
 
 bool FtpDaemon::Start(const std::string& folder, const std::string& extraConfig)
 {
