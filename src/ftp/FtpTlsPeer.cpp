@@ -9,19 +9,16 @@
 
 #include <atomic>
 
+#include "platform/ProcessWide.h"
 #include "platform/TextBytes.h"
 #include "translation/Translate.h"
 
 namespace {
 
 // Never destroyed: a detached worker may still set up a connection while the process exits.
-struct SharedTls {
-    std::mutex mutex;
-    FtpTlsSettings settings;
-};
-SharedTls& Shared()
+platform::ProcessWide<FtpTlsSettings>& Shared()
 {
-    static SharedTls* shared = new SharedTls;
+    static auto* shared = new platform::ProcessWide<FtpTlsSettings>;
     return *shared;
 }
 std::atomic<bool> g_tlsNamed{false};  // the protocol and cipher are in the log
@@ -66,18 +63,12 @@ wxString Fingerprint(X509* certificate)
 
 FtpTlsSettings SetFtpTls(const FtpTlsSettings& settings)
 {
-    SharedTls& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    FtpTlsSettings previous = shared.settings;
-    shared.settings = settings;
-    return previous;
+    return Shared().Exchange(settings);
 }
 
 FtpTlsSettings GetFtpTls()
 {
-    SharedTls& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    return shared.settings;
+    return Shared().Get();
 }
 
 wxString TlsCertificate::Describe() const

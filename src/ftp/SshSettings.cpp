@@ -1,17 +1,13 @@
 #include "ftp/SshSettings.h"
 
-#include <mutex>
+#include "platform/ProcessWide.h"
 
 namespace {
 
 // Never destroyed: a detached worker may still set up a connection while the process exits.
-struct SharedSsh {
-    std::mutex mutex;
-    SshSettings settings;
-};
-SharedSsh& Shared()
+platform::ProcessWide<SshSettings>& Shared()
 {
-    static SharedSsh* shared = new SharedSsh;
+    static auto* shared = new platform::ProcessWide<SshSettings>;
     return *shared;
 }
 
@@ -19,16 +15,10 @@ SharedSsh& Shared()
 
 SshSettings SetSshSettings(const SshSettings& settings)
 {
-    SharedSsh& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    SshSettings previous = shared.settings;
-    shared.settings = settings;
-    return previous;
+    return Shared().Exchange(settings);
 }
 
 SshSettings GetSshSettings()
 {
-    SharedSsh& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    return shared.settings;
+    return Shared().Get();
 }
