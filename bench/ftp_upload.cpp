@@ -70,15 +70,16 @@ int main(int argc, char** argv)
     {
         CInstaller installer(description, table, driver + "/driver/tarnwick-install", package, "1", "0", "");
         ServerTest test;
-        engine_settings& settings = installer.Settings();
-        settings.remote = true;
-        settings.ftp_host = wxString::FromUTF8(argv[2]);
-        settings.ftp_port = std::atoi(argv[3]);
-        settings.ftp_user = wxString::FromUTF8(argv[4]);
+        installer.ChooseRemote(true);
+        ftp_account account;
+        account.host = wxString::FromUTF8(argv[2]);
+        account.port = std::atoi(argv[3]);
+        account.user = wxString::FromUTF8(argv[4]);
         const char* password = std::getenv("TARNWICK_FTP_PASSWORD");
-        settings.ftp_password = wxString::FromUTF8(password != nullptr ? password : "");
-        settings.ftp_dir = wxString::FromUTF8(argv[5]);
-        installer.Progress().clash_accepted = true;
+        account.password = wxString::FromUTF8(password != nullptr ? password : "");
+        account.folder = wxString::FromUTF8(argv[5]);
+        installer.SetFtpAccount(account);
+        installer.AcceptFilesInTarget();
         if (installer.StartServerTest(&test) && installer.WaitUntilIdle(120000) && !test.failed_) {
             const auto start = std::chrono::steady_clock::now();
             if (Upload(installer)) {

@@ -80,7 +80,7 @@ int Install(const install_options& options)
         SetUpLocale(installer.LocalisedFiles().DefaultLocale(), installer.LocalisedFiles().FilesFolder(),
                     wxLANGUAGE_DEFAULT, ToolkitCatalog::Skip);
 
-    engine_settings& settings = installer.Settings();
+    engine_settings settings = installer.Settings();
     if (!ApplyUnattendedSettings(file_settings, settings, &error)) return Fail(error);
     if (file_settings.Has("ftp-tls-ca-file")) {
         FtpTlsSettings tls = GetFtpTls();
@@ -89,6 +89,7 @@ int Install(const install_options& options)
     }
     installer.Log().Write("Package Folder Name: " + settings.package_folder_name + "\n");
     ReadPasswords(settings);
+    installer.TakeUnattendedChoices(settings);
 
     ConsoleProgress progress(isatty(STDOUT_FILENO) != 0);
     CUnattendedInstaller run(installer, options.yes, progress);

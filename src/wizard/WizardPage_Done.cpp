@@ -215,7 +215,7 @@ void WizardPage_Done::OnPageChanging(wxWizardEvent& event)
         }
         if (view_readme_->IsShown() && view_readme_->GetValue()) OpenReadme();
     }
-    const wxString script = CFinalStep(installer.Settings(), description, installer.LocalisedFiles().CurrentLocale())
+    const wxString script = installer.FinalStep(installer.LocalisedFiles().CurrentLocale())
                                 .Finish(failed, mode == kModeFresh || mode == kModeContinue);
     if (!script.empty()) platform::OpenWithDesktop(script);
     event.Skip();

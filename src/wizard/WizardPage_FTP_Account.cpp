@@ -111,15 +111,18 @@ void WizardPage_FTP_Account::OnPageChanging(wxWizardEvent& event)
 
 void WizardPage_FTP_Account::StoreFields()
 {
-    engine_settings& settings = wizard_->Installer().Settings();
-    settings.ftp_host = panel_->Host();
-    settings.ftp_dir = ftpaccount::FolderFromText(panel_->FolderValue());
-    settings.ftp_user = panel_->User();
-    settings.ftp_password = panel_->Password();
+    CInstaller& installer = wizard_->Installer();
+    ftp_account account;
+    account.host = panel_->Host();
+    account.folder = ftpaccount::FolderFromText(panel_->FolderValue());
+    account.user = panel_->User();
+    account.password = panel_->Password();
     // A port that is no port number keeps the one stored; the field keeps what was typed, so
     // that the message about it shows what is wrong.
+    account.port = installer.Settings().ftp_port;
     const wxString port_text = panel_->PortText();
-    const bool port_ok = ftpaccount::PortFromText(port_text, &settings.ftp_port);
+    const bool port_ok = ftpaccount::PortFromText(port_text, &account.port);
+    installer.SetFtpAccount(account);
     panel_->FillFromSettings();
     if (!port_ok) panel_->SetPortText(port_text);
     // The address as logged never carries the user name or the password.
@@ -199,14 +202,14 @@ void WizardPage_FTP_Account::OnTestStage(CEngineEvent& event)
     panel_->SetStatus(stage.empty() ? wxString() : PleaseWaitText(stage));
 }
 
-void WizardPage_FTP_Account::OnTestsPassed(CEngineEvent&) { wizard_->Installer().Progress().network_checked = true; }
+void WizardPage_FTP_Account::OnTestsPassed(CEngineEvent&) { wizard_->Installer().ServerTestPassed(); }
 
 // The worker leaves the live settings alone: the address it found is taken here, unless the
 // wizard has moved on without it.
 void WizardPage_FTP_Account::OnWebAddressFound(CEngineEvent& event)
 {
     if (timed_out_ || wizard_->GetCurrentPage() != this) return;
-    wizard_->Installer().Settings().http_url = event.text;
+    wizard_->Installer().TakeFoundWebAddress(event.text);
 }
 
 void WizardPage_FTP_Account::OnDone(CEngineEvent& event)

@@ -79,7 +79,7 @@ void WizardPage_HTTP::ResetPage()
         panel_->SetAddressEditable(false);
         panel_->NotRunning()->Disable();
     }
-    CWebServerCheck(installer.Settings(), installer.Progress()).Begin();
+    installer.WebServerCheck().Begin();
     panel_->SetStatus(wxEmptyString);
     installer.SetListener(&poster_);
     panel_->Address()->ChangeValue(settings.http_url);
@@ -113,7 +113,7 @@ void WizardPage_HTTP::OnPageChanging(wxWizardEvent& event)
         event.Veto();
     };
     CInstaller& installer = wizard_->Installer();
-    CWebServerCheck check(installer.Settings(), installer.Progress());
+    CWebServerCheck check = installer.WebServerCheck();
     const bool changed = check.TakeAddress(panel_->Address()->GetValue());
     if (!event.GetDirection()) return;
 
@@ -160,7 +160,7 @@ void WizardPage_HTTP::OnStage(CEngineEvent& event)
 void WizardPage_HTTP::OnTestReport(CEngineEvent& event)
 {
     CInstaller& installer = wizard_->Installer();
-    const WebTestReport report = CWebServerCheck(installer.Settings(), installer.Progress()).OnReport(event);
+    const WebTestReport report = installer.WebServerCheck().OnReport(event);
     switch (report) {
         case WEB_TEST_PASSED:
             busy_.reset();
@@ -192,8 +192,7 @@ void WizardPage_HTTP::AskLogin()
     const bool given = login.ShowModal() == wxID_OK;
     ResetPage();
     if (given) {
-        installer.Settings().http_user = login.GetUser();
-        installer.Settings().http_password = login.GetPassword();
+        installer.SetWebLogin(login.GetUser(), login.GetPassword());
         PressNext();  // the test runs again with the details
     }
 }

@@ -75,15 +75,13 @@ void WizardPage_Install_Loc::OnPageChanging(wxWizardEvent& event)
 {
     CInstaller& installer = wizard_->Installer();
     const wxString folder = location::LocalFolderFromField(panel_->FolderValue());
-    installer.Settings().local_dir = folder;
+    installer.SetLocalFolder(folder);
     panel_->FolderField()->ChangeValue(folder);
     if (!event.GetDirection()) {
         event.Skip();
         return;
     }
-    if (wizard_->InstallMode() == kModeContinue && installer.Settings().work_dir_name.empty()) {
-        installer.Settings().NewWorkFolderName();
-    }
+    if (wizard_->InstallMode() == kModeContinue) installer.EnsureWorkFolderName();
     if (check_passed_) {
         event.Skip();
         return;

@@ -26,7 +26,7 @@ wxIMPLEMENT_CLASS(WizardPage_Intro, wxWizardPage);
 WizardPage_Intro::WizardPage_Intro(MyWizard* wizard) : wxWizardPage(wizard), wizard_(wizard)
 {
     m_container.DisableSelfFocus();
-    records_.Open(wizard->Installer().Settings(), wizard->Description());
+    wizard->Installer().OpenRecords(records_);
     BuildLayout();
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_Intro::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_Intro::OnPageChanging, this);

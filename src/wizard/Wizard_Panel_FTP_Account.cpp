@@ -150,7 +150,7 @@ void Wizard_Panel_FTP_Account::ChooseUploadMode()
     CInstaller& installer = wizard_->Installer();
     Upload_Mode_Dialog dialog(this, installer.Settings().upload_mode);
     if (dialog.ShowModal() != wxID_OK || dialog.Mode() == installer.Settings().upload_mode) return;
-    installer.Settings().upload_mode = dialog.Mode();
+    installer.SetUploadMode(dialog.Mode());
     installer.Log().Write("Upload mode chosen: " + UploadModeName(dialog.Mode()) + "\n");
 }
 

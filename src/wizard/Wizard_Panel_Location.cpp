@@ -86,7 +86,7 @@ void Wizard_Panel_Location::ChangePackageFolder()
     Package_Folder_Dialog dialog(this, installer.Settings().package_folder_name, Package_Folder_Dialog::ID_DIALOG,
                                  Tr("Package Folder"), wxDefaultPosition, wxSize(300, 150));
     if (dialog.ShowModal() == wxID_OK) {
-        installer.Settings().package_folder_name = dialog.Name();
+        installer.SetPackageFolderName(dialog.Name());
         installer.Log().Write("Package Folder Name: " + dialog.Name() + "\n");
     }
     ApplyLocationTexts();

@@ -9,6 +9,7 @@
 #include "engine/base/CEngineEvent.h"
 #include "engine/base/CEngineEventPoster.h"
 #include "state/install_records.h"
+#include "support/EngineTestAccess.h"
 
 #include <wx/event.h>
 
@@ -109,7 +110,7 @@ protected:
     bool ConfiguredRecorded()
     {
         install_records records;
-        records.Open(installer_->Settings(), description_);
+        records.Open(EngineTestAccess::Settings(*installer_), description_);
         for (const wxString& key : records.List()) {
             if (records.ReadSteps(key).product_configured) return true;
         }
@@ -141,9 +142,10 @@ TEST_F(ConfigChainTest, ReadsThenSavesAndRecordsTheConfiguredInstallation)
     EXPECT_EQ(chain_->StateOf(0, chain_->Stored()[0]), ConfigFileState::Configured);
 
     chain_->Finish(true);
-    EXPECT_FALSE(installer_->Settings().steps.product_configured) << "a cancelled tool records nothing";
+    EXPECT_FALSE(EngineTestAccess::Settings(*installer_).steps.product_configured)
+        << "a cancelled tool records nothing";
     chain_->Finish(false);
-    EXPECT_TRUE(installer_->Settings().steps.product_configured);
+    EXPECT_TRUE(EngineTestAccess::Settings(*installer_).steps.product_configured);
     EXPECT_TRUE(ConfiguredRecorded());
 }
 
@@ -151,10 +153,10 @@ TEST_F(ConfigChainTest, FilesNotReadOrLeftAtTheirDefaultAreNotRecordedAsConfigur
 {
     OpenPackage({});
     chain_->Finish(false);
-    EXPECT_FALSE(installer_->Settings().steps.product_configured) << "nothing read yet";
+    EXPECT_FALSE(EngineTestAccess::Settings(*installer_).steps.product_configured) << "nothing read yet";
     Read();
     chain_->Finish(false);
-    EXPECT_FALSE(installer_->Settings().steps.product_configured);
+    EXPECT_FALSE(EngineTestAccess::Settings(*installer_).steps.product_configured);
     EXPECT_FALSE(ConfiguredRecorded());
 }
 
@@ -214,7 +216,7 @@ TEST_F(ConfigChainTest, ASaveOpensTheDeferredInteractiveScript)
     package.post_install_after_config = true;
     package.post_install_interactive = true;
     OpenPackage(package);
-    engine_settings& settings = installer_->Settings();
+    engine_settings& settings = EngineTestAccess::Settings(*installer_);
     settings.http_enabled = true;
     settings.http_url = "http://web.test/";
     settings.http_user = "webuser";

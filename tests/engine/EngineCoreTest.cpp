@@ -7,6 +7,7 @@
 #include "engine/base/CEngineEvent.h"
 #include "engine/base/CEngineEventPoster.h"
 #include "engine/base/EngineCodes.h"
+#include "support/EngineTestAccess.h"
 
 #include <wx/event.h>
 
@@ -151,17 +152,17 @@ TEST_F(EngineCoreTest, ControlWithoutWorkerDoesNothing)
     installer_->ResumeCurrent();
     installer_->CancelCurrent();
     installer_->AnswerQuestion(ANSWER_OK);
-    installer_->ReportTransferRate(100);
-    EXPECT_EQ(installer_->RunningWorkers(), 0u);
+    EngineTestAccess::ReportTransferRate(*installer_, 100);
+    EXPECT_EQ(EngineTestAccess::RunningWorkers(*installer_), 0u);
     EXPECT_TRUE(listener_.Reports().empty());
 }
 
 TEST_F(EngineCoreTest, UploadedPackageReportsDoneAtOnce)
 {
-    installer_->Settings().steps.package_uploaded = true;
+    EngineTestAccess::Settings(*installer_).steps.package_uploaded = true;
     UseLocalFolder(InSandbox("target"));
-    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
-    ASSERT_TRUE(RunTask([&] { return installer_->StartUpload(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartUpload(*installer_); }));
     const std::vector<Report> reports = listener_.Reports();
     ASSERT_EQ(reports.size(), 4u);
     EXPECT_EQ(reports[0].kind, ReportKind::Stage);
@@ -182,19 +183,19 @@ TEST_F(EngineCoreTest, PauseResumeCancelStress)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int rounds = 0;
     for (; rounds < 150 && std::chrono::steady_clock::now() < deadline; ++rounds) {
-        ASSERT_TRUE(installer_->StartLocalInstall());
+        ASSERT_TRUE(EngineTestAccess::StartLocalInstall(*installer_));
         if (rounds % 3 != 2) {
             installer_->PauseCurrent();
             installer_->ResumeCurrent();
         }
         if (rounds % 2 == 0) installer_->PauseCurrent();  // cancel a paused worker too
         installer_->CancelCurrent();
-        EXPECT_EQ(installer_->RunningWorkers(), 0u) << "round " << rounds;
+        EXPECT_EQ(EngineTestAccess::RunningWorkers(*installer_), 0u) << "round " << rounds;
     }
     EXPECT_GE(rounds, 10);
     // Whatever was interrupted, a last run completes the installation.
     listener_.Clear();
-    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
     EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
     EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 40u);
 }
@@ -205,10 +206,10 @@ TEST_F(EngineCoreTest, CancelWakesWorkerWaitingForAnswer)
     listener_.Clear();
     listener_.answer_questions = false;
     UseLocalFolder(InSandbox("second"));
-    ASSERT_TRUE(installer_->StartLocalInstall());
+    ASSERT_TRUE(EngineTestAccess::StartLocalInstall(*installer_));
     ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has(ReportKind::Question, 0); }, std::chrono::seconds(20)));
     installer_->CancelCurrent();
-    EXPECT_EQ(installer_->RunningWorkers(), 0u);
+    EXPECT_EQ(EngineTestAccess::RunningWorkers(*installer_), 0u);
     EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
     EXPECT_EQ(ReadTree(InSandbox("first/app")).count("f100"), 1u);  // a cancel answers No
 }
@@ -225,7 +226,7 @@ TEST_F(EngineCoreTest, PauseDuringQuestionLeavesAnswerAndCancelWorking)
         listener_.Clear();
         listener_.answer_questions = false;
         UseLocalFolder(InSandbox(round + "second"));
-        ASSERT_TRUE(installer_->StartLocalInstall());
+        ASSERT_TRUE(EngineTestAccess::StartLocalInstall(*installer_));
         ASSERT_TRUE(testsupport::WaitFor([&] { return listener_.Has(ReportKind::Question, 0); }, std::chrono::seconds(20)));
 
         auto paused = std::async(std::launch::async, [&] { installer_->PauseCurrent(); });
@@ -241,7 +242,7 @@ TEST_F(EngineCoreTest, PauseDuringQuestionLeavesAnswerAndCancelWorking)
             EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
         } else {
             installer_->CancelCurrent();
-            EXPECT_EQ(installer_->RunningWorkers(), 0u);
+            EXPECT_EQ(EngineTestAccess::RunningWorkers(*installer_), 0u);
             EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
         }
         EXPECT_EQ(std::filesystem::exists(InSandbox(round + "first/app/f100")), !answer);
@@ -270,7 +271,7 @@ TEST_F(EngineCoreTest, DestroyingTheEngineEndsItsWorkers)
     UseLocalFolder(InSandbox("target"));
     const std::size_t before = ThreadsOfThisProcess();
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(installer_->StartLocalInstall());
+        ASSERT_TRUE(EngineTestAccess::StartLocalInstall(*installer_));
         Open(table_.path.ToStdString());
         EXPECT_EQ(ThreadsOfThisProcess(), before) << "round " << i;
         UseLocalFolder(InSandbox("target"));

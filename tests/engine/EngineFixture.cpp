@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/EngineTestAccess.h"
 
 #include <filesystem>
 
@@ -22,7 +23,7 @@ void EngineTest::UseLocalFolder(const std::string& target)
 {
     // The install location page creates the folder before the tasks run.
     std::filesystem::create_directories(target);
-    engine_settings& settings = installer_->Settings();
+    engine_settings& settings = EngineTestAccess::Settings(*installer_);
     settings.remote = false;
     settings.local_dir = wxString::FromUTF8(target) + "/";
 }
@@ -38,7 +39,8 @@ bool EngineTest::InstallLocal(const std::string& target)
     UseLocalFolder(target);
     CInstaller& installer = *installer_;
     return RunTask([&] { return installer.StartServerTest(&listener_); }) &&
-           RunTask([&] { return installer.StartLocalInstall(); }) && listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL);
+           RunTask([&] { return EngineTestAccess::StartLocalInstall(installer); }) &&
+           listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL);
 }
 
 }  // namespace enginetest

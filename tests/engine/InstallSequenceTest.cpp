@@ -12,6 +12,7 @@
 #include "engine/web/CWebServerCheck.h"
 #include "engine/base/EngineCodes.h"
 #include "engine/run/RemainingTasks.h"
+#include "support/EngineTestAccess.h"
 
 #include <wx/event.h>
 
@@ -331,11 +332,11 @@ TEST_F(InstallSequenceTest, FollowsEveryReportAsTheProgressPageDoes)
         SCOPED_TRACE(row.name);
         calls_.clear();
         std::unique_ptr<ScriptedInstaller> installer = Make(row.after_config);
-        installer->Settings().remote = row.remote;
-        installer->Settings().local_dir = InSandbox("");
-        installer->Settings().http_url = "http://pkg.test/";
-        installer->Settings().http_enabled = false;
-        installer->Settings().ftp_password = "s3cret-pw";
+        EngineTestAccess::Settings(*installer).remote = row.remote;
+        EngineTestAccess::Settings(*installer).local_dir = InSandbox("");
+        EngineTestAccess::Settings(*installer).http_url = "http://pkg.test/";
+        EngineTestAccess::Settings(*installer).http_enabled = false;
+        EngineTestAccess::Settings(*installer).ftp_password = "s3cret-pw";
         front_.calls = &calls_;
         CEngineEventPoster poster(&queue_);
         CInstallSequence sequence(*installer, front_);
@@ -344,21 +345,21 @@ TEST_F(InstallSequenceTest, FollowsEveryReportAsTheProgressPageDoes)
         options.test_web_server = row.check_location;
         sequence.Start(poster, options);
         EXPECT_EQ(calls_, row.first);
-        if (row.alternative) installer->Progress().alternative_loader = true;
+        if (row.alternative) EngineTestAccess::Progress(*installer).alternative_loader = true;
         for (size_t i = 0; i < row.inputs.size(); ++i) {
             SCOPED_TRACE("input " + std::to_string(i));
             calls_.clear();
             row.inputs[i].act(sequence);
             EXPECT_EQ(calls_, row.inputs[i].expected);
         }
-        EXPECT_EQ(installer->Connections(), row.connections_after);
+        EXPECT_EQ(EngineTestAccess::Connections(*installer), row.connections_after);
     }
 }
 
 TEST_F(InstallSequenceTest, StepFlagsAndTheLoaderAttemptCount)
 {
     std::unique_ptr<ScriptedInstaller> installer = Make(false);
-    installer->Settings().remote = true;
+    EngineTestAccess::Settings(*installer).remote = true;
     front_.calls = &calls_;
     CEngineEventPoster poster(&queue_);
     CInstallSequence sequence(*installer, front_);
@@ -366,7 +367,7 @@ TEST_F(InstallSequenceTest, StepFlagsAndTheLoaderAttemptCount)
     EXPECT_EQ(installer->Listener(), &poster);
 
     sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_UPLOAD));
-    EXPECT_TRUE(installer->Settings().steps.package_uploaded);
+    EXPECT_TRUE(EngineTestAccess::Settings(*installer).steps.package_uploaded);
     for (int code : {STAGE_LOADER_CHECK, STAGE_LOADER_TRANSFER, STAGE_LOADER_TRANSFER, STAGE_LOADER_TRANSFER})
         sequence.HandleEvent(Report(ENGINE_EVENT_STAGE, code));
     const std::vector<std::string> lines = {"5 Installing Quorvex Loaders", "15 Installing Quorvex Loaders",
@@ -375,9 +376,9 @@ TEST_F(InstallSequenceTest, StepFlagsAndTheLoaderAttemptCount)
     EXPECT_EQ(front_.stage_lines, lines);
     EXPECT_EQ(sequence.CurrentStage(), STAGE_LOADER_TRANSFER);
     sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_LOADER_CHECK));
-    EXPECT_TRUE(installer->Settings().steps.product_verified);
+    EXPECT_TRUE(EngineTestAccess::Settings(*installer).steps.product_verified);
     sequence.HandleEvent(Report(ENGINE_EVENT_DONE, DONE_POST_INSTALL, "Database ready\nOK"));
-    EXPECT_TRUE(installer->Settings().steps.post_install_script);
+    EXPECT_TRUE(EngineTestAccess::Settings(*installer).steps.post_install_script);
     // The script's output goes to the log (on its line) as well as to the front end.
     std::string log;
     ASSERT_TRUE(installer->Log().ReadLog(log));
@@ -399,8 +400,8 @@ TEST_F(InstallSequenceTest, MissingLocalFolderIsCreatedOnlyOnYes)
         calls_.clear();
         std::unique_ptr<ScriptedInstaller> installer = Make(false);
         const std::string folder = InSandbox(answer == Yes ? "made/here" : "not/made");
-        installer->Settings().remote = false;
-        installer->Settings().local_dir = folder;
+        EngineTestAccess::Settings(*installer).remote = false;
+        EngineTestAccess::Settings(*installer).local_dir = folder;
         front_.calls = &calls_;
         CEngineEventPoster poster(&queue_);
         CInstallSequence sequence(*installer, front_);
@@ -420,8 +421,8 @@ TEST_F(InstallSequenceTest, LocalFolderThatCannotBeMadeFailsNamingTheFolder)
 {
     testsupport::WriteFile(InSandbox("plain-file"), "x");
     std::unique_ptr<ScriptedInstaller> installer = Make(false);
-    installer->Settings().remote = false;
-    installer->Settings().local_dir = InSandbox("plain-file/www/shop");
+    EngineTestAccess::Settings(*installer).remote = false;
+    EngineTestAccess::Settings(*installer).local_dir = InSandbox("plain-file/www/shop");
     front_.calls = &calls_;
     CEngineEventPoster poster(&queue_);
     CInstallSequence sequence(*installer, front_);
@@ -450,17 +451,17 @@ CEngineEvent ReportOf(int id, int code, const wxString& text = wxString()) { ret
 TEST_F(InstallSequenceTest, GoingBackRestoresTheStepsAndAFailureNamesItsCause)
 {
     std::unique_ptr<ScriptedInstaller> installer = Make(false);
-    installer->Settings().remote = false;
+    EngineTestAccess::Settings(*installer).remote = false;
     front_.calls = &calls_;
     CEngineEventPoster poster(&queue_);
     {
         CInstallSequence sequence(*installer, front_);
         sequence.Start(poster, SequenceOptions());
         sequence.HandleEvent(DoneReport(DONE_LOCAL_INSTALL));
-        EXPECT_TRUE(installer->Settings().steps.package_uploaded);
+        EXPECT_TRUE(EngineTestAccess::Settings(*installer).steps.package_uploaded);
         sequence.RollBack();
         EXPECT_TRUE(sequence.RollingBack());
-        EXPECT_FALSE(installer->Settings().steps.package_uploaded);
+        EXPECT_FALSE(EngineTestAccess::Settings(*installer).steps.package_uploaded);
     }
     const struct {
         const char* name;
@@ -500,8 +501,8 @@ TEST_F(InstallSequenceTest, WithoutTheWebServerTheLoadersAndTheScriptRemain)
         contents.encoded_files = true;
         contents.post_install_script = "setup/post.php";
         std::unique_ptr<ScriptedInstaller> installer = Make(contents, web ? "web" : "noweb");
-        installer->Settings().remote = true;
-        installer->Settings().http_enabled = web;
+        EngineTestAccess::Settings(*installer).remote = true;
+        EngineTestAccess::Settings(*installer).http_enabled = web;
         front_.calls = &calls_;
         CEngineEventPoster poster(&queue_);
         CInstallSequence sequence(*installer, front_);
@@ -510,7 +511,7 @@ TEST_F(InstallSequenceTest, WithoutTheWebServerTheLoadersAndTheScriptRemain)
             sequence.HandleEvent(DoneReport(done));
         ASSERT_TRUE(sequence.IsFinished());
         EXPECT_FALSE(sequence.Failed());
-        const install_steps& steps = installer->Settings().steps;
+        const install_steps& steps = EngineTestAccess::Settings(*installer).steps;
         EXPECT_EQ(steps.product_verified, web);
         EXPECT_EQ(steps.post_install_script, web);
         const remaining_tasks remaining = RemainingTasks(description_, web, steps);
@@ -597,10 +598,10 @@ TEST_F(InstallSequenceTest, StepsBeforeTheTasksAsThePagesTakeThem)
         SCOPED_TRACE(c.name);
         calls_.clear();
         std::unique_ptr<ScriptedInstaller> installer = Make(false);
-        installer->Settings().remote = c.remote;
-        installer->Settings().local_dir = c.local_dir;
-        installer->Settings().http_url = c.address;
-        installer->Settings().http_enabled = true;
+        EngineTestAccess::Settings(*installer).remote = c.remote;
+        EngineTestAccess::Settings(*installer).local_dir = c.local_dir;
+        EngineTestAccess::Settings(*installer).http_url = c.address;
+        EngineTestAccess::Settings(*installer).http_enabled = true;
         front_.calls = &calls_;
         CEngineEventPoster poster(&queue_);
         CInstallSequence sequence(*installer, front_);
@@ -615,8 +616,8 @@ TEST_F(InstallSequenceTest, StepsBeforeTheTasksAsThePagesTakeThem)
             c.inputs[i].act(sequence);
             EXPECT_EQ(calls_, c.inputs[i].expected);
         }
-        EXPECT_EQ(installer->Progress().web_address_verified.load(), c.address_verified);
-        EXPECT_EQ(installer->Progress().server_verified.load(), c.server_verified);
+        EXPECT_EQ(EngineTestAccess::Progress(*installer).web_address_verified.load(), c.address_verified);
+        EXPECT_EQ(EngineTestAccess::Progress(*installer).server_verified.load(), c.server_verified);
     }
 }
 
@@ -625,7 +626,7 @@ TEST_F(InstallSequenceTest, StepsBeforeTheTasksAsThePagesTakeThem)
 TEST_F(InstallSequenceTest, LoaderQuestionsPastTheRunsRetriesCountAsCancel)
 {
     std::unique_ptr<ScriptedInstaller> installer = Make(false);
-    installer->Settings().remote = true;
+    EngineTestAccess::Settings(*installer).remote = true;
     front_.calls = &calls_;
     CEngineEventPoster poster(&queue_);
     CInstallSequence sequence(*installer, front_);
@@ -650,7 +651,7 @@ TEST_F(InstallSequenceTest, LoaderQuestionsPastTheRunsRetriesCountAsCancel)
 TEST_F(InstallSequenceTest, InterruptCancelsThenTidies)
 {
     std::unique_ptr<ScriptedInstaller> installer = Make(false);
-    installer->Settings().remote = true;
+    EngineTestAccess::Settings(*installer).remote = true;
     front_.calls = &calls_;
     CEngineEventPoster poster(&queue_);
     CInstallSequence sequence(*installer, front_);
@@ -672,9 +673,9 @@ TEST_F(InstallSequenceTest, FinalStepNamesTheInteractiveScript)
     contents.post_install_script = "setup/post.php";
     contents.post_install_interactive = true;
     std::unique_ptr<ScriptedInstaller> installer = Make(contents, "interactive");
-    installer->Settings().remote = true;
-    installer->Settings().http_url = "http://web.test/";
-    installer->Settings().http_enabled = true;
+    EngineTestAccess::Settings(*installer).remote = true;
+    EngineTestAccess::Settings(*installer).http_url = "http://web.test/";
+    EngineTestAccess::Settings(*installer).http_enabled = true;
     front_.calls = &calls_;
     CEngineEventPoster poster(&queue_);
     CInstallSequence sequence(*installer, front_);
@@ -685,5 +686,5 @@ TEST_F(InstallSequenceTest, FinalStepNamesTheInteractiveScript)
     calls_.clear();
     sequence.HandleEvent(DoneReport(DONE_TIDY));
     EXPECT_EQ(calls_, (Calls{"notice post-install-page: http://web.test/app/setup/post.php", "finished installed"}));
-    EXPECT_TRUE(installer->Settings().steps.post_install_script);
+    EXPECT_TRUE(EngineTestAccess::Settings(*installer).steps.post_install_script);
 }

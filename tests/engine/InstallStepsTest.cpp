@@ -15,6 +15,7 @@
 #include "state/engine_settings.h"
 #include "state/install_records.h"
 #include "state/install_settings.h"
+#include "support/EngineTestAccess.h"
 
 #include <filesystem>
 #include <string>
@@ -225,7 +226,7 @@ TEST_F(InstallStepsTest, FinalStepCompletesTheStepsAndKeepsThemInTheRecord)
         spec.post_install_after_config = c.after_config;
         spec.post_install_script = c.script;
         OpenPackage("case" + std::to_string(n++), spec);
-        engine_settings& settings = installer_->Settings();
+        engine_settings& settings = EngineTestAccess::Settings(*installer_);
         settings.remote = false;
         settings.local_dir = InSandbox("target" + std::to_string(n)) + "/";
         settings.http_url = "http://web.test/";

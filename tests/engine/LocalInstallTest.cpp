@@ -73,7 +73,7 @@ TEST_P(LocalUnpackTest, FilesAreByteIdenticalToTheArchive)
     EXPECT_EQ(listener_.Reports().back().kind, ReportKind::Done);
     int64_t total = 0;
     for (const auto& [name, content] : SmallApp(zip, folder).files) total += static_cast<int64_t>(content.size());
-    EXPECT_EQ(installer_->ArchiveTotal(), total);
+    EXPECT_EQ(EngineTestAccess::ArchiveTotal(*installer_), total);
 }
 
 INSTANTIATE_TEST_SUITE_P(TarAndZip, LocalUnpackTest,
@@ -99,12 +99,12 @@ TEST_F(LocalInstallTest, ServerTestMakesFoldersAndScripts)
     EXPECT_EQ(ReadFile(InSandbox("target/" + work.ToStdString() + "/ping.php")), "<?php echo 'pong';");
     EXPECT_TRUE(fs::exists(InSandbox("target/" + work.ToStdString() + "/untar.php")));
     EXPECT_TRUE(fs::is_directory(InSandbox("target/" + work.ToStdString() + "/tmp")));
-    EXPECT_TRUE(installer_->Progress().work_folders_created);
+    EXPECT_TRUE(EngineTestAccess::Progress(*installer_).work_folders_created);
 
     // A local folder that cannot hold the package folder: the failure text reaches the listener.
     listener_.Clear();
     WriteFile(InSandbox("blocked"), "a file, not a folder");
-    installer_->Settings().local_dir = wxString::FromUTF8(InSandbox("blocked")) + "/";
+    EngineTestAccess::Settings(*installer_).local_dir = wxString::FromUTF8(InSandbox("blocked")) + "/";
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
     EXPECT_TRUE(listener_.TextOf(ReportKind::TestFailed).StartsWith("The following error occurred while trying to create the package folder:\n"));
 }
@@ -131,7 +131,7 @@ TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
         listener_.on_report = [this](const Report& report) {
             if (report.kind == ReportKind::Progress && report.index == 4) installer_->CancelCurrent(false);
         };
-        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
         EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
         EXPECT_FALSE(listener_.Has(ReportKind::Error, ERROR_LOCAL_INSTALL));
         const std::string app = target + "/app/";
@@ -145,7 +145,7 @@ TEST_F(LocalInstallTest, CancelThenRerunRewritesOnlyTheUnfinishedFileAndLater)
         for (int i = 10; i < 14; ++i) WriteFile(app + "f" + std::to_string(i), "kept");
         listener_.on_report = nullptr;
         listener_.Clear();
-        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
         ASSERT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL)) << listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
         for (int i = 10; i < 14; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), "kept");
         for (int i = 14; i < 18; ++i) EXPECT_EQ(ReadFile(app + "f" + std::to_string(i)), RandomBytes(c.size, 100 + i - 10));
@@ -164,8 +164,9 @@ TEST_F(LocalInstallTest, FileThatCannotBeWrittenReportsErrorTwoOnce)
         OpenNumbered(3, size);
         UseLocalFolder(target);
         fs::create_directories(target + "/app/f11");
-        installer_->Progress().clash_accepted = true;  // the folder in the way is not an earlier installation
-        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        EngineTestAccess::Progress(*installer_).clash_accepted =
+            true;  // the folder in the way is not an earlier installation
+        ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
         EXPECT_FALSE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
         EXPECT_EQ(listener_.Count(ReportKind::Error, ERROR_LOCAL_INSTALL), 1);
         const wxString text = listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL);
@@ -183,7 +184,8 @@ TEST_F(LocalInstallTest, ChangedLocalFolderAsksAndDeletesOnlyOldItemsOnYes)
         Open(BuildPackage(InSandbox(round + "pkg"), SmallApp(false, "app")));
         // A folder of the user's inside the old target, and one file of the user's in it.
         WriteFile((fs::create_directories(InSandbox(round + "old/app/lib")), InSandbox(round + "old/app/lib/mine.txt")), "mine");
-        installer_->Progress().clash_accepted = true;  // installing next to the user's folder was agreed to
+        EngineTestAccess::Progress(*installer_).clash_accepted =
+            true;  // installing next to the user's folder was agreed to
         ASSERT_TRUE(InstallLocal(InSandbox(round + "old")));
         EXPECT_FALSE(listener_.Has(ReportKind::Question, 0));
         listener_.Clear();
@@ -200,7 +202,7 @@ TEST_F(LocalInstallTest, ChangedLocalFolderAsksAndDeletesOnlyOldItemsOnYes)
         EXPECT_EQ(Installed(InSandbox(round + "new/app")).size(), 9u);
         // The old items are forgotten either way: no question the next time.
         listener_.Clear();
-        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
         EXPECT_FALSE(listener_.Has(ReportKind::Question, 0));
     }
 }
@@ -243,33 +245,34 @@ TEST_F(LocalInstallTest, RemovalOfARunKeepsWhatWasThereBeforeIt)
     listener_.answer_yes = true;  // install next to it
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&listener_); }));
     const std::map<std::string, std::string> before = ReadTree(InSandbox("target"));
-    const created_marks marks = installer_->CreatedMarks();
-    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    const created_marks marks = EngineTestAccess::CreatedMarks(*installer_);
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
     ASSERT_TRUE(listener_.Has(ReportKind::Done, DONE_LOCAL_INSTALL));
     WriteFile(InSandbox("target/app/quorvex/loader.so"), "loader");
     {
         // Recorded as the Loader check records them, through its task's context (never run here).
-        CInstallerThread loader(EngineTestAccess::TaskOwner(*installer_), TASK_LOADER_CHECK, 0, installer_->TakeSettings(),
-                                installer_->Settings().steps);
+        CInstallerThread loader(EngineTestAccess::TaskOwner(*installer_), TASK_LOADER_CHECK, 0,
+                                installer_->TakeSettings(), EngineTestAccess::Settings(*installer_).steps);
         loader.Context().CreatedFolders().Add(loader.Context().Settings(), "app/quorvex", false);
         loader.Context().CreatedFiles().Add(loader.Context().Settings(), "app/quorvex/loader.so", false);
     }
     listener_.Clear();
     bool result = false;
     ASSERT_TRUE(RunTask([&] {
-        return installer_->StartRemoveRun(&listener_, marks, [&](bool complete) { result = complete; });
+        return EngineTestAccess::StartRemoveRun(*installer_, &listener_, marks,
+                                                [&](bool complete) { result = complete; });
     }));
     EXPECT_TRUE(result);
     EXPECT_TRUE(listener_.Has(ReportKind::Stage, STAGE_REMOVE_LOCAL));
     EXPECT_EQ(ReadTree(InSandbox("target")), before);
-    EXPECT_EQ(installer_->CreatedFiles().EntriesSince(marks.files).size(), 0u);
+    EXPECT_EQ(EngineTestAccess::CreatedFiles(*installer_).EntriesSince(marks.files).size(), 0u);
 }
 
 TEST_F(LocalInstallTest, RemovalWithEmptyWorkFolderNameDoesNothing)
 {
     Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
     ASSERT_TRUE(InstallLocal(InSandbox("target")));
-    installer_->Settings().work_dir_name.clear();
+    EngineTestAccess::Settings(*installer_).work_dir_name.clear();
     bool result = false;
     ASSERT_TRUE(RunTask([&] { return installer_->StartRemovePrevious(&listener_, [&](bool ok) { result = ok; }); }));
     EXPECT_TRUE(result);
@@ -282,12 +285,12 @@ TEST_F(LocalInstallTest, TidyRemovesWorkFolderAndScriptsOnly)
     ASSERT_TRUE(InstallLocal(InSandbox("target")));
     const std::string work = InSandbox("target/" + installer_->TakeSettings().work_dir.ToStdString());
     ASSERT_TRUE(fs::exists(work + "/tmp"));
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_TRUE(listener_.Has(ReportKind::Done, DONE_TIDY));
     EXPECT_FALSE(listener_.Has(ReportKind::Error, ERROR_TIDY));
     EXPECT_FALSE(fs::exists(work));
     EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 9u);
-    EXPECT_FALSE(installer_->Progress().work_folders_created);
+    EXPECT_FALSE(EngineTestAccess::Progress(*installer_).work_folders_created);
 }
 
 // A run cut off before its tidy leaves its work folder; the record keeps it, and the next run of
@@ -304,7 +307,7 @@ TEST_F(LocalInstallTest, WorkFolderOfAnUnfinishedRunGoesWithTheNextRun)
 
     ASSERT_TRUE(InstallLocal(InSandbox("target")));
     EXPECT_FALSE(fs::exists(InSandbox("target/" + stale.ToStdString())));
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_EQ(ReadTree(InSandbox("target/app")).size(), 9u);
     EXPECT_EQ(ReadTree(InSandbox("target")).size(), 10u) << "a work folder is left";
     EXPECT_TRUE(CWorkFolderRecord(installer_->Description(), settings).Folders().empty());
@@ -318,7 +321,7 @@ TEST_F(LocalInstallTest, TidyThatCannotDeleteReportsErrorSixAndStillDone)
     const std::string work = InSandbox("target/" + work_dir.ToStdString());
     WriteFile(work + "/tmp/left-by-someone", "x");  // the tmp folder cannot go
     listener_.Clear();
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     const wxString message = listener_.TextOf(ReportKind::Error, ERROR_TIDY);
     EXPECT_TRUE(message.Contains("'" + work_dir + "'"));
     // It names what is left, and only that.
@@ -353,8 +356,8 @@ TEST_F(LocalInstallTest, PackageFolderNameThatClimbsOutIsRefused)
     Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
     fs::create_directories(InSandbox("jail/target"));
     UseLocalFolder(InSandbox("jail/target"));
-    installer_->Settings().package_folder_name = "..";
-    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    EngineTestAccess::Settings(*installer_).package_folder_name = "..";
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
     EXPECT_TRUE(listener_.Has(ReportKind::Error, ERROR_LOCAL_INSTALL));
     EXPECT_EQ(ReadTree(InSandbox("jail")).size(), 1u);  // target/ alone
 }
@@ -362,9 +365,9 @@ TEST_F(LocalInstallTest, PackageFolderNameThatClimbsOutIsRefused)
 TEST_F(LocalInstallTest, UnreadableArchiveReportsErrorTwo)
 {
     Open(BuildPackage(InSandbox("pkg"), SmallApp(false, "app")));
-    installer_->SetArchiveKind(ArchiveUnknown);
+    EngineTestAccess::SetArchiveKind(*installer_, ArchiveUnknown);
     UseLocalFolder(InSandbox("target"));
-    ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
     EXPECT_EQ(listener_.TextOf(ReportKind::Error, ERROR_LOCAL_INSTALL), "Unable to read the package archive.");
 }
 
@@ -503,7 +506,7 @@ TEST_F(LocalInstallTest, EarlierInstallationInThePackageFolderIsAskedAbout)
             continue;
         }
         listener_.Clear();
-        ASSERT_TRUE(RunTask([&] { return installer_->StartLocalInstall(); }));
+        ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartLocalInstall(*installer_); }));
         EXPECT_FALSE(listener_.Has(ReportKind::Question, 0));
     }
 }

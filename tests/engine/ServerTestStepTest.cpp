@@ -12,6 +12,7 @@
 #include "engine/remote/ServerTestDiagnosis.h"
 #include "ftp/FtpTlsPeer.h"
 #include "log/install_log.h"
+#include "support/EngineTestAccess.h"
 
 #include <curl/curl.h>
 
@@ -59,9 +60,9 @@ protected:
         PackageSpec contents;
         contents.files["app/index.php"] = "<?php";
         Open(BuildPackage(InSandbox("pkg"), contents));
-        installer_->Settings().remote = true;
-        installer_->Settings().ftp_password = kPassword;
-        installer_->Settings().package_folder_name = "app";
+        EngineTestAccess::Settings(*installer_).remote = true;
+        EngineTestAccess::Settings(*installer_).ftp_password = kPassword;
+        EngineTestAccess::Settings(*installer_).package_folder_name = "app";
     }
 
     std::string Log()
@@ -154,10 +155,10 @@ TEST_F(ServerTestStepTest, QuestionsAndWhatTheirAnswersChange)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        installer_->Settings().package_folder_name = row.package_folder;
-        installer_->Settings().ftp_tls = FTP_TLS_TRY;
-        installer_->Settings().ftp_tls_fingerprint.clear();
-        installer_->Progress().clash_accepted = false;
+        EngineTestAccess::Settings(*installer_).package_folder_name = row.package_folder;
+        EngineTestAccess::Settings(*installer_).ftp_tls = FTP_TLS_TRY;
+        EngineTestAccess::Settings(*installer_).ftp_tls_fingerprint.clear();
+        EngineTestAccess::Progress(*installer_).clash_accepted = false;
         CServerTestStep step(*installer_);
         ServerTestTurn turn;
         if (row.certificate) {
@@ -174,10 +175,11 @@ TEST_F(ServerTestStepTest, QuestionsAndWhatTheirAnswersChange)
         EXPECT_EQ(turn.question, row.question);
         EXPECT_EQ(turn.text.ToStdString(), row.text);
         EXPECT_EQ(step.Answer(row.yes), row.again);
-        EXPECT_EQ(installer_->Progress().clash_accepted, !row.certificate && row.yes);
+        EXPECT_EQ(EngineTestAccess::Progress(*installer_).clash_accepted, !row.certificate && row.yes);
         const bool pinned = row.certificate && row.yes;
-        EXPECT_EQ(installer_->Settings().ftp_tls, pinned ? FTP_TLS_REQUIRED : FTP_TLS_TRY);
-        EXPECT_EQ(installer_->Settings().ftp_tls_fingerprint, pinned ? wxString(kFingerprint) : wxString());
+        EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_tls, pinned ? FTP_TLS_REQUIRED : FTP_TLS_TRY);
+        EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_tls_fingerprint,
+                  pinned ? wxString(kFingerprint) : wxString());
         if (!row.log_line.empty()) {
             EXPECT_NE(Log().find(row.log_line), std::string::npos);
         }
@@ -204,13 +206,13 @@ TEST_F(ServerTestStepTest, EncryptionHoldsTheInstallationToTlsOrWarns)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.before) + " " + std::to_string(row.encryption));
-        installer_->Settings().ftp_tls = row.before;
+        EngineTestAccess::Settings(*installer_).ftp_tls = row.before;
         CServerTestStep step(*installer_);
         const ServerTestTurn turn = step.OnReport(Encryption(row.encryption));
         EXPECT_EQ(turn.action, ServerTestAction::Notice);
         EXPECT_EQ(turn.notice, NOTICE_FTP_UNENCRYPTED);
         EXPECT_EQ(turn.text, row.warns ? UnencryptedFtpNotice() : wxString());
-        EXPECT_EQ(installer_->Settings().ftp_tls, row.after);
+        EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_tls, row.after);
     }
 }
 
@@ -231,9 +233,9 @@ TEST_F(ServerTestStepTest, DetailsThatCallForTheRemovalFirst)
         CServerTestStep step(*installer_);
         step.RememberDetails();
         EXPECT_FALSE(step.DetailsChanged());
-        installer_->Settings().http_url = std::string("http://") + name + ".test/";
+        EngineTestAccess::Settings(*installer_).http_url = std::string("http://") + name + ".test/";
         EXPECT_FALSE(step.DetailsChanged()) << "the web address is no FTP detail";
-        change(installer_->Settings());
+        change(EngineTestAccess::Settings(*installer_));
         EXPECT_TRUE(step.DetailsChanged());
         step.RememberDetails();
         EXPECT_FALSE(step.DetailsChanged());

@@ -22,6 +22,7 @@
 #include "support/support.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPage_Intro.h"
+#include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ protected:
     // The account of the installation, as the done page leaves it in the engine.
     void UseAccount(const std::string& password)
     {
-        testsupport::UseAccount(installer_->Settings(), ftp_, password, web_.Url());
+        testsupport::UseAccount(EngineTestAccess::Settings(*installer_), ftp_, password, web_.Url());
     }
 
     // A small package of its own: the application "webapp" with one configuration file named
@@ -130,7 +131,7 @@ protected:
         OpenEngine(package);
         fs::create_directories(InSandbox("www/webapp/config"));
         WriteFile(InSandbox("www/webapp/config/c.php"), "<?php $c = 1;\n");
-        engine_settings& settings = installer_->Settings();
+        engine_settings& settings = EngineTestAccess::Settings(*installer_);
         settings.remote = false;
         settings.local_dir = wxString::FromUTF8(InSandbox("www/"));
         settings.http_enabled = true;
@@ -177,7 +178,7 @@ protected:
     bool ProductConfiguredRecorded()
     {
         install_records records;
-        records.Open(installer_->Settings(), description_);
+        records.Open(EngineTestAccess::Settings(*installer_), description_);
         for (const wxString& key : records.List()) {
             if (records.ReadSteps(key).product_configured) return true;
         }
@@ -235,7 +236,7 @@ TEST_F(ConfiguratorTest, StatesFromUnconfiguredToConfiguredAfterApply)
     EXPECT_TRUE(script.Messages().empty());
     EXPECT_FALSE(tool.IsShown());
     EXPECT_EQ(tool.GetReturnCode(), wxID_OK);
-    EXPECT_TRUE(installer_->Settings().steps.product_configured);
+    EXPECT_TRUE(EngineTestAccess::Settings(*installer_).steps.product_configured);
     EXPECT_TRUE(ProductConfiguredRecorded());
 }
 
@@ -305,7 +306,7 @@ TEST_F(ConfiguratorTest, LaunchWithUnsavedEditsOpensTheBrowserAfterTheSave)
 TEST_F(ConfiguratorTest, ConfiguringASavedInstallationAsksForThePassword)
 {
     InstallSample();
-    installer_->Settings().ftp_password = "typed earlier";
+    EngineTestAccess::Settings(*installer_).ftp_password = "typed earlier";
     wizard_ = guitest::NewDriverWizard(*installer_, description_, Sandbox(), sample_, &configure_);
     wizard_->ShowPage(wizard_->Page(WizardPageId::Intro), true);
     auto& intro = *dynamic_cast<WizardPage_Intro*>(wizard_->Page(WizardPageId::Intro));
@@ -314,8 +315,8 @@ TEST_F(ConfiguratorTest, ConfiguringASavedInstallationAsksForThePassword)
     guitest::Pump();
     Click(wizard_, wxID_FORWARD);
     EXPECT_EQ(wizard_->InstallMode(), kModeConfigure);
-    EXPECT_EQ(installer_->Settings().ftp_host, wxString::FromUTF8(ftp_.Host()));
-    EXPECT_EQ(installer_->Settings().ftp_password, "");
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_host, wxString::FromUTF8(ftp_.Host()));
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_password, "");
 
     std::vector<wxString> offered;
     std::vector<wxString> passwords = {"wrong password", wxString::FromUTF8(ftp_.Password())};
@@ -338,7 +339,7 @@ TEST_F(ConfiguratorTest, ConfiguringASavedInstallationAsksForThePassword)
     EXPECT_TRUE(script->Messages().empty());
     script.reset();
     EXPECT_EQ(tool.StateShown(0), "unconfigured");
-    EXPECT_EQ(installer_->ConfigFiles().All().at(0), wxString::FromUTF8(shipped_));
+    EXPECT_EQ(EngineTestAccess::ConfigFiles(*installer_).All().at(0), wxString::FromUTF8(shipped_));
 
     // The password reaches neither the log, nor the record, nor a shown text.
     Edit(0, SiteTitle);
@@ -416,8 +417,8 @@ TEST_F(ConfiguratorTest, APackageWithoutConfigurationFilesClosesAtOnceAndIsConfi
 {
     guitest::WriteEmptyPackage(InSandbox("empty.run"));
     OpenEngine(InSandbox("empty.run"));
-    installer_->Settings().remote = false;
-    installer_->Settings().local_dir = wxString::FromUTF8(InSandbox("www"));
+    EngineTestAccess::Settings(*installer_).remote = false;
+    EngineTestAccess::Settings(*installer_).local_dir = wxString::FromUTF8(InSandbox("www"));
     ModalScript script;
     CConfigurator& tool = OpenTool();
     EXPECT_EQ(tool.FileList()->GetItemCount(), 0);
@@ -435,9 +436,9 @@ TEST_F(ConfiguratorTest, ALocalInstallationShowsItsFolder)
     fs::create_directories(folder + "tarnwick-sample/config");
     fs::copy_file(testsupport::SourceDir() + "/sample/app/tarnwick-sample/config/config.php",
                   folder + "tarnwick-sample/config/config.php");
-    installer_->Settings().remote = false;
-    installer_->Settings().local_dir = wxString::FromUTF8(folder);
-    installer_->Settings().http_url = "http://";
+    EngineTestAccess::Settings(*installer_).remote = false;
+    EngineTestAccess::Settings(*installer_).local_dir = wxString::FromUTF8(folder);
+    EngineTestAccess::Settings(*installer_).http_url = "http://";
     CConfigurator& tool = OpenTool();
     EXPECT_EQ(tool.AccountBox()->GetStaticBox()->GetLabel(), "Install Folder");
     EXPECT_FALSE(tool.UserLabel()->IsShown());
@@ -460,7 +461,7 @@ TEST_F(ConfiguratorTest, ASaveOpensTheDeferredPostInstallScriptInTheBrowserAndRe
     EXPECT_EQ(ReadFile(InSandbox("www/webapp/config/c.php")), "<?php $c = 1;\n$d = 2;\n");
     EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{"http://127.0.0.1:1/webapp/install/post.php"});
     // The script the installation waited for is done: a later run does not offer to continue.
-    EXPECT_TRUE(installer_->Settings().steps.post_install_script);
+    EXPECT_TRUE(EngineTestAccess::Settings(*installer_).steps.post_install_script);
 }
 
 TEST_F(ConfiguratorTest, AConfigurationFileOutsideThePackageFolderIsRefused)

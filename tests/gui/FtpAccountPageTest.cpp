@@ -16,6 +16,7 @@
 #include "wizard/Upload_Mode_Dialog.h"
 #include "wizard/WizardPage_FTP_Account.h"
 #include "wizard/Wizard_Panel_FTP_Account.h"
+#include "support/EngineTestAccess.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -155,10 +156,10 @@ TEST_F(FtpAccountPageTest, PassingTestMovesOnAndChangedDetailsRemoveWhatItMade)
         << Fields().EncryptionWarning();
     EXPECT_NE(LogText().find("FTP server test: plain FTP (no TLS); the password travels unencrypted"),
               std::string::npos);
-    const engine_settings& settings = installer_->Settings();
+    const engine_settings& settings = EngineTestAccess::Settings(*installer_);
     EXPECT_EQ(settings.ftp_dir, "pub/www/site/");
     EXPECT_EQ(settings.ftp_port, ftp_.Port());
-    EXPECT_TRUE(installer_->Progress().network_checked);
+    EXPECT_TRUE(EngineTestAccess::Progress(*installer_).network_checked);
     const std::string first_work = ftp_.AccountFolder() + "/www/site/tarnwick-sample/" +
                                    settings.work_dir_name.ToStdString();
     EXPECT_TRUE(std::filesystem::exists(first_work + "/" + description_.ping_script().name.ToStdString()))
@@ -183,7 +184,7 @@ TEST_F(FtpAccountPageTest, PassingTestMovesOnAndChangedDetailsRemoveWhatItMade)
                                       [](const std::string& c) { return c.rfind("RMD ", 0) == 0 && c.find("krw-work-dir-") != std::string::npos; });
     EXPECT_NE(removed, commands.end()) << "the earlier work folder was not removed";
     EXPECT_TRUE(std::filesystem::exists(ftp_.AccountFolder() + "/www/site/tarnwick-sample/" +
-                                        installer_->Settings().work_dir_name.ToStdString()));
+                                        EngineTestAccess::Settings(*installer_).work_dir_name.ToStdString()));
 
     const std::string log = LogText();
     EXPECT_NE(log.find("New FTP details: ftp://127.0.0.1:" + std::to_string(ftp_.Port()) + "/pub/www/site/\n"),
@@ -210,14 +211,14 @@ TEST_F(FtpAccountPageTest, FolderInUseAsksAndNoStaysOnThePage)
         EXPECT_TRUE(script.Messages()[0].style & wxYES_NO);
         EXPECT_EQ(Current(), P::FTP_Account);
         EXPECT_FALSE(Page().CheckPassed());
-        EXPECT_FALSE(installer_->Progress().clash_accepted);
+        EXPECT_FALSE(EngineTestAccess::Progress(*installer_).clash_accepted);
     }
     ModalScript script({wxID_YES});
     const bool moved_on = NextMovesOn();
     ASSERT_GE(script.Messages().size(), 1u);
     for (size_t i = 1; i < script.Messages().size(); ++i) ADD_FAILURE() << script.Messages()[i].text;
     ASSERT_TRUE(moved_on);
-    EXPECT_TRUE(installer_->Progress().clash_accepted);
+    EXPECT_TRUE(EngineTestAccess::Progress(*installer_).clash_accepted);
     EXPECT_EQ(WorkFolders().size(), 1u);
 }
 
@@ -225,13 +226,13 @@ TEST_F(FtpAccountPageTest, FolderInUseAsksAndNoStaysOnThePage)
 // through the page, and only while the page still waits for the search.
 TEST_F(FtpAccountPageTest, FoundWebAddressIsTakenOnlyWhileThePageWaits)
 {
-    engine_settings& settings = installer_->Settings();
+    engine_settings& settings = EngineTestAccess::Settings(*installer_);
     settings.ftp_host = "127.0.0.1";
     settings.ftp_user = "shop";
     settings.ftp_dir = "www/";
     settings.http_url = "";
     Show(P::FTP_Account);
-    installer_->Progress().network_checked = true;  // the capability tests have passed
+    EngineTestAccess::Progress(*installer_).network_checked = true;  // the capability tests have passed
     auto report = [&](int id, int code, const wxString& text) {
         auto* event = new CEngineEvent(EVT_ENGINE_REPORT, id);
         event->code = code;
@@ -272,7 +273,7 @@ TEST_F(FtpAccountPageTest, RefusedPassiveModeStillPasses)
 TEST_F(FtpAccountPageTest, AdvancedChoosesTheUploadMode)
 {
     Show(P::FTP_Account);
-    ASSERT_EQ(installer_->Settings().upload_mode, UploadMode::Auto);
+    ASSERT_EQ(EngineTestAccess::Settings(*installer_).upload_mode, UploadMode::Auto);
     auto answer = [](UploadMode mode, int button) {
         return [mode, button](wxDialog* dialog) {
             auto* box = dynamic_cast<Upload_Mode_Dialog*>(dialog);
@@ -290,13 +291,13 @@ TEST_F(FtpAccountPageTest, AdvancedChoosesTheUploadMode)
         ModalScript script({}, answer(UploadMode::Files, Upload_Mode_Dialog::ID_OK));
         guitest::Click(&Fields(), Panel::ID_ADVANCED);
     }
-    EXPECT_EQ(installer_->Settings().upload_mode, UploadMode::Files);
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).upload_mode, UploadMode::Files);
     EXPECT_NE(LogText().find("Upload mode chosen: files\n"), std::string::npos);
     {
         ModalScript script({}, answer(UploadMode::Archive, Upload_Mode_Dialog::ID_CANCEL));
         guitest::Click(&Fields(), Panel::ID_ADVANCED);
     }
-    EXPECT_EQ(installer_->Settings().upload_mode, UploadMode::Files);
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).upload_mode, UploadMode::Files);
 }
 
 TEST_F(FtpAccountPageTest, ChangeEditsThePackageFolderName)
@@ -330,14 +331,14 @@ TEST_F(FtpAccountPageTest, ChangeEditsThePackageFolderName)
         EXPECT_EQ(script.Messages()[0].text, "Please enter a valid name for the package folder.\nThe name can be "
                                              "empty or a short string like 'my_folder'.");
     }
-    EXPECT_EQ(installer_->Settings().package_folder_name, "my_folder");
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).package_folder_name, "my_folder");
     EXPECT_EQ(Fields().InfoText()->GetLabel(), "This installer will create an install folder called 'my_folder'");
     EXPECT_NE(LogText().find("Package Folder Name: my_folder\n"), std::string::npos);
     {
         ModalScript script({}, answer({""}));
         guitest::Click(&Fields(), Panel::ID_CHANGE);
     }
-    EXPECT_EQ(installer_->Settings().package_folder_name, "");
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).package_folder_name, "");
     EXPECT_EQ(Fields().FolderLabel()->GetLabel(), "Upload files &into folder:");
     EXPECT_EQ(Fields().InfoText()->GetLabel(),
               "This installer will upload files and folders to the location specified below.");
@@ -369,7 +370,7 @@ TEST_F(FtpAccountPageTest, UnverifiedCertificateIsAskedAboutAndYesPinsIt)
             EXPECT_TRUE(question.Contains(part)) << part << "\n" << question;
         EXPECT_TRUE(script.Messages()[0].style & wxYES_NO);
         EXPECT_EQ(Current(), P::FTP_Account);
-        EXPECT_TRUE(installer_->Settings().ftp_tls_fingerprint.empty());
+        EXPECT_TRUE(EngineTestAccess::Settings(*installer_).ftp_tls_fingerprint.empty());
         const std::vector<std::string> commands = ftp_.Commands();
         EXPECT_EQ(std::count(commands.begin(), commands.end(), "USER anonymous"), 0) << "sent to an untrusted server";
     }
@@ -379,8 +380,9 @@ TEST_F(FtpAccountPageTest, UnverifiedCertificateIsAskedAboutAndYesPinsIt)
         ASSERT_EQ(script.Messages().size(), 1u);
         ASSERT_TRUE(moved_on);
     }
-    EXPECT_EQ(installer_->Settings().ftp_tls_fingerprint, wxString(certificates.selfSigned.fingerprint));
-    EXPECT_EQ(installer_->Settings().ftp_tls, FTP_TLS_REQUIRED);
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_tls_fingerprint,
+              wxString(certificates.selfSigned.fingerprint));
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_tls, FTP_TLS_REQUIRED);
     EXPECT_TRUE(Fields().EncryptionWarning().empty());
     const std::vector<std::string> commands = ftp_.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "AUTH TLS"), ftp_.Connections());

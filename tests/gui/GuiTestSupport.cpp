@@ -2,6 +2,7 @@
 
 #include "engine/run/CInstaller.h"
 #include "support/support.h"
+#include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,8 @@ bool Until(const std::function<bool()>& pred, int timeout_ms, Turn turn)
 bool RunUntilIdle(CInstaller& installer, const std::function<bool()>& pred, int timeout_ms)
 {
     // Looked at before the events run: what an ended worker reported is handled in the same turn.
-    return RunUntil([&] { return !pred || pred(); }, [&] { return installer.RunningWorkers() == 0; }, timeout_ms,
+    return RunUntil([&] { return !pred || pred(); },
+                    [&] { return EngineTestAccess::RunningWorkers(installer) == 0; }, timeout_ms,
                     Turn::MainLoop);
 }
 

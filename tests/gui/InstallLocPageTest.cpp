@@ -6,6 +6,7 @@
 
 #include "wizard/WizardPage_Install_Loc.h"
 #include "wizard/Wizard_Panel_Install_Loc.h"
+#include "support/EngineTestAccess.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         LocationPagesTest::SetUp();
-        installer_->Settings().remote = false;
+        EngineTestAccess::Settings(*installer_).remote = false;
     }
     WizardPage_Install_Loc& Page() { return *dynamic_cast<WizardPage_Install_Loc*>(Wizard().Page(P::Install_Loc)); }
     void TypeFolder(const std::string& folder) { guitest::Type(Page().Panel(), Panel::ID_FOLDER, folder); }
@@ -55,8 +56,9 @@ TEST_F(InstallLocPageTest, MissingFolderIsMadeWhenTheUserAgrees)
     guitest::Click(&Wizard(), wxID_FORWARD);
     ASSERT_TRUE(Until([&] { return Current() == P::HTTP; })) << "still on the page";
     EXPECT_EQ(script.Messages().size(), 1u);
-    EXPECT_EQ(installer_->Settings().local_dir, folder + "/");
-    const std::string work = folder + "/tarnwick-sample/" + installer_->Settings().work_dir_name.ToStdString();
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).local_dir, folder + "/");
+    const std::string work =
+        folder + "/tarnwick-sample/" + EngineTestAccess::Settings(*installer_).work_dir_name.ToStdString();
     EXPECT_TRUE(std::filesystem::exists(work + "/" + description_.ping_script().name.ToStdString())) << work;
 }
 

@@ -17,6 +17,7 @@
 #include "wizard/WizardPage_HTTP.h"
 #include "wizard/Wizard_Panel_Actions.h"
 #include "wizard/Wizard_Panel_HTTP.h"
+#include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_F(InstallPages, LocalInstallationFromTheWebServerPageToFinish)
     Click(&Wizard(), wxID_FORWARD);
     EXPECT_FALSE(http.Panel()->Address()->IsEditable());  // the test runs
     ASSERT_TRUE(ReachPage(P::Review)) << LogText();
-    EXPECT_TRUE(installer_->Progress().server_verified);
+    EXPECT_TRUE(EngineTestAccess::Progress(*installer_).server_verified);
     EXPECT_EQ(Settings().http_url, wxString::FromUTF8(web_.Url()));
     EXPECT_EQ(Wizard().NextButton()->GetLabel(), "&Install");
 
@@ -152,12 +153,12 @@ TEST_F(InstallPages, CancelRollsBackTheRecordedFilesAndKeepsTheOldOnes)
     testsupport::WriteFile(InSandbox("www/old.html"), "before");
     testsupport::WriteFile(InSandbox("www/tarnwick-sample/mine.txt"), "before");
     CheckLocation();
-    installer_->Progress().clash_accepted = true;
+    EngineTestAccess::Progress(*installer_).clash_accepted = true;
     testsupport::ReportRecorder reports;
     reports.installer = installer_.get();
     installer_->SetListener(&reports);
     installer_->SetQuestionListener(&reports);
-    ASSERT_TRUE(installer_->StartLocalInstall());
+    ASSERT_TRUE(EngineTestAccess::StartLocalInstall(*installer_));
     ASSERT_TRUE(installer_->WaitUntilIdle(60000));
     ASSERT_TRUE(reports.Has(testsupport::ReportKind::Done, DONE_LOCAL_INSTALL)) << LogText();
     ASSERT_TRUE(fs::exists(InSandbox("www/tarnwick-sample/index.php")));
@@ -213,7 +214,7 @@ TEST_F(InstallPages, WebServerLoginOpensTheDialogAndTriesAgain)
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(script.Messages().empty());
     EXPECT_EQ(Settings().http_user, "web user");
-    EXPECT_TRUE(installer_->Progress().server_verified);
+    EXPECT_TRUE(EngineTestAccess::Progress(*installer_).server_verified);
     EXPECT_EQ(LogText().find("p@ss"), std::string::npos);
 }
 
@@ -336,7 +337,7 @@ TEST_F(InstallPages, BackDuringTheUploadAsksAndYesLeavesTheServerAsBeforeInstall
     ftp.Stop();
     ASSERT_TRUE(ftp.Start(InSandbox("ftp"), "anon_max_rate=100\n")) << ftp.Error();
     s.ftp_port = ftp.Port();
-    installer_->SetConnections(1);
+    EngineTestAccess::SetConnections(*installer_, 1);
     Click(&Wizard(), wxID_FORWARD);  // Install
     const std::string package = ftp.AccountFolder() + "/tarnwick-sample";
     const Tree archive = ArchiveTree();

@@ -13,6 +13,7 @@
 #include "wizard/WizardPage_HTTP.h"
 #include "wizard/Wizard_Panel_Actions.h"
 #include "wizard/Wizard_Panel_HTTP.h"
+#include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ protected:
             wxQueueEvent(&http, stage);
         }
         Shoot("7-web-server-" + language);
-        installer_->Progress().server_verified = true;  // leaves the page without a test
+        EngineTestAccess::Progress(*installer_).server_verified = true;  // leaves the page without a test
 
         server_capabilities caps = installer_->Capabilities();
         caps.chmod_works = true;
@@ -81,7 +82,7 @@ protected:
         caps.php_minor = 2;
         caps.php_patch = 7;
         caps.extension_folder = "/usr/lib/php/20220829";
-        installer_->SetCapabilities(caps);
+        EngineTestAccess::SetCapabilities(*installer_, caps);
         Show(P::Review);
         Shoot("8-review-" + language);
 

@@ -10,6 +10,7 @@
 #include "support/RecordingOpener.h"
 #include "support/support.h"
 #include "wizard/MyWizard.h"
+#include "support/EngineTestAccess.h"
 
 #include <memory>
 
@@ -44,7 +45,7 @@ protected:
     // page, which changes nothing).
     void Show(WizardPageId page);
     WizardPageId Current() { return Wizard().IdOf(Wizard().GetCurrentPage()); }
-    engine_settings& Settings() { return installer_->Settings(); }
+    engine_settings& Settings() { return EngineTestAccess::Settings(*installer_); }
 
     std::string sample_;
     section_table table_;

@@ -12,6 +12,7 @@
 #include "wizard/Package_Folder_Dialog.h"
 #include "wizard/WizardPage_FTP_Account.h"
 #include "wizard/Wizard_Panel_FTP_Account.h"
+#include "support/EngineTestAccess.h"
 
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -77,7 +78,7 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
         }
         const wxString suffix = wxString("-") + language + ".png";
         NewWizard();
-        engine_settings& settings = installer_->Settings();
+        engine_settings& settings = EngineTestAccess::Settings(*installer_);
         settings.remote = true;
         settings.ftp_host = "ftp.example.org";
         settings.ftp_user = "shopkeeper";

@@ -15,6 +15,7 @@
 #include "package/section_table.h"
 #include "support/support.h"
 #include "wizard/MyWizard.h"
+#include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -123,9 +124,9 @@ protected:
         ASSERT_TRUE(ReadSectionTable(sample, table_));
         installer_ = std::make_unique<CInstaller>(description_, table_, InSandbox("bin/tarnwick-driver"), sample,
                                                   "1", "0", "");
-        installer_->Settings().remote = false;
-        installer_->Settings().local_dir = wxString::FromUTF8(folder);
-        installer_->Settings().http_url = "http://localhost/";
+        EngineTestAccess::Settings(*installer_).remote = false;
+        EngineTestAccess::Settings(*installer_).local_dir = wxString::FromUTF8(folder);
+        EngineTestAccess::Settings(*installer_).http_url = "http://localhost/";
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "wizard/Wizard_Intro_Panel.h"
 #include "wizard/Wizard_Panel_Actions.h"
 #include "wizard/Wizard_Panel_HTTP.h"
+#include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(WizardPages, WebServerNotRunningGoesOnWithoutTheTestAfterTheNotice)
     EXPECT_EQ(Current(), P::Review);
     EXPECT_FALSE(Settings().http_enabled);
     EXPECT_EQ(Settings().http_url, "http://shop.example.org/");
-    EXPECT_EQ(installer_->RunningWorkers(), 0u);
+    EXPECT_EQ(EngineTestAccess::RunningWorkers(*installer_), 0u);
 
     // A second visit moves on without the notice.
     Show(P::HTTP);

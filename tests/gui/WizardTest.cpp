@@ -16,6 +16,7 @@
 #include "wizard/NotesViewer.h"
 #include "wizard/WizardPage_Intro.h"
 #include "wizard/Wizard_Panel_License.h"
+#include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -207,15 +208,15 @@ TEST_F(WizardTest, IntroShowsEveryRowWholeAndNoEmptyPictureColumn)
 TEST_F(WizardTest, ContinueLoadsTheSelectedInstallationAndSkipsToItsPage)
 {
     SaveRecord("half.example.org", true, false, false, false);
-    installer_->Settings().ftp_password = "typed before";
+    EngineTestAccess::Settings(*installer_).ftp_password = "typed before";
     Show(P::Intro);
     SelectRadio(&Intro(), WizardPage_Intro::ID_CONTINUE);
     SelectRow(0);
     Click(&Wizard(), wxID_FORWARD);
     EXPECT_EQ(Wizard().IdOf(Wizard().GetCurrentPage()), P::FTP_Account);
-    EXPECT_EQ(installer_->Settings().ftp_host, "half.example.org");
-    EXPECT_EQ(installer_->Settings().ftp_password, "");
-    EXPECT_TRUE(installer_->Settings().steps.package_uploaded);
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_host, "half.example.org");
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_password, "");
+    EXPECT_TRUE(EngineTestAccess::Settings(*installer_).steps.package_uploaded);
     EXPECT_EQ(Wizard().InstallMode(), kModeContinue);
     EXPECT_EQ(Wizard().PreviousSummary().ftp_host, "half.example.org");
     // Back from a page reached by a skip returns to the page shown before it.
@@ -226,15 +227,15 @@ TEST_F(WizardTest, ContinueLoadsTheSelectedInstallationAndSkipsToItsPage)
 TEST_F(WizardTest, FreshWithASelectedInstallationStartsAnewWithItsSettings)
 {
     SaveRecord("half.example.org", true, true, false, false);
-    installer_->Settings().work_dir_name = "krw-work-dir-1";
+    EngineTestAccess::Settings(*installer_).work_dir_name = "krw-work-dir-1";
     Show(P::Intro);
     SelectRow(0);  // "Fresh install" stays chosen
     Click(&Wizard(), wxID_FORWARD);
     EXPECT_EQ(Wizard().IdOf(Wizard().GetCurrentPage()), P::FTP_Account);  // licence, notes, type skipped
-    EXPECT_EQ(installer_->Settings().ftp_host, "half.example.org");
-    EXPECT_FALSE(installer_->Settings().steps.package_uploaded);
-    EXPECT_FALSE(installer_->Settings().steps.product_verified);
-    EXPECT_NE(installer_->Settings().work_dir_name, "krw-work-dir-1");
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_host, "half.example.org");
+    EXPECT_FALSE(EngineTestAccess::Settings(*installer_).steps.package_uploaded);
+    EXPECT_FALSE(EngineTestAccess::Settings(*installer_).steps.product_verified);
+    EXPECT_NE(EngineTestAccess::Settings(*installer_).work_dir_name, "krw-work-dir-1");
 }
 
 TEST_F(WizardTest, DeleteForgetsTheSelectedInstallation)
@@ -253,7 +254,7 @@ TEST_F(WizardTest, DeleteForgetsTheSelectedInstallation)
     ASSERT_EQ(Intro().List()->GetItemCount(), 2);
     EXPECT_EQ(Intro().List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
     install_records records;
-    records.Open(installer_->Settings(), description_);
+    records.Open(EngineTestAccess::Settings(*installer_), description_);
     EXPECT_EQ(records.List().size(), 2u);
     for (const wxString& host : Column(0)) EXPECT_NE(host, last);
 }
@@ -263,13 +264,13 @@ TEST_F(WizardTest, FreshAfterContinueResetsTheLocation)
     SaveRecord("half.example.org", true, false, false, false);
     Show(P::Intro);
     Wizard().SetInstallMode(kModeContinue);
-    installer_->Settings().ftp_host = "old.example.org";
-    installer_->Settings().ftp_port = 2121;
-    installer_->Settings().http_url = "http://old.example.org/";
+    EngineTestAccess::Settings(*installer_).ftp_host = "old.example.org";
+    EngineTestAccess::Settings(*installer_).ftp_port = 2121;
+    EngineTestAccess::Settings(*installer_).http_url = "http://old.example.org/";
     Click(&Wizard(), wxID_FORWARD);  // leaves with "Fresh install"
-    EXPECT_EQ(installer_->Settings().ftp_host, "");
-    EXPECT_EQ(installer_->Settings().ftp_port, 21);
-    EXPECT_EQ(installer_->Settings().http_url, "http://");
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_host, "");
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_port, 21);
+    EXPECT_EQ(EngineTestAccess::Settings(*installer_).http_url, "http://");
 }
 
 TEST_F(WizardTest, LicenceMustBeAcceptedBeforeNext)
@@ -300,9 +301,9 @@ TEST_F(WizardTest, LeavingTheTypePageUntouchedMeansRemote)
 {
     Show(P::Intro);
     Show(P::Local_Remote);
-    installer_->Settings().remote = false;
+    EngineTestAccess::Settings(*installer_).remote = false;
     Click(&Wizard(), wxID_FORWARD);
-    EXPECT_TRUE(installer_->Settings().remote);
+    EXPECT_TRUE(EngineTestAccess::Settings(*installer_).remote);
     EXPECT_EQ(Wizard().IdOf(Wizard().GetCurrentPage()), P::FTP_Account);
 }
 
@@ -396,7 +397,7 @@ TEST_F(WizardTest, HelpOpensThePageOfTheCurrentStepAndTheHiddenShortcutTheLogFol
     Show(P::FTP_Account);
     Click(&Wizard(), wxID_HELP);
     HelpUrlContext context;
-    context.remote = installer_->Settings().remote;
+    context.remote = EngineTestAccess::Settings(*installer_).remote;
     context.locale = installer_->LocalisedFiles().CurrentLocale();
     EXPECT_EQ(Opened(1), std::vector<std::string>{description_.HelpUrl(6, context).ToStdString()});
 
@@ -412,7 +413,7 @@ TEST_F(WizardTest, HelpWithoutABrowserSaysSoAndGivesTheAddress)
 {
     Show(P::Intro);
     HelpUrlContext context;
-    context.remote = installer_->Settings().remote;
+    context.remote = EngineTestAccess::Settings(*installer_).remote;
     context.locale = installer_->LocalisedFiles().CurrentLocale();
     const wxString address = description_.HelpUrl(1, context);
     for (const char* opener : {"/bin/false", "/nonexistent/opener"}) {  // it fails, or cannot be started

@@ -16,6 +16,7 @@
 #include "support/FtpDaemon.h"
 #include "support/PhpServer.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/EngineTestAccess.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -126,8 +127,8 @@ protected:
     {
         BuildAndOpen(files);
         UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/");
-        installer_->Settings().http_url = web_.Url();
-        installer_->Settings().upload_mode = mode;
+        EngineTestAccess::Settings(*installer_).http_url = web_.Url();
+        EngineTestAccess::Settings(*installer_).upload_mode = mode;
         ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
         ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
         ftp_.MarkLog();
@@ -164,7 +165,7 @@ TEST_F(ArchiveUploadTest, UnpacksOnTheServerChecksEveryFileAndTidiesToExactlyThe
         ASSERT_TRUE(UploadLikeTheProgressPage()) << Log(*installer_);
         // Gone as soon as the unpack ended, before the tidy.
         EXPECT_EQ(DriverFilesLeft(ftp_.AccountFolder()), std::vector<std::string>());
-        ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+        ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
         EXPECT_FALSE(recorder_.Has(ReportKind::Error, ERROR_TIDY)) << recorder_.TextOf(ReportKind::Error, ERROR_TIDY);
 
         EXPECT_EQ(ReadTree(Package()), ExpectedTree());
@@ -195,7 +196,7 @@ TEST_F(ArchiveUploadTest, FallsBackToFilesWhenTheAccountCannotManageWhatPhpMakes
     StartWeb("");  // PHP runs as root: the anonymous FTP account cannot overwrite its files
     Prepare(Application());
     ASSERT_TRUE(UploadLikeTheProgressPage()) << Log(*installer_);
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_EQ(ReadTree(Package()), ExpectedTree());
     const std::string log = Log(*installer_);
     EXPECT_NE(log.find("Upload mode: files (over FTP the account cannot overwrite a file made by PHP"), std::string::npos)
@@ -219,9 +220,9 @@ TEST_F(ArchiveUploadTest, FilesModeAndMissingWebAddressUploadFileByFile)
         SCOPED_TRACE(c.reason);
         fs::remove_all(Package());
         Prepare({{"index.php", "x"}, {"lib/a.php", "a"}}, c.mode);
-        if (!c.web_address) installer_->Settings().http_url = "http://";
+        if (!c.web_address) EngineTestAccess::Settings(*installer_).http_url = "http://";
         ASSERT_TRUE(UploadLikeTheProgressPage());
-        ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+        ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
         EXPECT_NE(Log(*installer_).find(std::string("Upload mode: files (") + c.reason + ")\n"), std::string::npos);
         EXPECT_EQ(ReadTree(Package()), ExpectedTree());
         installer_.reset();
@@ -237,7 +238,7 @@ TEST_F(ArchiveUploadTest, SurvivesAShortPhpTimeLimitByUnpackingInSteps)
     for (int i = 0; i < 12000; ++i) files["many/d" + std::to_string(i % 120) + "/f" + std::to_string(i) + ".php"] = "<?php // " + std::to_string(i);
     Prepare(files);
     ASSERT_TRUE(UploadLikeTheProgressPage()) << Log(*installer_);
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_EQ(ReadTree(Package()), ExpectedTree());
     const std::string log = Log(*installer_);
     EXPECT_NE(log.find(", 0 to upload again"), std::string::npos) << log;
@@ -255,7 +256,7 @@ TEST_F(ArchiveUploadTest, AFileDamagedAfterUnpackingIsFoundAndUploadedAgain)
     StartWeb("ftp", {"auto_prepend_file=" + InSandbox("damage.php")});
     Prepare(Application());
     ASSERT_TRUE(UploadLikeTheProgressPage()) << Log(*installer_);
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_EQ(ReadTree(Package()), ExpectedTree());
     const std::string log = Log(*installer_);
     EXPECT_NE(log.find("Not as in the archive, to upload again: pkg/lib/big.bin\n"), std::string::npos) << log;
@@ -274,7 +275,7 @@ TEST_F(ArchiveUploadTest, CancelDuringTheUnpackRollsBackEverythingTheRunMade)
     for (int i = 0; i < 12000; ++i) files["many/d" + std::to_string(i % 120) + "/f" + std::to_string(i) + ".php"] = "<?php // " + std::to_string(i);
     files["noise/n.bin"] = RandomBytes(4 << 20, 1);
     Prepare(files);
-    ASSERT_TRUE(installer_->StartUpload());
+    ASSERT_TRUE(EngineTestAccess::StartUpload(*installer_));
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Package() + "/many"); }, std::chrono::seconds(60)))
         << Log(*installer_);
     installer_->CancelCurrent();
@@ -341,7 +342,7 @@ TEST_F(ArchiveUploadTest, ForgedReplayedOrAlteredAnswersLeaveTheFilesToFtp)
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         if (c.all_by_ftp) EXPECT_EQ(AppFilesStored(), files.size() - 1) << "taken on the web server's word";
         else EXPECT_EQ(AppFilesStored(), 1u);
-        ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+        ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
         EXPECT_EQ(ReadTree(Package()), ExpectedTree());
         EXPECT_EQ(std::distance(fs::directory_iterator(ftp_.AccountFolder()), {}), 1) << "more than the package is left";
         installer_.reset();
@@ -391,8 +392,8 @@ TEST_F(ArchiveUploadTest, ASmallQuotaEndsFileByFileWithTheArchiveRemoved)
     // PHP as root, like the scripted server: FTP manages what PHP makes.
     ASSERT_TRUE(web_.Start(ftp.RootFolder(), InSandbox("php.log"))) << web_.Error();
     UseAccount(ftp.User(), ftp.Password(), ftp.Port(), "");
-    installer_->Settings().http_url = web_.Url();
-    installer_->Settings().upload_mode = UploadMode::Auto;
+    EngineTestAccess::Settings(*installer_).http_url = web_.Url();
+    EngineTestAccess::Settings(*installer_).upload_mode = UploadMode::Auto;
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
     ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
 
@@ -402,7 +403,7 @@ TEST_F(ArchiveUploadTest, ASmallQuotaEndsFileByFileWithTheArchiveRemoved)
     EXPECT_NE(log.find("Archive upload failed: "), std::string::npos) << log;
     EXPECT_NE(log.find("Archive mode ended: the unpack helper, the archive and the helper's files are removed"),
               std::string::npos) << log;
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_EQ(ReadTree(ftp.RootFolder() + "/pkg"), ExpectedTree());
 }
 

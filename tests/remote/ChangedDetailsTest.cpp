@@ -11,6 +11,7 @@
 #include "ftp/FTPSettings.h"
 #include "log/install_log.h"
 #include "support/FtpDaemon.h"
+#include "support/EngineTestAccess.h"
 
 #include <wx/event.h>
 
@@ -100,7 +101,7 @@ TEST_F(ChangedDetailsTest, FilesOfThePresentAccountAndFolderStay)
 {
     new_.Stop();
     UseAccount(old_.User(), old_.Password(), old_.Port(), "pub/");
-    installer_->Settings().ftp_password = "typed-again";
+    EngineTestAccess::Settings(*installer_).ftp_password = "typed-again";
     const size_t recorded = installer_->Log().ItemsOf(kRemoteItem).size();
     EXPECT_EQ(RemoveWhatTheOldDetailsLeft(), REMOVAL_COMPLETE);
     EXPECT_TRUE(std::filesystem::exists(old_.AccountFolder() + "/pkg/lib/a.php"));

@@ -8,6 +8,7 @@
 #include "support/FtpDaemon.h"
 #include "support/InstallProgram.h"
 #include "support/TestCertificates.h"
+#include "support/EngineTestAccess.h"
 
 #include <algorithm>
 
@@ -141,13 +142,14 @@ TEST_F(InstallProgramTlsTest, AcceptingTheCertificatePinsItAndTheUploadGoesOn)
         EXPECT_NE(question.find("CN=127.0.0.1"), wxString::npos) << question;
         if (!trust) {
             EXPECT_EQ(outcome, OUTCOME_FAILED) << Log(*installer_);
-            EXPECT_TRUE(installer_->Settings().ftp_tls_fingerprint.empty());
+            EXPECT_TRUE(EngineTestAccess::Settings(*installer_).ftp_tls_fingerprint.empty());
             EXPECT_EQ(Count("USER anonymous"), 0);
             continue;
         }
         ASSERT_EQ(outcome, OUTCOME_INSTALLED) << run.LastError();
-        EXPECT_EQ(installer_->Settings().ftp_tls_fingerprint, wxString(certificates_.selfSigned.fingerprint));
-        EXPECT_EQ(installer_->Settings().ftp_tls, FTP_TLS_REQUIRED);
+        EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_tls_fingerprint,
+                  wxString(certificates_.selfSigned.fingerprint));
+        EXPECT_EQ(EngineTestAccess::Settings(*installer_).ftp_tls, FTP_TLS_REQUIRED);
         EXPECT_EQ(ReadTree(Installed()), ExpectedTree());
         EXPECT_EQ(Count("AUTH TLS"), ftp_.Connections());
     }

@@ -7,6 +7,7 @@
 #include "ftp/FTPSettings.h"
 #include "support/FtpDaemon.h"
 #include "support/PhpServer.h"
+#include "support/EngineTestAccess.h"
 
 #include <wx/utils.h>
 
@@ -36,12 +37,12 @@ void RealApplicationTest::Install(const std::string& app, testsupport::FtpDaemon
     const std::string top = std::filesystem::directory_iterator(app)->path().filename().string();
     PackAndOpen(app);
     UseAccount(ftp.User(), ftp.Password(), ftp.Port(), "pub/");
-    installer_->Settings().upload_mode = mode;
-    installer_->Settings().http_url = wxString::FromUTF8(web_url);
+    EngineTestAccess::Settings(*installer_).upload_mode = mode;
+    EngineTestAccess::Settings(*installer_).http_url = wxString::FromUTF8(web_url);
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
     ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
     ASSERT_TRUE(UploadLikeTheProgressPage()) << Log(*installer_);
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_FALSE(recorder_.Has(ReportKind::Error, ERROR_TIDY)) << recorder_.TextOf(ReportKind::Error, ERROR_TIDY);
 
     const auto expected = ReadTree(app + "/" + top);

@@ -2,6 +2,7 @@
 
 #include "engine/run/CBatchSequence.h"
 #include "engine/base/EngineCodes.h"
+#include "support/EngineTestAccess.h"
 
 #include <wx/utils.h>
 
@@ -75,7 +76,7 @@ void RemoteTest::PackAndOpen(const std::string& application_folder, const std::m
 
 void RemoteTest::UseAccount(const std::string& user, const std::string& password, int port, const std::string& folder)
 {
-    engine_settings& settings = installer_->Settings();
+    engine_settings& settings = EngineTestAccess::Settings(*installer_);
     settings.remote = true;
     settings.ftp_host = "127.0.0.1";
     settings.ftp_user = wxString::FromUTF8(user);

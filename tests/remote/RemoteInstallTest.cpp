@@ -7,6 +7,7 @@
 #include "engine/remote/PoolJob.h"
 #include "ftp/FTPSettings.h"
 #include "support/FtpDaemon.h"
+#include "support/EngineTestAccess.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -71,7 +72,7 @@ TEST_F(RemoteInstallTest, ServerTestUploadAndTidyLeaveExactlyTheApplication)
 
     ASSERT_TRUE(UploadLikeTheProgressPage());
     EXPECT_FALSE(recorder_.Has(ReportKind::Stage, STAGE_PERMISSIONS));  // no CHMOD, no permission pass
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_TRUE(recorder_.Has(ReportKind::Done, DONE_TIDY));
     EXPECT_FALSE(recorder_.Has(ReportKind::Error, ERROR_TIDY)) << recorder_.TextOf(ReportKind::Error, ERROR_TIDY);
     EXPECT_EQ(ReadTree(ftp_.AccountFolder() + "/inst/pkg"), ExpectedTree());
@@ -97,17 +98,17 @@ TEST_F(RemoteInstallTest, CancelDuringTheUploadEndsTheTaskWithoutDoneAndARetryCo
     UseAccount(ftp_.User(), ftp_.Password(), ftp_.Port(), "pub/");
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
     ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0));
-    ASSERT_TRUE(installer_->StartUpload());
+    ASSERT_TRUE(EngineTestAccess::StartUpload(*installer_));
     ASSERT_TRUE(testsupport::WaitFor([&] { return recorder_.ProgressCount() > 5; }, std::chrono::seconds(30)));
     const auto before = std::chrono::steady_clock::now();
     installer_->CancelCurrent();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
-    EXPECT_EQ(installer_->RunningWorkers(), 0u);
+    EXPECT_EQ(EngineTestAccess::RunningWorkers(*installer_), 0u);
     EXPECT_FALSE(recorder_.Has(ReportKind::Done, DONE_UPLOAD));
     EXPECT_FALSE(recorder_.Has(ReportKind::Error, ERROR_TOO_MANY_CONNECTIONS));
 
     ASSERT_TRUE(UploadLikeTheProgressPage());
-    ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_EQ(ReadTree(Package()), ExpectedTree());
 }
 
@@ -130,7 +131,7 @@ TEST_F(RemoteInstallTest, PauseJustBeforeThePoolTakesOverIsResumed)
     CPoolJob::before_registration_for_tests = [&](CInstallerThread& worker) {
         if (std::exchange(first, false)) asked.set_value(worker.BeginPause());
     };
-    ASSERT_TRUE(installer_->StartUpload());
+    ASSERT_TRUE(EngineTestAccess::StartUpload(*installer_));
     std::future<std::shared_ptr<CThreadGate>> gate_asked = asked.get_future();
     ASSERT_EQ(gate_asked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     const std::shared_ptr<CThreadGate> gate = gate_asked.get();
@@ -179,7 +180,7 @@ TEST_F(RemoteInstallTest, RollbackRemovesTheFoldersMadeOnTheWayToTheInstallFolde
     EXPECT_TRUE(result);
     EXPECT_FALSE(std::filesystem::exists(ftp_.AccountFolder() + "/site")) << "left: " << ReadTree(ftp_.AccountFolder()).size();
     EXPECT_TRUE(std::filesystem::is_directory(ftp_.AccountFolder()));
-    EXPECT_TRUE(installer_->CreatedFolders().Entries().empty());
+    EXPECT_TRUE(EngineTestAccess::CreatedFolders(*installer_).Entries().empty());
 }
 
 TEST_F(RemoteInstallTest, FoldersMadeOnTheWayStayWhenSomethingElseWasPutIntoThem)

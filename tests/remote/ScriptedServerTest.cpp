@@ -6,6 +6,7 @@
 
 #include "ftp/FTPSettings.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/EngineTestAccess.h"
 
 #include <sys/stat.h>
 
@@ -39,7 +40,7 @@ protected:
         ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
         ASSERT_TRUE(recorder_.Has(ReportKind::TestsPassed, 0)) << recorder_.TextOf(ReportKind::TestFailed, 0);
         ASSERT_TRUE(UploadLikeTheProgressPage());
-        ASSERT_TRUE(RunTask([&] { return installer_->StartTidy(); }));
+        ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
         EXPECT_EQ(ReadTree(ftp_.RootFolder() + "/pkg"), ExpectedTree());
     }
     int ModeOf(const std::string& path) const
@@ -96,7 +97,7 @@ TEST_F(ScriptedServerTest, RefusedExtraConnectionsHalveTheConnectionsAndTheInsta
     Start({"max-cons=2"});
     InstallAndTidy();
     EXPECT_GE(recorder_.Count(ReportKind::Error, ERROR_TOO_MANY_CONNECTIONS), 1);
-    EXPECT_LE(installer_->Connections(), 2);
+    EXPECT_LE(EngineTestAccess::Connections(*installer_), 2);
 }
 
 TEST_F(ScriptedServerTest, ServerThatCannotOverwriteGetsEachFileDeletedBeforeItsUpload)
@@ -110,7 +111,7 @@ TEST_F(ScriptedServerTest, ServerThatCannotOverwriteGetsEachFileDeletedBeforeIts
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
     ASSERT_EQ(recorder_.First(ReportKind::TestFailed).failure, TEST_FAILURE_CLASH);
 
-    installer_->Progress().clash_accepted = true;
+    EngineTestAccess::Progress(*installer_).clash_accepted = true;
     InstallAndTidy();
     EXPECT_FALSE(installer_->Capabilities().can_overwrite);
     EXPECT_NE(Log(*installer_).find("FTP Test : overwrite FAILED\n"), std::string::npos);

@@ -6,6 +6,7 @@
 #include "engine/web/CPostInstallTask.h"
 #include "state/RecordKey.h"
 #include "state/install_records.h"
+#include "support/EngineTestAccess.h"
 
 #include <filesystem>
 
@@ -35,10 +36,15 @@ protected:
         recorder_.Clear();
         return Run(start);
     }
-    bool Read() { return RunTask([&] { return installer_->StartReadConfig(); }) && recorder_.Count(ReportKind::Done, DONE_READ_CONFIG) == 1; }
+    bool Read()
+    {
+        return RunTask([&] { return EngineTestAccess::StartReadConfig(*installer_); }) &&
+               recorder_.Count(ReportKind::Done, DONE_READ_CONFIG) == 1;
+    }
     bool Save(const std::vector<wxString>& values)
     {
-        return RunTask([&] { return installer_->StartSaveConfig(values); }) && recorder_.Count(ReportKind::Done, DONE_SAVE_CONFIG) == 1;
+        return RunTask([&] { return EngineTestAccess::StartSaveConfig(*installer_, values); }) &&
+               recorder_.Count(ReportKind::Done, DONE_SAVE_CONFIG) == 1;
     }
 };
 
@@ -47,13 +53,13 @@ TEST_F(ConfigFiles, ReadAndSaveOverFtp)
     Open();
     WriteConfigs(PackageFolder());
     ASSERT_TRUE(Read());
-    const std::vector<wxString> read = installer_->ConfigFiles().All();
+    const std::vector<wxString> read = EngineTestAccess::ConfigFiles(*installer_).All();
     ASSERT_EQ(3u, read.size());
     EXPECT_EQ("<?php $b = 1;\n", read[1]);
 
     ASSERT_TRUE(Save({"<?php $a = 2;\n", "<?php $b = 2;\n", "<?php $c = 2;\n"}));
     EXPECT_EQ("<?php $c = 2;\n", ReadFile(PackageFolder() + "/config/c.php"));
-    EXPECT_EQ("<?php $a = 2;\n", installer_->ConfigFiles().All()[0]);
+    EXPECT_EQ("<?php $a = 2;\n", EngineTestAccess::ConfigFiles(*installer_).All()[0]);
 }
 
 TEST_F(ConfigFiles, SecondOfThreeFailingOverFtp)
@@ -73,14 +79,15 @@ TEST_F(ConfigFiles, RefusedFtpLoginAndMissingPackageFolder)
 {
     Open();
     WriteConfigs(PackageFolder());
-    installer_->Settings().ftp_user = "nosuchuser";  // the daemon takes anonymous logins only
+    EngineTestAccess::Settings(*installer_).ftp_user =
+        "nosuchuser";  // the daemon takes anonymous logins only
     EXPECT_FALSE(Read());
     EXPECT_EQ(1, recorder_.Count(ReportKind::Error, ERROR_PASSWORD_ON_READ));
     EXPECT_EQ("", recorder_.First(ReportKind::Error, ERROR_PASSWORD_ON_READ).text);
     EXPECT_FALSE(Save({"A", "B", "C"}));
     EXPECT_EQ(1, recorder_.Count(ReportKind::Error, ERROR_PASSWORD_ON_SAVE));
 
-    installer_->Settings().ftp_user = wxString::FromUTF8(ftp_.User());
+    EngineTestAccess::Settings(*installer_).ftp_user = wxString::FromUTF8(ftp_.User());
     fs::remove_all(PackageFolder());
     EXPECT_FALSE(Read());
     EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_READ_CONFIG).text.StartsWith("The package folder 'webapp'\ncould not be found"))
@@ -90,12 +97,12 @@ TEST_F(ConfigFiles, RefusedFtpLoginAndMissingPackageFolder)
 TEST_F(ConfigFiles, ReadAndSaveLocally)
 {
     Open();
-    engine_settings& settings = installer_->Settings();
+    engine_settings& settings = EngineTestAccess::Settings(*installer_);
     settings.remote = false;
     settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
     WriteConfigs(InSandbox("local/webapp"));
     ASSERT_TRUE(Read());
-    EXPECT_EQ("<?php $a = 1;\n", installer_->ConfigFiles().All()[0]);
+    EXPECT_EQ("<?php $a = 1;\n", EngineTestAccess::ConfigFiles(*installer_).All()[0]);
     ASSERT_TRUE(Save({"x", "y", "z"}));
     EXPECT_EQ("y", ReadFile(InSandbox("local/webapp/config/b.php")));
 
@@ -110,7 +117,7 @@ TEST_F(ConfigFiles, ReadAndSaveLocally)
 TEST_F(ConfigFiles, SavedLocallyNeverThroughALink)
 {
     Open();
-    engine_settings& settings = installer_->Settings();
+    engine_settings& settings = EngineTestAccess::Settings(*installer_);
     settings.remote = false;
     settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
     WriteConfigs(InSandbox("local/webapp"));
@@ -143,18 +150,18 @@ TEST_F(ConfigFiles, PostInstallScriptRunsOnceOverHttp)
     Open();
     fs::create_directories(PackageFolder() + "/install");
     fs::copy_file(InSandbox("pkg/app/webapp/install/post.php"), PackageFolder() + "/install/post.php");
-    ASSERT_TRUE(RunTask([&] { return installer_->StartPostInstall(); }));
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartPostInstall(*installer_); }));
     ASSERT_EQ(1, recorder_.Count(ReportKind::Done, DONE_POST_INSTALL)) << LogText();
     // No locale is set up in the tests: nothing is appended.
     EXPECT_EQ("post-install ran, locale=none", recorder_.First(ReportKind::Done, DONE_POST_INSTALL).text);
     // The worker changes no live setting: whoever handles done 11 marks the step, as told here.
-    EXPECT_FALSE(installer_->Settings().steps.post_install_script);
+    EXPECT_FALSE(EngineTestAccess::Settings(*installer_).steps.post_install_script);
     EXPECT_TRUE(CPostInstallTask::MarksStep(installer_->Description(), installer_->TakeSettings()));
     EXPECT_NE(std::string::npos, LogText().find("Executing non-interactive post-install script at " + web_.Url() +
                                                 "webapp/install/post.php\n"));
 
-    installer_->Settings().http_url = "http://127.0.0.1:1/";
-    ASSERT_TRUE(RunTask([&] { return installer_->StartPostInstall(); }));
+    EngineTestAccess::Settings(*installer_).http_url = "http://127.0.0.1:1/";
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartPostInstall(*installer_); }));
     EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_LOADER).text.StartsWith("Unable to execute post-install script:\n"));
 }
 
@@ -171,7 +178,7 @@ TEST_F(ConfigFiles, SavingRunsTheDeferredPostInstallScript)
 
     // The configuration tool ends done 10 with the final step: the script's step is recorded, so a
     // later run no longer offers to continue the installation.
-    engine_settings& settings = installer_->Settings();
+    engine_settings& settings = EngineTestAccess::Settings(*installer_);
     settings.steps.package_uploaded = settings.steps.product_verified = true;
     EXPECT_FALSE(settings.steps.post_install_script);
     EXPECT_EQ(CFinalStep(settings, installer_->Description(), wxString()).ConfigurationSaved(), wxString());

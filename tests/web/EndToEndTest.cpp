@@ -2,6 +2,7 @@
 // start them, against vsftpd and php -S: what stays on the server afterwards is the
 // application, the Loader folder and the Loaders.
 #include "WebFixture.h"
+#include "support/EngineTestAccess.h"
 
 #include <filesystem>
 #include <set>
@@ -29,17 +30,18 @@ TEST_F(EndToEnd, RemoteInstallationLeavesOnlyTheApplicationAndTheLoaders)
     ASSERT_TRUE(Run([&] { return installer_->StartServerTest(&recorder_); }));
     ASSERT_TRUE(fs::exists(WorkFolder() + "/ping.php")) << LogText();
     // Nothing serves port 80 here: the page takes the address the user typed.
-    installer_->Settings().http_url = wxString::FromUTF8(web_.Url());
+    EngineTestAccess::Settings(*installer_).http_url = wxString::FromUTF8(web_.Url());
 
     const struct {
         const char* name;
         std::function<bool()> start;
         int done;
-    } steps[] = {{"HTTP test", [&] { return installer_->StartHttpTest(&recorder_); }, DONE_HTTP_TEST},
-                 {"upload", [&] { return installer_->StartUpload(); }, DONE_UPLOAD},
-                 {"Loader check", [&] { return installer_->StartLoaderCheck(); }, DONE_LOADER_CHECK},
-                 {"post-install", [&] { return installer_->StartPostInstall(); }, DONE_POST_INSTALL},
-                 {"tidy", [&] { return installer_->StartTidy(); }, DONE_TIDY}};
+    } steps[] = {
+        {"HTTP test", [&] { return installer_->StartHttpTest(&recorder_); }, DONE_HTTP_TEST},
+        {"upload", [&] { return EngineTestAccess::StartUpload(*installer_); }, DONE_UPLOAD},
+        {"Loader check", [&] { return EngineTestAccess::StartLoaderCheck(*installer_); }, DONE_LOADER_CHECK},
+        {"post-install", [&] { return EngineTestAccess::StartPostInstall(*installer_); }, DONE_POST_INSTALL},
+        {"tidy", [&] { return EngineTestAccess::StartTidy(*installer_); }, DONE_TIDY}};
     for (const auto& step : steps) {
         recorder_.Clear();
         ASSERT_TRUE(Run(step.start)) << step.name;
@@ -48,7 +50,7 @@ TEST_F(EndToEnd, RemoteInstallationLeavesOnlyTheApplicationAndTheLoaders)
         for (const auto& report : recorder_.Reports())
             EXPECT_TRUE(report.kind != ReportKind::Error && report.kind != ReportKind::Question) << step.name << ": " << report.text;
         // What the progress page does with the done reports.
-        if (step.done == DONE_UPLOAD) installer_->Settings().steps.package_uploaded = true;
+        if (step.done == DONE_UPLOAD) EngineTestAccess::Settings(*installer_).steps.package_uploaded = true;
         if (step.done == DONE_POST_INSTALL) {
             EXPECT_EQ("post-install ran, locale=none", recorder_.First(ReportKind::Done, DONE_POST_INSTALL).text);
         }

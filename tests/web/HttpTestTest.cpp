@@ -92,14 +92,14 @@ TEST_F(HttpTest, PingFailuresChooseTheirMessage)
     }
     // The package folder's own address typed for the install location's: the message names the
     // address to type instead, not the one typed.
-    const wxString holder = installer_->Settings().http_url;
-    installer_->Settings().http_url = holder + "webapp/";
+    const wxString holder = EngineTestAccess::Settings(*installer_).http_url;
+    EngineTestAccess::Settings(*installer_).http_url = holder + "webapp/";
     ForceAnswers("{\"ping-status\": 404}");
     RunHttpTest();
     EXPECT_EQ(recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text,
               "The URL '" + holder + "webapp/' is the address of the package folder 'webapp' itself.\n\nPlease enter "
               "the URL of the folder that holds it, here '" + holder + "',\nthen click Next to retry.");
-    installer_->Settings().http_url = "http://127.0.0.1:1/";
+    EngineTestAccess::Settings(*installer_).http_url = "http://127.0.0.1:1/";
     RunHttpTest();
     EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_HTTP_TEST).text.StartsWith("Unable to connect to the host '127.0.0.1:1'\n"));
 }
@@ -184,13 +184,13 @@ TEST_F(HttpTest, WebAddressSearchFindsTheShortenedPath)
     install_settings settings = installer_->TakeSettings();
     settings.ftp_host = wxString::FromUTF8("ftp." + address);
     settings.ftp_dir = "/A/B/";
-    const wxString before = installer_->Settings().http_url;
+    const wxString before = EngineTestAccess::Settings(*installer_).http_url;
     wxString found;
     EXPECT_TRUE(Search(settings, &found));
     EXPECT_EQ(wxString::FromUTF8("http://" + address + "/B/"), found);
     // The worker reports the address and leaves the live settings alone.
     EXPECT_EQ(found, recorder_.TextOf(ReportKind::WebAddress));
-    EXPECT_EQ(before, installer_->Settings().http_url);
+    EXPECT_EQ(before, EngineTestAccess::Settings(*installer_).http_url);
     EXPECT_EQ(1, recorder_.Count(ReportKind::TestStage, TEST_STAGE_WEB_ADDRESS_SEARCH));
     const std::string log = ReadFile(InSandbox("site.log"));
     EXPECT_NE(std::string::npos, log.find("/A/B/webapp/krw-work-dir-1/ping.php"));

@@ -7,6 +7,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/support.h"
+#include "support/EngineTestAccess.h"
 
 #include <filesystem>
 #include <random>
@@ -29,13 +30,13 @@ protected:
         caps.uname = "Linux web1 6.1.0 #1 SMP x86_64";
         caps.os_name = "Linux";
         caps.php_version_text = "8.2.1";
-        installer_->SetCapabilities(caps);
+        EngineTestAccess::SetCapabilities(*installer_, caps);
     }
     // The same for a local installation into sandbox/local.
     void OpenLocal()
     {
         OpenServer();
-        engine_settings& settings = installer_->Settings();
+        engine_settings& settings = EngineTestAccess::Settings(*installer_);
         settings.remote = false;
         settings.local_dir = wxString::FromUTF8(InSandbox("local")) + "/";
         fs::create_directories(InSandbox("local/webapp"));
@@ -47,12 +48,12 @@ protected:
         caps.loaders_present = true;
         caps.loader_major = major;
         caps.loader_minor = minor;
-        installer_->SetCapabilities(caps);
+        EngineTestAccess::SetCapabilities(*installer_, caps);
     }
     bool RunCheck()
     {
         recorder_.Clear();
-        EXPECT_TRUE(Run([&] { return installer_->StartLoaderCheck(); }));
+        EXPECT_TRUE(Run([&] { return EngineTestAccess::StartLoaderCheck(*installer_); }));
         return recorder_.Count(ReportKind::Done, DONE_LOADER_CHECK) == 1;
     }
     std::string LoaderFile(const std::string& name) const { return PackageFolder() + "/quorvex/" + name; }
@@ -67,7 +68,7 @@ TEST_F(LoaderCheck, RulesThatNeedNoTransfer)
     EXPECT_NE(std::string::npos, LogText().find("Suitable Loaders already installed\n"));
     EXPECT_FALSE(fs::exists(PackageFolder() + "/quorvex"));
 
-    installer_->Settings().http_enabled = false;
+    EngineTestAccess::Settings(*installer_).http_enabled = false;
     EXPECT_TRUE(RunCheck());
     EXPECT_NE(std::string::npos, LogText().find("HTTP not enabled\n"));
 }
@@ -103,7 +104,7 @@ TEST_F(LoaderCheck, Version23IsReplacedServerToServerWithProgress)
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex-encoded-file.php")));
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
     // The server-side temporary file went with the successful transfer.
-    for (const created_path& entry : installer_->CreatedFiles().Entries())
+    for (const created_path& entry : EngineTestAccess::CreatedFiles(*installer_).Entries())
         EXPECT_FALSE(entry.path.EndsWith(".tmp"));
     EXPECT_NE(std::string::npos, LogText().find("Loaders functioning correctly\n"));
 }
@@ -119,19 +120,19 @@ TEST_F(LoaderCheck, CancelledServerToServerTransferLeavesItsFileForTheSetupScrip
     ForceVendorAnswers(R"J({"dl-pause": 3, "entries": {"quorvex/quorvex_loader_lin_8.2.so": ")J" + noise +
                        "\"}}");
     recorder_.Clear();
-    ASSERT_TRUE(installer_->StartLoaderCheck());
+    ASSERT_TRUE(EngineTestAccess::StartLoaderCheck(*installer_));
     ASSERT_TRUE(
         testsupport::WaitFor([&] { return recorder_.First(ReportKind::Progress, STAGE_LOADER_CHECK).kind == ReportKind::Progress; }, std::chrono::seconds(20)));
     installer_->CancelCurrent();
     ASSERT_TRUE(installer_->WaitUntilIdle(30000));
-    const std::vector<created_path> made = installer_->ScriptCreated().Entries();
+    const std::vector<created_path> made = EngineTestAccess::ScriptCreated(*installer_).Entries();
     ASSERT_EQ(1u, made.size());
     EXPECT_EQ("127.0.0.1.tmp", made[0].path);
     const std::string temporary = WorkFolder() + "/tmp/127.0.0.1.tmp";
     EXPECT_TRUE(fs::exists(temporary));
 
     // The file belongs to the web server's user: the tidy asks the setup script to delete it.
-    ASSERT_TRUE(Run([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(Run([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
             return testsupport::ReadFile(InSandbox("web.log"))
@@ -151,10 +152,10 @@ TEST_F(LoaderCheck, FailedTransferThatMadeNoFileLeavesTheTidyQuiet)
     EXPECT_FALSE(RunCheck());
     ASSERT_FALSE(fs::exists(WorkFolder() + "/tmp/127.0.0.1.tmp"));
     recorder_.Clear();
-    ASSERT_TRUE(Run([&] { return installer_->StartTidy(); }));
+    ASSERT_TRUE(Run([&] { return EngineTestAccess::StartTidy(*installer_); }));
     EXPECT_EQ(1, recorder_.Count(ReportKind::Done, DONE_TIDY));
     EXPECT_EQ(0, recorder_.Count(ReportKind::Error, ERROR_TIDY)) << recorder_.First(ReportKind::Error, ERROR_TIDY).text;
-    EXPECT_TRUE(installer_->CreatedFiles().Entries().empty());
+    EXPECT_TRUE(EngineTestAccess::CreatedFiles(*installer_).Entries().empty());
     EXPECT_NE(std::string::npos, LogText().find("Already gone : webapp/krw-work-dir-1/tmp/127.0.0.1.tmp\n"));
 }
 
@@ -164,14 +165,15 @@ TEST_F(LoaderCheck, TarErrorThenClientRelayOnTheNextAttempt)
     ForceAnswers(R"J({"transfer-loader": "TAR ERROR: damaged archive"})J");
     EXPECT_FALSE(RunCheck());
     EXPECT_TRUE(recorder_.First(ReportKind::Error, ERROR_LOADER).text.StartsWith("An unexpected error occurred during extraction"));
-    EXPECT_TRUE(installer_->Progress().alternative_loader);
+    EXPECT_TRUE(EngineTestAccess::Progress(*installer_).alternative_loader);
 
     EXPECT_TRUE(RunCheck()) << LogText();
     EXPECT_EQ(1, recorder_.Count(ReportKind::Stage, STAGE_LOADER_DOWNLOAD));
     EXPECT_EQ(1, recorder_.Count(ReportKind::Stage, STAGE_LOADER_UPLOAD));
-    EXPECT_FALSE(installer_->Progress().alternative_loader);
+    EXPECT_FALSE(EngineTestAccess::Progress(*installer_).alternative_loader);
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex_loader_lin_8.2.so")));
-    EXPECT_TRUE(installer_->CreatedFiles().Contains("webapp/quorvex/quorvex_loader_lin_8.2.so"));
+    EXPECT_TRUE(
+        EngineTestAccess::CreatedFiles(*installer_).Contains("webapp/quorvex/quorvex_loader_lin_8.2.so"));
     EXPECT_NE(std::string::npos, LogText().find("Deleting old loaders... response:"));
 }
 
@@ -181,7 +183,7 @@ TEST_F(LoaderCheck, OpenUrlReadShowsNothingAndTheRelayFollows)
     ForceAnswers(R"J({"transfer-loader": "INSTALLER-FAIL OPEN-URL-READ"})J");
     EXPECT_FALSE(RunCheck());
     EXPECT_EQ("SKIP", recorder_.First(ReportKind::Error, ERROR_LOADER).text);
-    EXPECT_TRUE(installer_->Progress().alternative_loader);
+    EXPECT_TRUE(EngineTestAccess::Progress(*installer_).alternative_loader);
     EXPECT_TRUE(RunCheck()) << LogText();
     EXPECT_TRUE(fs::exists(LoaderFile("quorvex-encoded-file.php")));
 }

@@ -6,6 +6,7 @@
 
 #include "ftp/DefaultPermissions.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/EngineTestAccess.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -36,7 +37,7 @@ protected:
     // The package folder on the chmod server, with the work folder and ping script of task 2.
     void UseChmodServer()
     {
-        engine_settings& settings = installer_->Settings();
+        engine_settings& settings = EngineTestAccess::Settings(*installer_);
         settings.ftp_port = chmod_ftp_.Port();
         settings.ftp_user = wxString::FromUTF8(chmod_ftp_.User());
         settings.ftp_password = wxString::FromUTF8(chmod_ftp_.Password());
@@ -47,7 +48,7 @@ protected:
         fs::copy_file(FixturePath("php/ping.php"), work + "/ping.php");
         server_capabilities caps = installer_->Capabilities();
         caps.chmod_tested = caps.chmod_works = caps.can_overwrite = true;
-        installer_->SetCapabilities(caps);
+        EngineTestAccess::SetCapabilities(*installer_, caps);
     }
 
     // The SITE CHMOD commands for the package since the first `from` commands, sorted, without
@@ -102,7 +103,7 @@ TEST_F(PermissionDefaults, PermissionPassSkipsWhatTheServerMakesByDefault)
         EXPECT_EQ(c.file, DefaultFilePermission());
         EXPECT_EQ(c.folder, DefaultFolderPermission());
         const size_t before = chmod_ftp_.Commands().size();
-        ASSERT_TRUE(Run([&] { return installer_->StartUpload(); }));
+        ASSERT_TRUE(Run([&] { return EngineTestAccess::StartUpload(*installer_); }));
         ASSERT_EQ(1, recorder_.Count(ReportKind::Done, DONE_UPLOAD)) << LogText();
         EXPECT_EQ(c.chmods, ChmodsSince(before)) << LogText();
     }

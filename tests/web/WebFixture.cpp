@@ -1,4 +1,5 @@
 #include "WebFixture.h"
+#include "support/EngineTestAccess.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -87,8 +88,8 @@ void WebTest::Open(const PackageOptions& options)
     recorder_.installer = installer_.get();
     installer_->SetListener(&recorder_);
 
-    testsupport::UseAccount(installer_->Settings(), ftp_, ftp_.Password(), web_.Url());
-    installer_->Settings().work_dir_name = "krw-work-dir-1";
+    testsupport::UseAccount(EngineTestAccess::Settings(*installer_), ftp_, ftp_.Password(), web_.Url());
+    EngineTestAccess::Settings(*installer_).work_dir_name = "krw-work-dir-1";
 
     // The folders and scripts of task 2, made as the FTP account's owner would have them.
     if (!options.work_folder) return;

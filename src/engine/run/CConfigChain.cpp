@@ -119,7 +119,8 @@ void CConfigChain::Succeeded()
     // in the browser now; either way its step is recorded.
     if (task_ == CONFIG_SAVE) {
         const wxString script =
-            CFinalStep(installer_.Settings(), description_, CPostInstallTask::CurrentLanguage()).ConfigurationSaved();
+            CFinalStep(installer_.LiveSettings(), description_, CPostInstallTask::CurrentLanguage())
+                .ConfigurationSaved();
         if (!script.empty()) front_.OpenAddress(script);
     }
     front_.TaskDone(task_);
@@ -157,7 +158,7 @@ void CConfigChain::Failed()
 void CConfigChain::Finish(bool cancelled)
 {
     if (cancelled || !AllConfigured()) return;
-    engine_settings& settings = installer_.Settings();
+    engine_settings& settings = installer_.LiveSettings();
     settings.steps.product_configured = true;
     install_records records;
     records.Open(settings, description_);

@@ -161,10 +161,10 @@ void CInstallSequence::Impl::Start(CEngineEventPoster& reports, const SequenceOp
     pending_ = Pending::None;
     deferred_.clear();
     marks_ = installer_.CreatedMarks();
-    steps_at_start_ = installer_.Settings().steps;
-    archive_mode_tried_at_start_ = installer_.Progress().archive_mode_tried;
-    installer_.Progress().alternative_loader = false;
-    given_web_address_ = installer_.Settings().http_url;
+    steps_at_start_ = installer_.LiveSettings().steps;
+    archive_mode_tried_at_start_ = installer_.LiveProgress().archive_mode_tried;
+    installer_.LiveProgress().alternative_loader = false;
+    given_web_address_ = installer_.LiveSettings().http_url;
     installer_.SetListener(&reports);
     installer_.SetQuestionListener(&reports);
     if (options_.check_location) CheckLocation();
@@ -237,7 +237,7 @@ void CInstallSequence::Impl::Dispatch(const CEngineEvent& event)
             break;
         case ENGINE_EVENT_WEB_ADDRESS_FOUND:
             // The worker leaves the live settings alone; the address is taken here.
-            if (phase_ == Phase::Location) installer_.Settings().http_url = event.text;
+            if (phase_ == Phase::Location) installer_.LiveSettings().http_url = event.text;
             break;
         case ENGINE_EVENT_FTP_ENCRYPTION:
         case ENGINE_EVENT_UNTRUSTED_CERTIFICATE:
@@ -260,7 +260,8 @@ void CInstallSequence::Impl::Answer(int answer)
             if (yes) {
                 CreateFolder();
             } else {
-                const wxString text = CLocationCheck(installer_.Settings().local_dir).FailureText(LOCATION_FAILED_DECLINED);
+                const wxString text =
+                    CLocationCheck(installer_.LiveSettings().local_dir).FailureText(LOCATION_FAILED_DECLINED);
                 front_.ShowNotice(NOTICE_ERROR, text);
                 Fail(text);
             }
@@ -313,8 +314,8 @@ void CInstallSequence::Impl::RollBack()
     installer_.CancelCurrent();
     phase_ = Phase::RollingBack;
     installer_.Log().Write("Installation stopped by going back: removing what it made.\n");
-    installer_.Settings().steps = steps_at_start_;
-    installer_.Progress().archive_mode_tried = archive_mode_tried_at_start_;
+    installer_.LiveSettings().steps = steps_at_start_;
+    installer_.LiveProgress().archive_mode_tried = archive_mode_tried_at_start_;
     front_.ShowStep(STEP_ROLL_BACK, Translate("Removing partial installation"));
     CEngineEventPoster* reports = reports_;
     const bool started = installer_.StartRemoveRun(reports_, marks_, [reports](bool complete) {
@@ -348,11 +349,12 @@ void CInstallSequence::Impl::RollbackEnded(bool complete)
 {
     if (!complete) {
         installer_.Log().Write("Not everything this installation made could be removed.\n");
-        front_.ShowNotice(NOTICE_ERROR,
-                          wxString::Format(Translate("It was not possible to delete some files or folders\nfrom the "
-                                                     "folder '%s'."),
-                                           installer_.Settings().package_folder_name) +
-                              "\n\n" + Translate("You may need to delete these items manually.") + "\n");
+        front_.ShowNotice(
+            NOTICE_ERROR,
+            wxString::Format(Translate("It was not possible to delete some files or folders\nfrom the "
+                                       "folder '%s'."),
+                             installer_.LiveSettings().package_folder_name) +
+                "\n\n" + Translate("You may need to delete these items manually.") + "\n");
     }
     failed_ = false;
     End(OUTCOME_ROLLED_BACK);
@@ -425,7 +427,7 @@ void CInstallSequence::Impl::OnProgress(const CEngineEvent& event)
 
 void CInstallSequence::Impl::OnDone(const CEngineEvent& event)
 {
-    engine_settings& settings = installer_.Settings();
+    engine_settings& settings = installer_.LiveSettings();
     switch (event.code) {
         case DONE_UPLOAD:
         case DONE_LOCAL_INSTALL:
@@ -544,7 +546,7 @@ void CInstallSequence::Impl::LoaderTaskEnded(const wxString& text, int extra)
     installer_.WaitUntilIdle(kWorkerEndMs);
     if (extra == kExtraLoaderHelperPage)
         front_.ShowNotice(NOTICE_LOADER_HELPER_PAGE, StripCredentials(installer_.TakeSettings().LoaderHelperUrl()));
-    if (!installer_.Progress().alternative_loader) {
+    if (!installer_.LiveProgress().alternative_loader) {
         GiveUp(text, true);
         return;
     }
@@ -576,7 +578,7 @@ void CInstallSequence::Impl::OnServerTestReport(const CEngineEvent& event)
 // The HTTP test's reports: the flags they stand for are set on this thread.
 void CInstallSequence::Impl::OnWebServerReport(const CEngineEvent& event)
 {
-    switch (CWebServerCheck(installer_.Settings(), installer_.Progress()).OnReport(event)) {
+    switch (CWebServerCheck(installer_.LiveSettings(), installer_.LiveProgress()).OnReport(event)) {
         case WEB_TEST_PASSED:
             StartFirstTask();
             break;
@@ -605,7 +607,7 @@ void CInstallSequence::Impl::CheckLocation()
         StartStep(STEP_LOCATION_CHECK);
         return;
     }
-    const CLocationCheck location(installer_.Settings().local_dir);
+    const CLocationCheck location(installer_.LiveSettings().local_dir);
     switch (location.Check()) {
         case LOCATION_READY:
             StartStep(STEP_LOCATION_CHECK);
@@ -624,7 +626,7 @@ void CInstallSequence::Impl::CheckLocation()
 
 void CInstallSequence::Impl::CreateFolder()
 {
-    CLocationCheck location(installer_.Settings().local_dir);
+    CLocationCheck location(installer_.LiveSettings().local_dir);
     if (!location.Create(installer_.Log())) {
         const wxString text = location.FailureText(LOCATION_FAILED_NOT_MADE);
         front_.ShowNotice(NOTICE_ERROR, text);
@@ -638,8 +640,8 @@ void CInstallSequence::Impl::CreateFolder()
 // not running yet, and the tasks that need it are left for a later run.
 void CInstallSequence::Impl::CheckWebServer()
 {
-    engine_settings& settings = installer_.Settings();
-    CWebServerCheck check(settings, installer_.Progress());
+    engine_settings& settings = installer_.LiveSettings();
+    CWebServerCheck check(settings, installer_.LiveProgress());
     check.Begin();
     // The address given before the run wins over the one the server test's search found.
     bool changed = false;
@@ -773,7 +775,7 @@ void CInstallSequence::Impl::FinishRun()
 {
     if (options_.save_record) {
         front_.ShowStep(STEP_SAVE_RECORD, wxString());
-        const wxString script = CFinalStep(installer_.Settings(), installer_.Description(),
+        const wxString script = CFinalStep(installer_.LiveSettings(), installer_.Description(),
                                            CPostInstallTask::CurrentLanguage())
                                     .Finish(failed_, true);
         if (!script.empty()) front_.ShowNotice(NOTICE_POST_INSTALL_PAGE, script);

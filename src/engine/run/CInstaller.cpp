@@ -10,6 +10,7 @@
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "state/PrefillFile.h"
+#include "state/install_records.h"
 #include "translation/localised_files.h"
 
 #include <wx/filename.h>
@@ -165,6 +166,28 @@ void CInstaller::BeginFreshInstallation()
     progress_.Clear();
     settings_.NewWorkFolderName();
 }
+
+void CInstaller::SetFtpAccount(const ftp_account& account)
+{
+    settings_.ftp_host = account.host;
+    settings_.ftp_dir = account.folder;
+    settings_.ftp_user = account.user;
+    settings_.ftp_password = account.password;
+    settings_.ftp_port = account.port;
+}
+
+void CInstaller::EnsureWorkFolderName()
+{
+    if (settings_.work_dir_name.empty()) settings_.NewWorkFolderName();
+}
+
+void CInstaller::SetWebLogin(const wxString& user, const wxString& password)
+{
+    settings_.http_user = user;
+    settings_.http_password = password;
+}
+
+void CInstaller::OpenRecords(install_records& records) { records.Open(settings_, description_); }
 
 install_settings CInstaller::TakeSettings() const
 {

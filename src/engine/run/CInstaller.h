@@ -10,12 +10,16 @@
 // The operations that start and steer tasks are virtual so that a test can watch what an
 // installation sequence asks for without running any worker.
 //
-// Front ends (the wizard, the configuration tool, tarnwick-install) start, pause, resume, cancel
-// and answer through it and read its state; the tasks reach what they share with the engine
-// through their CTaskContext, never through this object.
+// Front ends (the wizard, the configuration tool, tarnwick-install) start the tasks a page
+// starts itself, pause, resume, cancel and answer through it, hand in what the user decided
+// through calls named after it, and read its state through const views; they never write a
+// setting or flag directly. The rest of the tasks and the state only the run changes are private:
+// the core's own steps (the installation sequence, the server test step, the configuration
+// chain) reach them as friends, and the tasks reach what they share with the engine through
+// their CTaskContext, never through this object.
 //
 // Threads: construction, the Start* operations, Set*Listener, PauseCurrent, ResumeCurrent,
-// CancelCurrent, AnswerQuestion, ReportTransferRate and the setters of the settings belong to
+// CancelCurrent, AnswerQuestion, ReportTransferRate and the setting calls belong to
 // the controlling thread (the GUI's main thread, or the unattended installer's). Workers read
 // the settings only through their own snapshot, taken on the controlling thread by the Start*
 // operation; the log, the created-items list, the created-path lists, the progress flags and
@@ -28,7 +32,10 @@
 #include "ftp/server_capabilities.h"
 #include "log/install_log.h"
 #include "package/DetectArchiveKind.h"
+#include "engine/web/CFinalStep.h"
+#include "engine/web/CWebServerCheck.h"
 #include "state/engine_settings.h"
+#include "state/ftp_account.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
@@ -45,6 +52,7 @@ class CInstallerThread;
 class CTaskOwner;
 class CQuestionListener;
 class CTestListener;
+class install_records;
 class localised_files;
 class package_description;
 struct section_table;
@@ -85,31 +93,12 @@ public:
     // --- tasks (see the task table: 0 upload ... 10 post-install) ---
     // The settings and steps the task works with are taken here, on the calling thread, and
     // handed to the worker: a later change of the live settings does not reach a running task.
-    virtual bool StartUpload();
-    virtual bool StartLocalInstall();
     virtual bool StartServerTest(CTestListener* listener);
     // Task 3. progress receives stage 3/4 and the removal progress (null: the removal runs
     // without reports, removing the created files and folders only); on_finished gets the
     // result on the worker thread when it ends.
     bool StartRemovePrevious(CEngineListener* progress, std::function<void(bool)> on_finished);
-    // Task 3 after the FTP details changed: the application's files recorded on another account
-    // or folder than the present details, each removed there, and the temporary files and
-    // folders; the files recorded for the present place stay (the installation there goes on).
-    // progress and on_finished as above.
-    bool StartRemoveEarlierDetails(CEngineListener* progress, std::function<void(bool)> on_finished);
-    // Task 3 for an installation run that goes back: removes the application's recorded files and
-    // what the created-path lists gained after marks (CreatedMarks at the run's start), keeping
-    // what the pages before the run made. progress and on_finished as above.
-    virtual bool StartRemoveRun(CEngineListener* progress, const created_marks& marks,
-                                std::function<void(bool)> on_finished);
-    virtual bool StartLoaderCheck();
-    virtual bool StartTidy();
     virtual bool StartHttpTest(CTestListener* listener);
-    // Tasks 8 and 9. on_finished (may be empty) gets, on the worker thread when the worker ends
-    // and after its last report, whether the task ended with its done report.
-    bool StartReadConfig(std::function<void(bool)> on_finished = {});
-    bool StartSaveConfig(const std::vector<wxString>& values, std::function<void(bool)> on_finished = {});
-    virtual bool StartPostInstall();
 
     // --- reports and control ---
     void SetListener(CEngineListener* listener) { listener_ = listener; }
@@ -124,10 +113,6 @@ public:
     virtual void CancelCurrent(bool wait = true);
     // Gives every running worker the answer (ANSWER_OK or ANSWER_CANCEL) and wakes it once.
     virtual void AnswerQuestion(int value);
-    // Passes the measured rate to the upload pool of every running worker that has one.
-    virtual void ReportTransferRate(int kilobytes_per_second);
-    // Number of workers still running.
-    std::size_t RunningWorkers() const;
     // Waits until no worker runs or the time is up; true when none runs.
     virtual bool WaitUntilIdle(int timeout_ms);
 
@@ -143,37 +128,48 @@ public:
     // A new installation instead of a saved one: no step done, no server check passed, a new
     // work folder name.
     void BeginFreshInstallation();
+    // The FTP account details from the FTP account page, all at once.
+    void SetFtpAccount(const ftp_account& account);
+    // The web address the server test found, taken when the user stayed on the FTP account page.
+    void TakeFoundWebAddress(const wxString& address) { settings_.http_url = address; }
+    // The server test passed: the page does not run it again.
+    void ServerTestPassed() { progress_.network_checked = true; }
+    // The folder that receives the package's folder.
+    void SetPackageFolderName(const wxString& name) { settings_.package_folder_name = name; }
+    // The local folder to install into.
+    void SetLocalFolder(const wxString& folder) { settings_.local_dir = folder; }
+    // Continuing an installation that has no work folder name yet: it gets a new one.
+    void EnsureWorkFolderName();
+    // Installing into a target folder that already holds files is agreed beforehand: the server
+    // test does not stop at them.
+    void AcceptFilesInTarget() { progress_.clash_accepted = true; }
+    // The web server's user name and password, asked for after the server refused the test.
+    void SetWebLogin(const wxString& user, const wxString& password);
+    void SetUploadMode(UploadMode mode) { settings_.upload_mode = mode; }
+    // tarnwick-install's settings as its command line, settings file and terminal gave them.
+    void TakeUnattendedChoices(const engine_settings& chosen) { settings_ = chosen; }
+    // The saved installations of this package; loading one of them brings its settings into the
+    // engine.
+    void OpenRecords(install_records& records);
+    // The web server step on the live settings and flags (see CWebServerCheck).
+    CWebServerCheck WebServerCheck() { return CWebServerCheck(settings_, progress_); }
+    // The end of the installation on the live settings; language as for CFinalStep.
+    CFinalStep FinalStep(const wxString& language) { return CFinalStep(settings_, description_, language); }
 
     // --- state ---
-    engine_settings& Settings() { return settings_; }
     const engine_settings& Settings() const { return settings_; }
     install_settings TakeSettings() const;
-    progress_flags& Progress() { return progress_; }
+    const progress_flags& Progress() const { return progress_; }
     server_capabilities Capabilities() const;
-    void SetCapabilities(const server_capabilities& caps);
     install_log& Log() { return log_; }
     const package_description& Description() const { return description_; }
     // With a trailing separator.
     const wxString& DriverFolder() const { return driver_folder_; }
     // The package's localised documents, catalogs and plug-ins in the driver folder.
     const localised_files& LocalisedFiles() const { return *localised_files_; }
-    // Detected at start-up; a test may set another.
-    void SetArchiveKind(ArchiveKind kind) { archive_kind_ = kind; }
     bool IsRemote() const { return settings_.remote; }
-    int Connections() const { return connections_; }
-    void SetConnections(int count) { connections_ = count; }
-    // Set by the local unpack.
-    int64_t ArchiveTotal() const { return archive_total_; }
     // True when the package description was loaded at start-up.
     bool PackageLoaded() const { return package_loaded_; }
-
-    const created_paths& CreatedFolders() const { return created_folders_; }
-    const created_paths& CreatedFiles() const { return created_files_; }
-    const created_paths& ScriptCreated() const { return script_created_; }
-    // The marks of the three lists at this moment.
-    created_marks CreatedMarks() const;
-    // Contents of the configuration files as last read or written (tasks 8 and 9).
-    const config_contents& ConfigFiles() const { return config_files_; }
 
 private:
     // What the workers, their task contexts and the transfer progress reach of the engine
@@ -182,6 +178,54 @@ private:
     class TaskSide;
     // Tests make a worker of their own to record what a task would (tests/support).
     friend struct EngineTestAccess;
+    // The core's own steps around the tasks write the live settings and flags by the rules they
+    // carry; front ends change them only through the calls above.
+    friend class CInstallSequence;
+    friend class CServerTestStep;
+    friend class CConfigChain;
+    engine_settings& LiveSettings() { return settings_; }
+    progress_flags& LiveProgress() { return progress_; }
+
+    // --- what the core's steps drive and no front end needs ---
+    // The tasks the installation sequence and the configuration chain start (see the Start*
+    // operations above for the settings snapshot).
+    virtual bool StartUpload();
+    virtual bool StartLocalInstall();
+    // Task 3 after the FTP details changed: the application's files recorded on another account
+    // or folder than the present details, each removed there, and the temporary files and
+    // folders; the files recorded for the present place stay (the installation there goes on).
+    // progress and on_finished as for StartRemovePrevious.
+    bool StartRemoveEarlierDetails(CEngineListener* progress, std::function<void(bool)> on_finished);
+    // Task 3 for an installation run that goes back: removes the application's recorded files and
+    // what the created-path lists gained after marks (CreatedMarks at the run's start), keeping
+    // what the pages before the run made. progress and on_finished as for StartRemovePrevious.
+    virtual bool StartRemoveRun(CEngineListener* progress, const created_marks& marks,
+                                std::function<void(bool)> on_finished);
+    virtual bool StartLoaderCheck();
+    virtual bool StartTidy();
+    // Tasks 8 and 9. on_finished (may be empty) gets, on the worker thread when the worker ends
+    // and after its last report, whether the task ended with its done report.
+    bool StartReadConfig(std::function<void(bool)> on_finished = {});
+    bool StartSaveConfig(const std::vector<wxString>& values, std::function<void(bool)> on_finished = {});
+    virtual bool StartPostInstall();
+    // Passes the measured rate to the upload pool of every running worker that has one.
+    virtual void ReportTransferRate(int kilobytes_per_second);
+    // Number of workers still running.
+    std::size_t RunningWorkers() const;
+    void SetCapabilities(const server_capabilities& caps);
+    // Detected at start-up; a test may set another.
+    void SetArchiveKind(ArchiveKind kind) { archive_kind_ = kind; }
+    int Connections() const { return connections_; }
+    void SetConnections(int count) { connections_ = count; }
+    // Set by the local unpack.
+    int64_t ArchiveTotal() const { return archive_total_; }
+    const created_paths& CreatedFolders() const { return created_folders_; }
+    const created_paths& CreatedFiles() const { return created_files_; }
+    const created_paths& ScriptCreated() const { return script_created_; }
+    // The marks of the three lists at this moment.
+    created_marks CreatedMarks() const;
+    // Contents of the configuration files as last read or written (tasks 8 and 9).
+    const config_contents& ConfigFiles() const { return config_files_; }
 
     // Called by a worker when it ends (from its OnExit): moves it from the running workers to the
     // ended ones, which are joined and deleted by the next start and by the destructor.

@@ -24,9 +24,9 @@ bool CServerTestStep::DetailsChanged() const
 bool CServerTestStep::StartRemoval(CEngineEventPoster& reports)
 {
     RememberDetails();
-    engine_settings& settings = installer_.Settings();
+    engine_settings& settings = installer_.LiveSettings();
     settings.steps = install_steps();
-    progress_flags& progress = installer_.Progress();
+    progress_flags& progress = installer_.LiveProgress();
     progress.clash_accepted = false;
     progress.network_checked = false;
     progress.server_verified = false;
@@ -66,7 +66,7 @@ ServerTestTurn CServerTestStep::OnReport(const CEngineEvent& event)
     switch (event.GetId()) {
         case ENGINE_EVENT_FTP_ENCRYPTION: {
             const auto encryption = static_cast<FtpEncryption>(event.code);
-            engine_settings& settings = installer_.Settings();
+            engine_settings& settings = installer_.LiveSettings();
             settings.ftp_tls = servertest::TlsAfterConnection(settings.ftp_tls, encryption);
             turn.action = ServerTestAction::Notice;
             turn.notice = NOTICE_FTP_UNENCRYPTED;
@@ -97,7 +97,7 @@ ServerTestTurn CServerTestStep::Failed(const CEngineEvent& event)
     if (failure == TEST_FAILURE_CLASH) {
         turn.action = ServerTestAction::Ask;
         turn.question = QUESTION_INSTALL_INTO_EXISTING;
-        turn.text = Shown(servertest::ClashQuestion(installer_.Settings().package_folder_name));
+        turn.text = Shown(servertest::ClashQuestion(installer_.LiveSettings().package_folder_name));
         return turn;
     }
     if (failure == TEST_FAILURE_CERTIFICATE_UNKNOWN && !certificate_fingerprint_.empty()) {
@@ -118,7 +118,7 @@ bool CServerTestStep::Answer(bool yes)
     const ServerTestFailure asked = asked_;
     asked_ = TEST_FAILURE_WORDED;
     if (asked == TEST_FAILURE_CLASH) {
-        if (yes) installer_.Progress().clash_accepted = true;
+        if (yes) installer_.LiveProgress().clash_accepted = true;
         return yes;
     }
     if (asked != TEST_FAILURE_CERTIFICATE_UNKNOWN) return false;
@@ -130,8 +130,8 @@ bool CServerTestStep::Answer(bool yes)
     }
     // Exactly this certificate from now on, for this installation and its record.
     installer_.Log().Write("FTP server certificate trusted for this installation: " + fingerprint + "\n");
-    installer_.Settings().ftp_tls = FTP_TLS_REQUIRED;
-    installer_.Settings().ftp_tls_fingerprint = fingerprint;
+    installer_.LiveSettings().ftp_tls = FTP_TLS_REQUIRED;
+    installer_.LiveSettings().ftp_tls_fingerprint = fingerprint;
     return true;
 }
 
