@@ -87,7 +87,6 @@ int Install(const install_options& options)
         tls.ca_file = file_settings.Get("ftp-tls-ca-file");
         SetFtpTls(tls);
     }
-    installer.Log().Write("Package Folder Name: " + settings.package_folder_name + "\n");
     ReadPasswords(settings);
     installer.TakeUnattendedChoices(settings);
 

@@ -125,8 +125,6 @@ void WizardPage_FTP_Account::StoreFields()
     installer.SetFtpAccount(account);
     panel_->FillFromSettings();
     if (!port_ok) panel_->SetPortText(port_text);
-    // The address as logged never carries the user name or the password.
-    wizard_->Installer().Log().Write("New FTP details: " + wizard_->Installer().TakeSettings().FtpDirUrl() + "\n");
 }
 
 void WizardPage_FTP_Account::Warn(const wxString& text)

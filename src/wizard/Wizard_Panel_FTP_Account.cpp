@@ -151,7 +151,6 @@ void Wizard_Panel_FTP_Account::ChooseUploadMode()
     Upload_Mode_Dialog dialog(this, installer.Settings().upload_mode);
     if (dialog.ShowModal() != wxID_OK || dialog.Mode() == installer.Settings().upload_mode) return;
     installer.SetUploadMode(dialog.Mode());
-    installer.Log().Write("Upload mode chosen: " + UploadModeName(dialog.Mode()) + "\n");
 }
 
 void Wizard_Panel_FTP_Account::BrowseFolder()

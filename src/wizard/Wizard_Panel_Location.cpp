@@ -87,7 +87,6 @@ void Wizard_Panel_Location::ChangePackageFolder()
                                  Tr("Package Folder"), wxDefaultPosition, wxSize(300, 150));
     if (dialog.ShowModal() == wxID_OK) {
         installer.SetPackageFolderName(dialog.Name());
-        installer.Log().Write("Package Folder Name: " + dialog.Name() + "\n");
     }
     ApplyLocationTexts();
 }

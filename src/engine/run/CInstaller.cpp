@@ -10,6 +10,7 @@
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "state/PrefillFile.h"
+#include "state/UploadMode.h"
 #include "state/install_records.h"
 #include "translation/localised_files.h"
 
@@ -174,6 +175,26 @@ void CInstaller::SetFtpAccount(const ftp_account& account)
     settings_.ftp_user = account.user;
     settings_.ftp_password = account.password;
     settings_.ftp_port = account.port;
+    // The address as logged never carries the user name or the password.
+    log_.Write("New FTP details: " + TakeSettings().FtpDirUrl() + "\n");
+}
+
+void CInstaller::SetPackageFolderName(const wxString& name)
+{
+    settings_.package_folder_name = name;
+    log_.Write("Package Folder Name: " + name + "\n");
+}
+
+void CInstaller::SetUploadMode(UploadMode mode)
+{
+    settings_.upload_mode = mode;
+    log_.Write("Upload mode chosen: " + UploadModeName(mode) + "\n");
+}
+
+void CInstaller::TakeUnattendedChoices(const engine_settings& chosen)
+{
+    settings_ = chosen;
+    log_.Write("Package Folder Name: " + settings_.package_folder_name + "\n");
 }
 
 void CInstaller::EnsureWorkFolderName()

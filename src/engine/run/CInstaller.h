@@ -128,14 +128,14 @@ public:
     // A new installation instead of a saved one: no step done, no server check passed, a new
     // work folder name.
     void BeginFreshInstallation();
-    // The FTP account details from the FTP account page, all at once.
+    // The FTP account details from the FTP account page, all at once (logged without the login).
     void SetFtpAccount(const ftp_account& account);
     // The web address the server test found, taken when the user stayed on the FTP account page.
     void TakeFoundWebAddress(const wxString& address) { settings_.http_url = address; }
     // The server test passed: the page does not run it again.
     void ServerTestPassed() { progress_.network_checked = true; }
-    // The folder that receives the package's folder.
-    void SetPackageFolderName(const wxString& name) { settings_.package_folder_name = name; }
+    // The folder that receives the package's folder (logged).
+    void SetPackageFolderName(const wxString& name);
     // The local folder to install into.
     void SetLocalFolder(const wxString& folder) { settings_.local_dir = folder; }
     // Continuing an installation that has no work folder name yet: it gets a new one.
@@ -145,9 +145,11 @@ public:
     void AcceptFilesInTarget() { progress_.clash_accepted = true; }
     // The web server's user name and password, asked for after the server refused the test.
     void SetWebLogin(const wxString& user, const wxString& password);
-    void SetUploadMode(UploadMode mode) { settings_.upload_mode = mode; }
-    // tarnwick-install's settings as its command line, settings file and terminal gave them.
-    void TakeUnattendedChoices(const engine_settings& chosen) { settings_ = chosen; }
+    // How the package travels to the server: file by file or as one archive (logged).
+    void SetUploadMode(UploadMode mode);
+    // tarnwick-install's settings as its command line, settings file and terminal gave them
+    // (the package folder name is logged).
+    void TakeUnattendedChoices(const engine_settings& chosen);
     // The saved installations of this package; loading one of them brings its settings into the
     // engine.
     void OpenRecords(install_records& records);
