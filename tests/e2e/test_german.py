@@ -14,6 +14,8 @@ import re
 from catalog_check import Catalog
 from tarnwick_e2e import SOURCE_DIR, E2ETest, FtpServer, LoaderHost, PhpServer, main, wait_until
 
+import pyatspi  # after tarnwick_e2e, which chooses the bindings' versions  # noqa: E402
+
 # Known failures, each with what to mend: the test passes over them (and prints them) until
 # they are mended. Drop an entry once its fix has landed; the test names the entries it no longer
 # meets. A pattern is matched against what a problem says: the words the catalog lacks (all of
@@ -219,6 +221,9 @@ class GermanRun(E2ETest):
         seen.look(name)
         wizard.keys("Escape")
         wait_until(lambda: not wizard.dialogs(), what=f"the {name} to close")
+        # A click before the wizard's window has the keyboard again may go to the closing dialog.
+        wait_until(lambda: wizard.main_window().getState().contains(pyatspi.STATE_ACTIVE),
+                   what="the wizard's window to be active again")
 
     met = set()  # known failures met by any test of the class
 
