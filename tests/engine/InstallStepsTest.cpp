@@ -27,10 +27,10 @@ namespace {
 class InstallStepsTest : public EngineTest {
 protected:
     // The installer over a package of one file with these post-install choices.
-    void OpenPackage(const std::string& folder, PackageSpec spec = PackageSpec())
+    void OpenPackage(const std::string& folder, PackageSpec contents = PackageSpec())
     {
-        spec.files["app/index.php"] = "<?php";
-        Open(BuildPackage(InSandbox(folder), spec));
+        contents.files["app/index.php"] = "<?php";
+        Open(BuildPackage(InSandbox(folder), contents));
     }
     std::string LogText() const
     {
@@ -221,11 +221,11 @@ TEST_F(InstallStepsTest, FinalStepCompletesTheStepsAndKeepsThemInTheRecord)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PackageSpec spec;
-        spec.post_install_interactive = c.interactive;
-        spec.post_install_after_config = c.after_config;
-        spec.post_install_script = c.script;
-        OpenPackage("case" + std::to_string(n++), spec);
+        PackageSpec contents;
+        contents.post_install_interactive = c.interactive;
+        contents.post_install_after_config = c.after_config;
+        contents.post_install_script = c.script;
+        OpenPackage("case" + std::to_string(n++), contents);
         engine_settings& settings = EngineTestAccess::Settings(*installer_);
         settings.remote = false;
         settings.local_dir = InSandbox("target" + std::to_string(n)) + "/";
