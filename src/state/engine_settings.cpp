@@ -15,6 +15,11 @@ void engine_settings::ResetLocation()
     ftp_port = 21;
     ftp_tls = FTP_TLS_TRY;
     ftp_tls_fingerprint.clear();
+    ftp_protocol = FtpProtocol::Ftp;
+    sftp_host_key.clear();
+    ssh_key_file.clear();
+    ssh_passphrase.clear();
+    ssh_agent = false;
 }
 
 void engine_settings::NewWorkFolderName() { work_dir_name = WorkFolderName(); }

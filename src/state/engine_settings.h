@@ -2,6 +2,7 @@
 // The live install settings, owned by the installer engine (`CInstaller`) for the whole run and
 // changed by the wizard pages through the engine's setters. Not thread-safe: the engine changes
 // them on the main thread while no task runs; tasks work on a snapshot (`TakeSettings`).
+#include "state/FtpProtocol.h"
 #include "state/FtpTlsMode.h"
 #include "state/UploadMode.h"
 #include "state/install_steps.h"
@@ -23,6 +24,15 @@ struct engine_settings {
     int ftp_port = 21;
     FtpTlsMode ftp_tls = FTP_TLS_TRY;
     wxString ftp_tls_fingerprint;  // pinned certificate, NormalizeFingerprint form; "" for none
+    FtpProtocol ftp_protocol = FtpProtocol::Ftp;
+    // SFTP: the host key fingerprint the user accepted ("SHA256:" + base64, as ssh-keygen prints
+    // it); "" for none. Saved in the record, as the pinned certificate is.
+    wxString sftp_host_key;
+    // SFTP logins besides the password: a private key file (its path is saved in the record, its
+    // passphrase never), and the user's SSH agent.
+    wxString ssh_key_file;
+    wxString ssh_passphrase;  // as ftp_password: in memory for the login only
+    bool ssh_agent = false;
     wxString http_url = "http://";
     wxString http_user;
     wxString http_password;  // as ftp_password

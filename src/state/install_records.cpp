@@ -131,6 +131,12 @@ bool install_records::ReadSettings(const wxString& key, install_settings& settin
     settings.ftp_tls = FTP_TLS_TRY;
     ParseFtpTlsMode(ReadText(*store, "ftp_tls"), &settings.ftp_tls);
     settings.ftp_tls_fingerprint = NormalizeFingerprint(ReadText(*store, "ftp_tls_fingerprint"));
+    // Records written before SFTP was known are FTP records.
+    settings.ftp_protocol = FtpProtocol::Ftp;
+    ParseFtpProtocol(ReadText(*store, "ftp_protocol"), &settings.ftp_protocol);
+    settings.sftp_host_key = ReadText(*store, "sftp_host_key");
+    settings.ssh_key_file = ReadText(*store, "ssh_key_file");
+    settings.ssh_agent = ReadFlag(*store, "ssh_agent", false);
     settings.http_enabled = !settings.http_url.empty();
     return true;
 }
@@ -169,6 +175,10 @@ bool install_records::Load(const wxString& key, bool* passive_mode)
     engine_->ftp_port = read.ftp_port;
     engine_->ftp_tls = read.ftp_tls;
     engine_->ftp_tls_fingerprint = read.ftp_tls_fingerprint;
+    engine_->ftp_protocol = read.ftp_protocol;
+    engine_->sftp_host_key = read.sftp_host_key;
+    engine_->ssh_key_file = read.ssh_key_file;
+    engine_->ssh_agent = read.ssh_agent;
     engine_->http_url = read.http_url;
     engine_->local_dir = read.local_dir;
     engine_->steps = ReadSteps(key);
@@ -218,6 +228,10 @@ bool install_records::SaveLocked(bool passive_mode)
     }
     ok &= store->Write("ftp_tls", FtpTlsModeName(tls));
     ok &= store->Write("ftp_tls_fingerprint", fingerprint);
+    ok &= store->Write("ftp_protocol", FtpProtocolName(s.ftp_protocol));
+    ok &= store->Write("sftp_host_key", s.sftp_host_key);
+    ok &= store->Write("ssh_key_file", s.ssh_key_file);
+    ok &= store->Write("ssh_agent", s.ssh_agent);
     ok &= store->Write("package_folder_name", s.package_folder_name);
     ok &= store->Write("http_url", s.http_enabled ? s.http_url : wxString());
     ok &= store->Write("local_dir", s.local_dir);

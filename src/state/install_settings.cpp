@@ -27,6 +27,8 @@ shared_install_settings::shared_install_settings(const install_settings& setting
 bool SameSettings(const install_settings& a, const install_settings& b)
 {
     return a.remote == b.remote && a.http_enabled == b.http_enabled && a.ftp_port == b.ftp_port &&
+           a.ftp_protocol == b.ftp_protocol && a.ssh_key_file == b.ssh_key_file &&
+           a.ssh_passphrase == b.ssh_passphrase && a.ssh_agent == b.ssh_agent &&
            a.package_folder_name == b.package_folder_name && a.ftp_host == b.ftp_host && a.ftp_user == b.ftp_user &&
            a.ftp_password == b.ftp_password && a.ftp_dir == b.ftp_dir && a.http_url == b.http_url &&
            a.http_user == b.http_user && a.http_password == b.http_password && a.local_dir == b.local_dir &&
@@ -47,6 +49,11 @@ install_settings TakeSettings(const engine_settings& engine)
     s.ftp_port = engine.ftp_port;
     s.ftp_tls = engine.ftp_tls;
     s.ftp_tls_fingerprint = engine.ftp_tls_fingerprint;
+    s.ftp_protocol = engine.ftp_protocol;
+    s.sftp_host_key = engine.sftp_host_key;
+    s.ssh_key_file = engine.ssh_key_file;
+    s.ssh_passphrase = engine.ssh_passphrase;
+    s.ssh_agent = engine.ssh_agent;
     s.http_url = engine.http_url;
     s.http_user = engine.http_user;
     s.http_password = engine.http_password;
@@ -68,11 +75,11 @@ wxString WorkFolderPath(const wxString& package_folder_name, const wxString& wor
     return package_folder_name + "/" + work_dir_name;
 }
 
-wxString install_settings::FtpRootUrl() const { return "ftp://" + ftp_host; }
+wxString install_settings::FtpRootUrl() const { return FtpUrlScheme(ftp_protocol) + "://" + ftp_host; }
 
 wxString install_settings::FtpLoginUrl() const
 {
-    return "ftp://" + EscapeURLPart(ftp_user) + ":" + EscapeURLPart(ftp_password) + "@" + ftp_host;
+    return FtpUrlScheme(ftp_protocol) + "://" + EscapeURLPart(ftp_user) + ":" + EscapeURLPart(ftp_password) + "@" + ftp_host;
 }
 
 wxString install_settings::FtpDirUrl() const

@@ -23,6 +23,11 @@ struct install_settings {
     int ftp_port = 21;
     FtpTlsMode ftp_tls = FTP_TLS_TRY;
     wxString ftp_tls_fingerprint;
+    FtpProtocol ftp_protocol = FtpProtocol::Ftp;
+    wxString sftp_host_key;
+    wxString ssh_key_file;
+    wxString ssh_passphrase;
+    bool ssh_agent = false;
     wxString http_url;
     wxString http_user;
     wxString http_password;
@@ -36,9 +41,9 @@ struct install_settings {
     long http_connect_timeout = kDefaultHttpConnectTimeout;
     long http_timeout = kDefaultHttpTimeout;
 
-    // "ftp://" + host
+    // "ftp://" (or "sftp://") + host
     wxString FtpRootUrl() const;
-    // "ftp://" + escaped user + ":" + escaped password + "@" + host
+    // "ftp://" (or "sftp://") + escaped user + ":" + escaped password + "@" + host
     wxString FtpLoginUrl() const;
     // FtpRootUrl + ":" + port + "/" + FTP folder
     wxString FtpDirUrl() const;

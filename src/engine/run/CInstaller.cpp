@@ -5,6 +5,7 @@
 #include "engine/run/CTaskDispatch.h"
 #include "engine/base/EngineCodes.h"
 #include "ftp/FtpTlsPeer.h"
+#include "ftp/SshSettings.h"
 #include "package/ExtractLocalisedFiles.h"
 #include "package/UnpackDescription.h"
 #include "package/package_description.h"
@@ -175,6 +176,9 @@ void CInstaller::SetFtpAccount(const ftp_account& account)
     settings_.ftp_user = account.user;
     settings_.ftp_password = account.password;
     settings_.ftp_port = account.port;
+    settings_.ftp_protocol = account.protocol;
+    settings_.ssh_key_file = account.ssh_key_file;
+    settings_.ssh_agent = account.ssh_agent;
     // The address as logged never carries the user name or the password.
     log_.Write("New FTP details: " + TakeSettings().FtpDirUrl() + "\n");
 }
@@ -239,6 +243,14 @@ bool CInstaller::StartTask(CInstallerThread* worker)
     tls.mode = settings_.ftp_tls;
     tls.fingerprint = settings_.ftp_tls_fingerprint;
     SetFtpTls(tls);
+    // And over SFTP its login and the host key the user accepted; the known_hosts file stays
+    // as the process has it.
+    SshSettings ssh = GetSshSettings();
+    ssh.keyFile = settings_.ssh_key_file;
+    ssh.passphrase = settings_.ssh_passphrase;
+    ssh.useAgent = settings_.ssh_agent;
+    ssh.hostKeyPin = settings_.sftp_host_key;
+    SetSshSettings(ssh);
     JoinEndedWorkers();
     if (worker->Create() != wxTHREAD_NO_ERROR) {
         delete worker;
