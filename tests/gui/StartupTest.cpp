@@ -203,7 +203,7 @@ TEST_F(Startup, ASecondCopyForTheSameExecutableSaysOneIsRunningAndOpensNothing)
 TEST_F(Startup, WithoutADisplayTheDriverSaysSoInOneLineAndNamesTheUnattendedInstaller)
 {
     guitest::WriteEmptyPackage(InSandbox("app.run"));
-    const std::string driver = TARNWICK_BINARY_DIR "/src/app/tarnwick-driver";
+    const std::string driver = testsupport::BinaryDir() + "/src/app/tarnwick-driver";
     struct Case {
         std::string env;
         std::string reason;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const std::string kCatalog = TARNWICK_SOURCE_DIR "/sample/po/de_DE.po";
-const std::string kTemplate = TARNWICK_BINARY_DIR "/sample/driver.pot";
+const std::string kCatalog = testsupport::SourceDir() + "/sample/po/de_DE.po";
+const std::string kTemplate = testsupport::BinaryDir() + "/sample/driver.pot";
 }  // namespace
 
 TEST(DriverCatalog, GermanTranslatesEveryTextOfTheSources)

@@ -21,7 +21,7 @@ protected:
         const std::string driver = InSandbox("driver");
         const std::string folder = driver + "/locale/de_DE/LC_MESSAGES";
         wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL);
-        testsupport::WriteFile(folder + "/driver.mo", testsupport::ReadFile(TARNWICK_BINARY_DIR "/sample/de_DE.mo"));
+        testsupport::WriteFile(folder + "/driver.mo", testsupport::ReadFile(testsupport::BinaryDir() + "/sample/de_DE.mo"));
         return SetUpLocale("", driver + "/", wxLANGUAGE_GERMAN, ToolkitCatalog::Skip);
     }
 };
