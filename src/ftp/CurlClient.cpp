@@ -30,14 +30,20 @@ bool IsSingleLine(const std::string& line) { return line.find_first_of(std::stri
 
 bool IsSftpUrl(const wxString& url) { return URLParts::Split(platform::BytesFromText(url)).IsSFTP(); }
 
-// The absolute SFTP path of path inside folderUrl's folder (path itself when absolute).
+// The SFTP path of path inside folderUrl's folder (path itself when absolute): absolute, or
+// below the login's home folder when the address starts at "/~/". libcurl reads "/~/" in an
+// address, but not in a command's quoted argument: there the path goes relative, which SFTP
+// servers take from the home folder.
 wxString SftpPath(const wxString& folderUrl, const wxString& path)
 {
     if (path.StartsWith("/")) return path;
     const URLParts parts = URLParts::Split(platform::BytesFromText(folderUrl));
     wxString folder = "/" + wxString::FromUTF8(PercentDecode(parts.path).c_str());
     if (!folder.EndsWith("/")) folder += "/";
-    return folder + path;
+    wxString full = folder + path;
+    if (!full.StartsWith("/~/")) return full;
+    full = full.Mid(3);
+    return full.empty() ? wxString(".") : full;
 }
 
 // A path as one argument of libcurl's SFTP commands: in double quotes, with backslashes and

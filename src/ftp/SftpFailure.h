@@ -19,3 +19,15 @@ enum class SftpFailure {
 };
 
 SftpFailure ClassifySftpFailure(int result, const wxString& detail, HostKeyVerdict verdict);
+
+// The user text for a cause (translated), worded as FTPErrorMessage words FTP's; empty for None
+// and Other (callers then show CCurlClient::GetErrorText). The host key texts name the key's
+// type and fingerprint.
+wxString SftpFailureMessage(SftpFailure cause, const wxString& keyType = wxString(),
+                            const wxString& fingerprint = wxString());
+
+// The host key of an SFTP server as the user sees it: "ssh-ed25519 key, fingerprint SHA256:...".
+wxString DescribeHostKey(const wxString& keyType, const wxString& fingerprint);
+
+// The question whether to trust an unknown host key for this installation.
+wxString TrustHostKeyQuestion(const wxString& keyType, const wxString& fingerprint);
