@@ -1,0 +1,131 @@
+// tarnwick-install over SFTP against a real OpenSSH server on loopback (tests/support/SshDaemon):
+// the host key unknown (refused, its fingerprint printed with how to pin it), pinned (the whole
+// installation, the pin kept in the record) and changed (refused with the warning); the login
+// with a key file and its passphrase. Passwords and passphrases never reach output, logs or
+// record.
+#include "RemoteFixture.h"
+
+#include "support/InstallProgram.h"
+#include "support/SshDaemon.h"
+
+#include <filesystem>
+
+using namespace remotetest;
+
+namespace {
+
+class InstallProgramSftpTest : public RemoteTest {
+protected:
+    void SetUp() override
+    {
+        RemoteTest::SetUp();
+        ASSERT_TRUE(ssh_.Start(InSandbox("ssh"))) << ssh_.Error();
+        BuildAndOpen({{"index.php", "<?php echo 1;"}, {"lib/a.php", std::string(3000, 'a')}, {"lib/b.php", "b"}});
+        installer_.reset();  // the program opens the package itself
+    }
+    void TearDown() override
+    {
+        ssh_.Stop();
+        RemoteTest::TearDown();
+    }
+    // The user's known_hosts as the program finds it (its home is below the sandbox).
+    void KnownHosts(const std::string& lines)
+    {
+        std::filesystem::create_directories(InSandbox("home/.ssh"));
+        testsupport::WriteFile(InSandbox("home/.ssh/known_hosts"), lines);
+    }
+    testsupport::InstallRun Install(const std::string& extra_settings, const std::string& environment)
+    {
+        const std::string settings = "ftp-protocol sftp\nftp-host " + ssh_.Host() + "\nftp-port " +
+                                     std::to_string(ssh_.Port()) + "\nftp-user " + ssh_.User() + "\nftp-dir site\n" +
+                                     extra_settings;
+        return testsupport::RunInstallProgram(Sandbox(), settings, InSandbox("package.run"), "--yes", environment);
+    }
+    std::string WithPassword() const { return "TARNWICK_FTP_PASSWORD='" + ssh_.Password() + "'"; }
+    std::string Installed() const { return ssh_.AccountFolder() + "/site/pkg"; }
+    // Every log and record file below the program's home, one after the other.
+    std::string Files(const std::string& pattern) const
+    {
+        std::string text;
+        testsupport::RunCommand("find '" + InSandbox("home") + "' -type f -name '" + pattern + "' -exec cat {} +",
+                                &text);
+        return text;
+    }
+    void ExpectNotWritten(const testsupport::InstallRun& run, const std::string& secret) const
+    {
+        for (const std::string& text : {run.out, run.err, Files("*.txt"), Files("*.conf")})
+            EXPECT_EQ(text.find(secret), std::string::npos) << "a secret was written out";
+    }
+    int Logins() const
+    {
+        const std::string log = ssh_.Log();
+        int count = 0;
+        for (size_t at = log.find("Accepted "); at != std::string::npos; at = log.find("Accepted ", at + 1)) ++count;
+        return count;
+    }
+
+    testsupport::SshDaemon ssh_;
+};
+
+TEST_F(InstallProgramSftpTest, UnknownHostKeyIsRefusedUntilPinnedAndAChangedOneAgain)
+{
+    const std::string fingerprint = ssh_.HostKeyFingerprint();
+    ASSERT_FALSE(fingerprint.empty());
+    const testsupport::InstallRun refused = Install("", WithPassword());
+    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+    const std::string said = refused.out + refused.err;
+    EXPECT_NE(said.find("ssh-ed25519"), std::string::npos) << said;
+    EXPECT_NE(said.find(fingerprint), std::string::npos) << said;
+    EXPECT_NE(said.find("sftp-host-key"), std::string::npos) << said;
+    EXPECT_EQ(Logins(), 0) << "the login went to a server that is not trusted";
+    ExpectNotWritten(refused, ssh_.Password());
+
+    const testsupport::InstallRun pinned = Install("sftp-host-key " + fingerprint + "\n", WithPassword());
+    ASSERT_EQ(pinned.status, 0) << pinned.out << pinned.err;
+    EXPECT_EQ(ReadTree(Installed()), ExpectedTree());
+    const std::string record = Files("*.conf");
+    EXPECT_NE(record.find("ftp_protocol=sftp"), std::string::npos) << record;
+    EXPECT_NE(record.find("sftp_host_key=" + fingerprint), std::string::npos) << record;
+    EXPECT_NE(ssh_.Log().find("Accepted password for " + ssh_.User()), std::string::npos);
+    ExpectNotWritten(pinned, ssh_.Password());
+
+    // known_hosts lists another key for this server: refused with the warning, pin or not.
+    const std::string stranger = InSandbox("stranger_key");
+    ASSERT_EQ(ssh_.MakeStrangerKey(stranger), "");
+    const std::string line = ssh_.KnownHostsLine();
+    const std::string other_key = testsupport::ReadFile(stranger + ".pub");
+    KnownHosts(line.substr(0, line.find(' ')) + " " + other_key.substr(0, other_key.rfind(' ')) + "\n");
+    const int logins = Logins();
+    const testsupport::InstallRun changed = Install("sftp-host-key " + fingerprint + "\n", WithPassword());
+    EXPECT_EQ(changed.status, 1) << changed.out << changed.err;
+    EXPECT_NE(changed.err.find("intercepting"), std::string::npos) << changed.out << changed.err;
+    EXPECT_NE(changed.err.find(fingerprint), std::string::npos) << changed.err;
+    EXPECT_EQ(Logins(), logins);
+    ExpectNotWritten(changed, ssh_.Password());
+}
+
+// A key file with a passphrase and no password: the whole installation logs in by key; a wrong
+// passphrase is a refused login in the user's words.
+TEST_F(InstallProgramSftpTest, KeyFileWithItsPassphraseCarriesTheInstallation)
+{
+    KnownHosts(ssh_.KnownHostsLine() + "\n");
+    const std::string key = InSandbox("client_key");
+    const std::string passphrase = "Key-Phrase-7";
+    ASSERT_EQ(ssh_.AddClientKey(key, passphrase), "");
+
+    const testsupport::InstallRun wrong = Install("ssh-key-file " + key + "\n", "TARNWICK_SSH_PASSPHRASE='nope-nope'");
+    EXPECT_EQ(wrong.status, 1) << wrong.out << wrong.err;
+    EXPECT_NE(wrong.err.find("SFTP login refused"), std::string::npos) << wrong.out << wrong.err;
+
+    const testsupport::InstallRun run =
+        Install("ssh-key-file " + key + "\n", "TARNWICK_SSH_PASSPHRASE='" + passphrase + "'");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ReadTree(Installed()), ExpectedTree());
+    EXPECT_NE(ssh_.Log().find("Accepted publickey for " + ssh_.User()), std::string::npos) << ssh_.Log();
+    EXPECT_EQ(ssh_.Log().find("Accepted password"), std::string::npos) << ssh_.Log();
+    const std::string record = Files("*.conf");
+    EXPECT_NE(record.find("ssh_key_file=" + key), std::string::npos) << record;
+    ExpectNotWritten(run, passphrase);
+}
+
+}  // namespace
