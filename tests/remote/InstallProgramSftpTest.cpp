@@ -128,4 +128,26 @@ TEST_F(InstallProgramSftpTest, KeyFileWithItsPassphraseCarriesTheInstallation)
     ExpectNotWritten(run, passphrase);
 }
 
+TEST_F(InstallProgramSftpTest, SshSettingsAreChecked)
+{
+    struct Case {
+        std::string settings;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"ftp-protocol scp\n", "ftp-protocol must be ftp or sftp, not scp"},
+        {"sftp-host-key AB:CD\n", "sftp-host-key must be a SHA-256 host key fingerprint"},
+        {"ssh-key-file " + InSandbox("no-such-key") + "\n", "is not a readable file"},
+        {"ssh-agent maybe\n", "ssh-agent must be yes or no, not maybe"},
+        {"ftp-tls required\n", "ftp-tls needs ftp-protocol ftp, not sftp"},
+        {"ftp-protocol ftp\nssh-agent yes\n", "ssh-agent needs ftp-protocol sftp"},
+    };
+    for (const Case& c : cases) {
+        const testsupport::InstallRun run = Install(c.settings, WithPassword());
+        EXPECT_EQ(run.status, 1) << c.settings;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.settings << run.err;
+    }
+    EXPECT_EQ(Logins(), 0);
+}
+
 }  // namespace
