@@ -180,7 +180,8 @@ void SftpInstallTest::InstallInMode(UploadMode mode)
     testsupport::PhpServer web;
     web.RunAs(std::to_string(ssh_.AccountUid()));
     ASSERT_TRUE(web.Start(ssh_.AccountFolder())) << web.Error();
-    BuildAndOpen(Application());
+    // The permission pass sets these with SFTP's chmod.
+    BuildAndOpen(Application(), {{"lib/m0/f0.php", "600"}, {"data/", "700"}});
     UseSftp();
     EngineTestAccess::Settings(*installer_).upload_mode = mode;
     EngineTestAccess::Settings(*installer_).http_url = wxString::FromUTF8(web.Url("site/"));
@@ -188,6 +189,11 @@ void SftpInstallTest::InstallInMode(UploadMode mode)
     EXPECT_EQ(ReadTree(Site() + "/pkg"), ExpectedTree());
     for (const auto& entry : ReadTree(Site()))
         if (entry.first != "pkg/" && entry.first.rfind("pkg/", 0) != 0) ADD_FAILURE() << "left on the server: " << entry.first;
+    const auto mode_of = [&](const std::string& path) {
+        return static_cast<int>(fs::status(Site() + "/pkg/" + path).permissions() & fs::perms::mask);
+    };
+    EXPECT_EQ(mode_of("lib/m0/f0.php"), 0600);
+    EXPECT_EQ(mode_of("data"), 0700);
     const std::string log = Log(*installer_);
     EXPECT_NE(log.find("SFTP server test: host key ssh-ed25519 " + ssh_.HostKeyFingerprint() + " (known_hosts)"),
               std::string::npos)
