@@ -8,7 +8,11 @@
 #include "support/InstallProgram.h"
 #include "support/SshDaemon.h"
 
+#include <signal.h>
+
 #include <filesystem>
+#include <map>
+#include <thread>
 
 using namespace remotetest;
 
@@ -148,6 +152,45 @@ TEST_F(InstallProgramSftpTest, SshSettingsAreChecked)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.settings << run.err;
     }
     EXPECT_EQ(Logins(), 0);
+}
+
+// A run killed in the middle of the upload cannot tidy: its work folder and helper scripts stay
+// on the server. The record keeps that work folder, so the next run removes it before it
+// installs, and tidies its own: the server then holds the application byte for byte, and nothing
+// else.
+TEST_F(InstallProgramSftpTest, RunCutOffMidUploadLeavesNothingOnceTheNextRunCompletes)
+{
+    std::map<std::string, std::string> files = {{"index.php", "<?php echo 1;"}};
+    for (int i = 0; i < 400; ++i) files["lib/f" + std::to_string(i) + ".php"] = testsupport::RandomBytes(20000, i);
+    BuildAndOpen(files);
+    installer_.reset();
+    KnownHosts(ssh_.KnownHostsLine() + "\n");
+
+    testsupport::InstallRun first;
+    std::thread program([&] { first = Install("", WithPassword()); });
+    const bool uploading =
+        testsupport::WaitFor([&] { return ReadTree(Installed() + "/lib").size() > 10; }, std::chrono::seconds(60));
+    // The program is the process whose command line names this test's settings file.
+    pid_t pid = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string cmdline = testsupport::ReadFile(entry.path().string() + "/cmdline");
+        if (cmdline.rfind(testsupport::ProgramPath("tarnwick-install"), 0) == 0 &&
+            cmdline.find(InSandbox("settings")) != std::string::npos)
+            pid = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+    if (pid > 0) kill(pid, SIGKILL);
+    program.join();
+    ASSERT_TRUE(uploading && pid > 0) << first.out << first.err;
+    ASSERT_NE(first.status, 0);
+    bool work_folder_left = false;
+    for (const auto& entry : ReadTree(Installed()))
+        work_folder_left |= entry.first.rfind("krw-work-dir-", 0) == 0;
+    ASSERT_TRUE(work_folder_left) << "nothing for the next run to remove";
+
+    const testsupport::InstallRun second = Install("", WithPassword());
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_EQ(ReadTree(Installed()), ExpectedTree());
+    EXPECT_EQ(ReadTree(ssh_.AccountFolder() + "/site").size(), ExpectedTree().size() + 1) << "more than the package";
 }
 
 }  // namespace
