@@ -214,6 +214,22 @@ TEST_F(SftpInstallTest, InstallsByteForByteInArchiveMode)
     EXPECT_NE(log.find("Upload mode: archive ("), std::string::npos) << log;
 }
 
+// The configuration tool's files over SFTP: read from the installation, saved back with their
+// mode.
+TEST_F(SftpInstallTest, ConfigurationFilesAreReadAndSavedWithTheirMode)
+{
+    manifest_extra_ = "\"config_files\": [{\"path\": \"conf/settings.php\", \"mode\": \"640\"}]";
+    BuildAndOpen({{"index.php", "<?php echo 1;"}, {"conf/settings.php", "<?php $title = 'Shop';\n"}});
+    UseSftp();
+    InstallAndTidy();
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartReadConfig(*installer_); }));
+    ASSERT_EQ(EngineTestAccess::ConfigFiles(*installer_).Bytes(0), "<?php $title = 'Shop';\n") << Log(*installer_);
+    ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartSaveConfig(*installer_, {"<?php $title = 'My Shop';\n"}); }));
+    const std::string saved = Site() + "/pkg/conf/settings.php";
+    EXPECT_EQ(testsupport::ReadFile(saved), "<?php $title = 'My Shop';\n") << Log(*installer_);
+    EXPECT_EQ(static_cast<int>(fs::status(saved).permissions() & fs::perms::mask), 0640);
+}
+
 // The host refuses every session beyond two: the upload halves its connections until the server
 // takes them all, and the installation completes.
 TEST_F(SftpInstallTest, RefusedExtraSessionsEndWithFewerSessionsAndACompleteInstallation)
