@@ -179,7 +179,7 @@ wxString CCurlClient::GetErrorText() const
 SftpFailure CCurlClient::SftpFailureOfLast() const
 {
     if (!isSFTP_) return SftpFailure::None;
-    return ClassifySftpFailure(lastResult_, wxString::FromUTF8(errorDetail_), hostKey_.Verdict());
+    return ClassifySftpFailure(lastResult_, wxString::FromUTF8(errorDetail_), hostKey_.Verdict(), lastWasUpload_);
 }
 
 wxString CCurlClient::GetLastFTPResponse() const { return ServerReplyLine(capture_.LastLine()); }
@@ -412,6 +412,7 @@ int CCurlClient::Upload(const wxString& fileUrl, std::int64_t size, bool withRet
 int CCurlClient::Transfer(const wxString& url, Kind kind, bool keepHandle, bool withRetry,
                           const std::function<void(CURL*)>& setOptions)
 {
+    lastWasUpload_ = kind == Kind::Upload;
     HandleLease lease(*this, keepHandle);
     CURL* handle = lease.get();
     if (!handle) return Finish(CURLE_FAILED_INIT);

@@ -20,7 +20,7 @@ SftpFailure FromStatusText(const wxString& detail)
 
 }  // namespace
 
-SftpFailure ClassifySftpFailure(int result, const wxString& detail, HostKeyVerdict verdict)
+SftpFailure ClassifySftpFailure(int result, const wxString& detail, HostKeyVerdict verdict, bool writing)
 {
     if (result == CURLE_OK) return SftpFailure::None;
     if (verdict == HostKeyVerdict::Changed) return SftpFailure::HostKeyChanged;
@@ -41,6 +41,9 @@ SftpFailure ClassifySftpFailure(int result, const wxString& detail, HostKeyVerdi
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
         return SftpFailure::ConnectionLost;
+    case CURLE_SSH:
+        if (writing && detail.empty()) return SftpFailure::DiskFull;
+        return FromStatusText(detail);
     default:
         return FromStatusText(detail);
     }

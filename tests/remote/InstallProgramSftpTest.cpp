@@ -193,4 +193,36 @@ TEST_F(InstallProgramSftpTest, RunCutOffMidUploadLeavesNothingOnceTheNextRunComp
     EXPECT_EQ(ReadTree(ssh_.AccountFolder() + "/site").size(), ExpectedTree().size() + 1) << "more than the package";
 }
 
+// Failures name their cause in the user's words: a refused login, a folder the account may not
+// write to, a disk that fills up during the upload.
+TEST_F(InstallProgramSftpTest, FailuresNameTheirCause)
+{
+    KnownHosts(ssh_.KnownHostsLine() + "\n");
+    const testsupport::InstallRun login = Install("", "TARNWICK_FTP_PASSWORD='Wrong-Secret-9'");
+    EXPECT_EQ(login.status, 1);
+    EXPECT_NE(login.err.find("SFTP login refused"), std::string::npos) << login.out << login.err;
+
+    // The install folder belongs to root: the account cannot make anything in it.
+    std::filesystem::create_directories(ssh_.AccountFolder() + "/site");
+    const testsupport::InstallRun denied = Install("", WithPassword());
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_NE(denied.err.find("Unable to create a folder"), std::string::npos) << denied.out << denied.err;
+    EXPECT_NE(denied.err.find("SFTP permission denied"), std::string::npos) << denied.out << denied.err;
+
+    testsupport::SshDaemon small;
+    small.LimitFolder("site", 512);
+    ASSERT_TRUE(small.Start(InSandbox("ssh-small"))) << small.Error();
+    KnownHosts(small.KnownHostsLine() + "\n");
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 20; ++i) files["lib/f" + std::to_string(i) + ".bin"] = testsupport::RandomBytes(100000, i);
+    BuildAndOpen(files);
+    installer_.reset();
+    const std::string settings = "ftp-protocol sftp\nftp-host " + small.Host() + "\nftp-port " +
+                                 std::to_string(small.Port()) + "\nftp-user " + small.User() + "\nftp-dir site\n";
+    const testsupport::InstallRun full = testsupport::RunInstallProgram(
+        Sandbox(), settings, InSandbox("package.run"), "--yes", "TARNWICK_FTP_PASSWORD='" + small.Password() + "'");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("disk is full"), std::string::npos) << full.out << full.err << testsupport::InstallProgramLogs(Sandbox());
+}
+
 }  // namespace
