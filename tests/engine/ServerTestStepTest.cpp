@@ -295,6 +295,8 @@ TEST(SecretFilter, HidesBothPasswordsAsTypedAndEscaped)
               "ftp://u:****@h **** **** web2");
     settings.ftp_password = "abc";
     EXPECT_EQ(secretfilter::Shown("abc web1", settings), "abc ****");
+    settings.ssh_passphrase = "key phrase";
+    EXPECT_EQ(secretfilter::Shown("bad key phrase", settings), "bad ****");
 }
 
 }  // namespace
