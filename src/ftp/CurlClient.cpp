@@ -30,14 +30,20 @@ bool IsSingleLine(const std::string& line) { return line.find_first_of(std::stri
 
 bool IsSftpUrl(const wxString& url) { return URLParts::Split(platform::BytesFromText(url)).IsSFTP(); }
 
-// The absolute SFTP path of path inside folderUrl's folder (path itself when absolute).
+// The SFTP path of path inside folderUrl's folder (path itself when absolute): absolute, or
+// below the login's home folder when the address starts at "/~/". libcurl reads "/~/" in an
+// address, but not in a command's quoted argument: there the path goes relative, which SFTP
+// servers take from the home folder.
 wxString SftpPath(const wxString& folderUrl, const wxString& path)
 {
     if (path.StartsWith("/")) return path;
     const URLParts parts = URLParts::Split(platform::BytesFromText(folderUrl));
     wxString folder = "/" + wxString::FromUTF8(PercentDecode(parts.path).c_str());
     if (!folder.EndsWith("/")) folder += "/";
-    return folder + path;
+    wxString full = folder + path;
+    if (!full.StartsWith("/~/")) return full;
+    full = full.Mid(3);
+    return full.empty() ? wxString(".") : full;
 }
 
 // A path as one argument of libcurl's SFTP commands: in double quotes, with backslashes and
@@ -173,7 +179,7 @@ wxString CCurlClient::GetErrorText() const
 SftpFailure CCurlClient::SftpFailureOfLast() const
 {
     if (!isSFTP_) return SftpFailure::None;
-    return ClassifySftpFailure(lastResult_, wxString::FromUTF8(errorDetail_), hostKey_.Verdict());
+    return ClassifySftpFailure(lastResult_, wxString::FromUTF8(errorDetail_), hostKey_.Verdict(), lastWasUpload_);
 }
 
 wxString CCurlClient::GetLastFTPResponse() const { return ServerReplyLine(capture_.LastLine()); }
@@ -406,6 +412,7 @@ int CCurlClient::Upload(const wxString& fileUrl, std::int64_t size, bool withRet
 int CCurlClient::Transfer(const wxString& url, Kind kind, bool keepHandle, bool withRetry,
                           const std::function<void(CURL*)>& setOptions)
 {
+    lastWasUpload_ = kind == Kind::Upload;
     HandleLease lease(*this, keepHandle);
     CURL* handle = lease.get();
     if (!handle) return Finish(CURLE_FAILED_INIT);

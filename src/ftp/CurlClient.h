@@ -218,6 +218,7 @@ private:
     int replyCode_ = 0;
     bool isFTP_ = false;          // the running operation talks to a file server (FTP or SFTP)
     bool isSFTP_ = false;         // ... over SFTP
+    bool lastWasUpload_ = false;  // the last operation stored a file
     SshHostKeyCheck hostKey_;     // of the last SFTP operation
     TlsPeerCheck tls_;            // of the last FTP operation
     CFTPReplyCapture capture_;    // of the handle the last operation ran on

@@ -368,6 +368,12 @@ void CFTPThread::Fail(const wxString& operation, const wxString& path, int resul
         detail = result == CURLE_SEND_ERROR ? Translate("Perhaps the connection has failed, or the FTP server disk is full.")
                                             : client_.GetErrorText();
     }
+    // SFTP has no reply lines: the cause in the user's words, else libcurl's.
+    const SftpFailure sftp = client_.SftpFailureOfLast();
+    if (sftp != SftpFailure::None) {
+        const wxString named = SftpFailureMessage(sftp, client_.HostKey().KeyType(), client_.HostKey().Fingerprint());
+        detail = named.empty() ? client_.GetErrorText() : named;
+    }
     if (result == CURLE_BAD_FUNCTION_ARGUMENT && !IsContainedPath(path)) {
         detail = wxString::Format(Translate("The package archive holds an entry that would be written outside the "
                                             "installation folder:\n%s"),

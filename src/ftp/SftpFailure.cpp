@@ -1,5 +1,7 @@
 #include "ftp/SftpFailure.h"
 
+#include "translation/Translate.h"
+
 #include <curl/curl.h>
 
 namespace {
@@ -18,7 +20,7 @@ SftpFailure FromStatusText(const wxString& detail)
 
 }  // namespace
 
-SftpFailure ClassifySftpFailure(int result, const wxString& detail, HostKeyVerdict verdict)
+SftpFailure ClassifySftpFailure(int result, const wxString& detail, HostKeyVerdict verdict, bool writing)
 {
     if (result == CURLE_OK) return SftpFailure::None;
     if (verdict == HostKeyVerdict::Changed) return SftpFailure::HostKeyChanged;
@@ -39,7 +41,52 @@ SftpFailure ClassifySftpFailure(int result, const wxString& detail, HostKeyVerdi
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
         return SftpFailure::ConnectionLost;
+    case CURLE_SSH:
+        if (writing && detail.empty()) return SftpFailure::DiskFull;
+        return FromStatusText(detail);
     default:
         return FromStatusText(detail);
     }
+}
+
+wxString DescribeHostKey(const wxString& keyType, const wxString& fingerprint)
+{
+    return wxString::Format(Translate("Host key: %s, fingerprint %s"), keyType, fingerprint);
+}
+
+wxString SftpFailureMessage(SftpFailure cause, const wxString& keyType, const wxString& fingerprint)
+{
+    // Each sentence is its own catalog key, so translators see whole sentences.
+    switch (cause) {
+    case SftpFailure::HostKeyUnknown:
+        return Translate("The SFTP server's host key is not known.\n") + DescribeHostKey(keyType, fingerprint);
+    case SftpFailure::HostKeyChanged:
+        return Translate("WARNING: the SFTP server's host key has changed!\n") +
+               Translate("Someone may be intercepting the connection. If the host really changed its key, check "
+                         "the new one with the host and accept it again.\n") +
+               DescribeHostKey(keyType, fingerprint);
+    case SftpFailure::LoginRefused:
+        return Translate("SFTP login refused: the user name, the password or the key was not accepted.");
+    case SftpFailure::PermissionDenied:
+        return Translate("SFTP permission denied.\n") +
+               Translate("Please check the SFTP user has write permissions in the target folder.");
+    case SftpFailure::NoSuchFile:
+        return Translate("No such file or folder on the SFTP server.\n") +
+               Translate("Please check the folder exists and that you can access it.");
+    case SftpFailure::DiskFull:
+        return Translate("The SFTP server's disk is full, or the account's quota is used up.");
+    case SftpFailure::ConnectionLost:
+        return Translate("The connection with the SFTP server has been lost.");
+    case SftpFailure::None:
+    case SftpFailure::Other:
+        break;
+    }
+    return wxString();
+}
+
+wxString TrustHostKeyQuestion(const wxString& keyType, const wxString& fingerprint)
+{
+    return Translate("The SFTP server's host key is not known.\n") + DescribeHostKey(keyType, fingerprint) +
+           Translate("\n\nCompare the fingerprint with the one your host publishes.\n") +
+           Translate("Trust exactly this key for this installation?");
 }

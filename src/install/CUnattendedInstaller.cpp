@@ -35,8 +35,9 @@ wxString InstalledAddress(const install_settings& settings)
 {
     const wxString folder = settings.package_folder_name.empty() ? wxString() : settings.package_folder_name + "/";
     if (!settings.remote) return settings.local_dir + settings.package_folder_name + wxFILE_SEP_PATH;
-    const wxString address = settings.FtpDirUrl();  // "ftp://" + host + ...
-    return "ftp://" + EscapeURLPart(settings.ftp_user) + "@" + address.Mid(6) + folder;
+    const wxString scheme = FtpUrlScheme(settings.ftp_protocol) + "://";
+    const wxString address = settings.FtpDirUrl();  // scheme + host + ...
+    return scheme + EscapeURLPart(settings.ftp_user) + "@" + address.Mid(scheme.length()) + folder;
 }
 
 }  // namespace
@@ -167,6 +168,14 @@ void CUnattendedInstaller::Ask(const SequenceQuestion& question)
             PrintOut(question.text);
             PrintOut("No: to trust this certificate, put its fingerprint in the settings file as "
                      "ftp-tls-fingerprint");
+            sequence_.Answer(ANSWER_CANCEL);
+            break;
+        case QUESTION_TRUST_HOST_KEY:
+            // The same for an SSH host key: never trusted unattended.
+            progress_.EndBar();
+            PrintOut(question.text);
+            PrintOut("No: to trust this host key, put its fingerprint in the settings file as sftp-host-key "
+                     "(or add the key to ~/.ssh/known_hosts)");
             sequence_.Answer(ANSWER_CANCEL);
             break;
         case QUESTION_RETRY:

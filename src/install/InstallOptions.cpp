@@ -11,11 +11,15 @@ const char* InstallUsage()
            "                   ftp-tls (try, required or off; try when not given),\n"
            "                   ftp-tls-fingerprint (SHA-256 of a certificate to trust that does not\n"
            "                   verify), ftp-tls-ca-file (authorities to trust besides the system's)\n"
+           "                   ftp-protocol (ftp or sftp; ftp when not given; the port defaults to\n"
+           "                   21 and 22), and over sftp: sftp-host-key (SHA256:... fingerprint of\n"
+           "                   a host key to trust that ~/.ssh/known_hosts does not list),\n"
+           "                   ssh-key-file (a private key to log in with), ssh-agent (yes or no)\n"
            "  --yes            answer Yes when asked to install over files or to delete the files of\n"
            "                   an earlier installation (otherwise the answer is No), and OK (try again,\n"
            "                   at most 3 times a run) when the Loader step asks (otherwise Cancel)\n"
-           "Passwords come from TARNWICK_FTP_PASSWORD and TARNWICK_WEB_PASSWORD or, on a terminal,\n"
-           "from a prompt that does not echo.\n";
+           "Passwords come from TARNWICK_FTP_PASSWORD and TARNWICK_WEB_PASSWORD, the SSH key's passphrase\n"
+           "from TARNWICK_SSH_PASSPHRASE, or, on a terminal, from a prompt that does not echo.\n";
 }
 
 bool ParseInstallOptions(const std::vector<std::string>& args, install_options* options, std::string* error)

@@ -7,6 +7,8 @@
 #include "platform/PathChecks.h"
 #include "state/PrefillFile.h"
 #include "platform/UrlEscaping.h"
+#include "ftp/SshHostKey.h"
+#include "state/FtpProtocol.h"
 #include "translation/Translate.h"
 
 #include <wx/filename.h>
@@ -17,7 +19,8 @@ namespace {
 const char* const kKeys[] = {"ftp-host",     "ftp-user",       "ftp-dir",  "http-url", "local-dir",
                              "install-type", "package-folder", "ftp-port", "web-user",
                              "ftp-tls",      "ftp-tls-fingerprint", "ftp-tls-ca-file", "upload-mode",
-                             "http-connect-timeout", "http-timeout"};
+                             "http-connect-timeout", "http-timeout",
+                             "ftp-protocol", "sftp-host-key", "ssh-key-file", "ssh-agent"};
 
 bool IsKnownKey(const wxString& key)
 {
@@ -51,8 +54,76 @@ bool ApplyLocalFolder(const unattended_settings& settings, engine_settings& engi
     return true;
 }
 
+// "SHA256:" and the 43 base64 digits of a SHA-256 digest.
+bool IsHostKeyFingerprint(const wxString& fingerprint)
+{
+    static const wxString kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const wxString digits = fingerprint.Mid(7);
+    if (!fingerprint.StartsWith("SHA256:") || digits.length() != 43) return false;
+    for (wxUniChar c : digits) {
+        if (kBase64.Find(c) == wxNOT_FOUND) return false;
+    }
+    return true;
+}
+
+// "yes" or "no" (case ignored).
+bool ParseYesNo(const wxString& text, bool* value)
+{
+    if (text.IsSameAs("yes", false) || text.IsSameAs("no", false)) {
+        *value = text.IsSameAs("yes", false);
+        return true;
+    }
+    return false;
+}
+
+// SFTP: the login's key file or agent and the host key the user trusts. The TLS keys mean nothing
+// there.
+bool ApplySshLogin(const unattended_settings& settings, engine_settings& engine, wxString* error)
+{
+    for (const char* key : {"ftp-tls", "ftp-tls-fingerprint", "ftp-tls-ca-file"}) {
+        if (settings.Has(key)) {
+            *error = wxString::Format("%s needs ftp-protocol ftp, not sftp", key);
+            return false;
+        }
+    }
+    if (settings.Has("sftp-host-key")) {
+        engine.sftp_host_key = SshHostKeyCheck::NormalizeHostKeyFingerprint(settings.Get("sftp-host-key"));
+        if (!IsHostKeyFingerprint(engine.sftp_host_key)) {
+            *error = wxString::Format("sftp-host-key must be a SHA-256 host key fingerprint as ssh-keygen -l prints "
+                                      "it (SHA256:...), not %s",
+                                      settings.Get("sftp-host-key"));
+            return false;
+        }
+    }
+    if (settings.Has("ssh-key-file")) {
+        engine.ssh_key_file = settings.Get("ssh-key-file");
+        if (!wxFileName::FileExists(engine.ssh_key_file)) {
+            *error = wxString::Format("ssh-key-file %s is not a readable file", engine.ssh_key_file);
+            return false;
+        }
+    }
+    if (settings.Has("ssh-agent") && !ParseYesNo(settings.Get("ssh-agent"), &engine.ssh_agent)) {
+        *error = wxString::Format("ssh-agent must be yes or no, not %s", settings.Get("ssh-agent"));
+        return false;
+    }
+    return true;
+}
+
 bool ApplyFtpAccount(const unattended_settings& settings, engine_settings& engine, wxString* error)
 {
+    if (settings.Has("ftp-protocol") && !ParseFtpProtocol(settings.Get("ftp-protocol"), &engine.ftp_protocol)) {
+        *error = wxString::Format("ftp-protocol must be ftp or sftp, not %s", settings.Get("ftp-protocol"));
+        return false;
+    }
+    const bool sftp = engine.ftp_protocol == FtpProtocol::Sftp;
+    if (!sftp) {
+        for (const char* key : {"sftp-host-key", "ssh-key-file", "ssh-agent"}) {
+            if (settings.Has(key)) {
+                *error = wxString::Format("%s needs ftp-protocol sftp", key);
+                return false;
+            }
+        }
+    }
     const wxString port = settings.Get("ftp-port");
     const ftpaccount::Problem problem = ftpaccount::Check(engine.ftp_host, port, engine.ftp_user, engine.ftp_dir);
     if (problem) {
@@ -61,6 +132,8 @@ bool ApplyFtpAccount(const unattended_settings& settings, engine_settings& engin
     }
     engine.ftp_dir = ftpaccount::FolderFromText(engine.ftp_dir);
     ftpaccount::PortFromText(port, &engine.ftp_port);
+    if (port.empty()) engine.ftp_port = DefaultFtpPort(engine.ftp_protocol);
+    if (sftp) return ApplySshLogin(settings, engine, error);
     if (settings.Has("ftp-tls") && !ParseFtpTlsMode(settings.Get("ftp-tls"), &engine.ftp_tls)) {
         *error = wxString::Format("ftp-tls must be try, required or off, not %s", settings.Get("ftp-tls"));
         return false;

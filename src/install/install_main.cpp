@@ -23,6 +23,7 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,10 +50,21 @@ bool ReadSettingsFile(const std::string& path, unattended_settings* settings, wx
     return ParseUnattendedSettings(std::string(text.utf8_str()), settings, error);
 }
 
-// Both passwords stay in memory for the requests; they are never logged or printed.
+// The passwords and the SSH key's passphrase stay in memory for the logins and requests; they are
+// never logged or printed. A login by SSH key or agent asks for no password (one given in the
+// environment is still offered to the server).
 void ReadPasswords(engine_settings& settings)
 {
-    if (settings.remote) settings.ftp_password = ReadSecret("TARNWICK_FTP_PASSWORD", "FTP password: ");
+    const bool key_login =
+        settings.ftp_protocol == FtpProtocol::Sftp && (!settings.ssh_key_file.empty() || settings.ssh_agent);
+    if (settings.remote && key_login) {
+        const char* password = std::getenv("TARNWICK_FTP_PASSWORD");
+        settings.ftp_password = password != nullptr ? wxString::FromUTF8(password) : wxString();
+    } else if (settings.remote) {
+        settings.ftp_password = ReadSecret("TARNWICK_FTP_PASSWORD", "FTP password: ");
+    }
+    if (settings.remote && !settings.ssh_key_file.empty())
+        settings.ssh_passphrase = ReadSecret("TARNWICK_SSH_PASSPHRASE", "Passphrase of the SSH key: ");
     if (!settings.http_user.empty())
         settings.http_password = ReadSecret("TARNWICK_WEB_PASSWORD", "Web server password: ");
 }

@@ -82,15 +82,18 @@ wxString install_settings::FtpLoginUrl() const
     return FtpUrlScheme(ftp_protocol) + "://" + EscapeURLPart(ftp_user) + ":" + EscapeURLPart(ftp_password) + "@" + ftp_host;
 }
 
-wxString install_settings::FtpDirUrl() const
+// FTP paths are taken from the login folder; an SFTP address names an absolute path, and libcurl
+// reads its "/~/" (in the address and in its SFTP commands) as the login's home folder.
+wxString install_settings::LoginFolderPath() const
 {
-    return FtpRootUrl() + wxString::Format(":%d/", ftp_port) + ftp_dir;
+    return wxString::Format(":%d", ftp_port) + (ftp_protocol == FtpProtocol::Sftp ? "/~/" : "/");
 }
 
-wxString install_settings::FtpLoginDirUrl() const
-{
-    return FtpLoginUrl() + wxString::Format(":%d/", ftp_port) + ftp_dir;
-}
+wxString install_settings::FtpLoginFolderUrl() const { return FtpLoginUrl() + LoginFolderPath(); }
+
+wxString install_settings::FtpDirUrl() const { return FtpRootUrl() + LoginFolderPath() + ftp_dir; }
+
+wxString install_settings::FtpLoginDirUrl() const { return FtpLoginFolderUrl() + ftp_dir; }
 
 wxString install_settings::WebUrl() const
 {

@@ -45,10 +45,14 @@ struct install_settings {
     wxString FtpRootUrl() const;
     // "ftp://" (or "sftp://") + escaped user + ":" + escaped password + "@" + host
     wxString FtpLoginUrl() const;
-    // FtpRootUrl + ":" + port + "/" + FTP folder
+    // FtpLoginUrl + ":" + port + "/" (SFTP: + "/~/", the login's home folder)
+    wxString FtpLoginFolderUrl() const;
+    // FtpRootUrl + ":" + port + "/" (SFTP: "/~/") + FTP folder
     wxString FtpDirUrl() const;
     // FtpLoginUrl + ":" + port + "/" + FTP folder
     wxString FtpLoginDirUrl() const;
+    // ":" + port + "/" (SFTP: "/~/")
+    wxString LoginFolderPath() const;
     // The web address, with the escaped web user and password after the scheme when a web user
     // is set; blanks as "%20". Ends with "/" once the web server page has checked it.
     wxString WebUrl() const;

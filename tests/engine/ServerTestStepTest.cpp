@@ -11,6 +11,7 @@
 #include "engine/base/SecretFilter.h"
 #include "engine/remote/ServerTestDiagnosis.h"
 #include "ftp/FtpTlsPeer.h"
+#include "ftp/SftpFailure.h"
 #include "log/install_log.h"
 #include "support/EngineTestAccess.h"
 
@@ -187,6 +188,44 @@ TEST_F(ServerTestStepTest, QuestionsAndWhatTheirAnswersChange)
     }
 }
 
+// An SFTP host key that is not known is asked about (Yes pins exactly it and tests again, No
+// lets the failure stand); a changed one is a failure that is never asked about.
+TEST_F(ServerTestStepTest, UnknownHostKeyIsAskedAboutAndAChangedOneRefused)
+{
+    const wxString fingerprint = "SHA256:QuW4U2DcepdFYeB6GE1MGgxiuKjh1ToNQzOvrhdtSlY";
+    const wxString unknown = SftpFailureMessage(SftpFailure::HostKeyUnknown, "ssh-ed25519", fingerprint);
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        EngineTestAccess::Settings(*installer_).sftp_host_key.clear();
+        CServerTestStep step(*installer_);
+        CEngineEvent key(EVT_ENGINE_REPORT, ENGINE_EVENT_UNKNOWN_HOST_KEY);
+        key.text = "ssh-ed25519";
+        key.name = fingerprint;
+        EXPECT_EQ(step.OnReport(key).action, ServerTestAction::None);
+        const ServerTestTurn turn =
+            step.OnReport(Failure(TEST_FAILURE_HOST_KEY_UNKNOWN, CURLE_PEER_FAILED_VERIFICATION, unknown));
+        EXPECT_EQ(turn.action, ServerTestAction::Ask);
+        EXPECT_EQ(turn.question, QUESTION_TRUST_HOST_KEY);
+        EXPECT_EQ(turn.field, Field::Host);
+        EXPECT_NE(turn.text.Find("ssh-ed25519"), wxNOT_FOUND) << turn.text;
+        EXPECT_NE(turn.text.Find(fingerprint), wxNOT_FOUND) << turn.text;
+        EXPECT_EQ(turn.refused, unknown);
+        EXPECT_EQ(step.Answer(yes), yes);
+        EXPECT_EQ(EngineTestAccess::Settings(*installer_).sftp_host_key, yes ? fingerprint : wxString());
+        EXPECT_NE(Log().find(yes ? "SFTP server host key trusted for this installation: " + fingerprint
+                                 : wxString("SFTP server host key not trusted.")),
+                  std::string::npos);
+    }
+    CServerTestStep step(*installer_);
+    const wxString changed = SftpFailureMessage(SftpFailure::HostKeyChanged, "ssh-ed25519", fingerprint);
+    const ServerTestTurn turn =
+        step.OnReport(Failure(TEST_FAILURE_HOST_KEY_CHANGED, CURLE_PEER_FAILED_VERIFICATION, changed));
+    EXPECT_EQ(turn.action, ServerTestAction::Fail);
+    EXPECT_NE(turn.text.Find("intercepting"), wxNOT_FOUND) << turn.text;
+    EXPECT_NE(turn.text.Find(fingerprint), wxNOT_FOUND) << turn.text;
+    EXPECT_FALSE(step.Answer(true));
+}
+
 // The connection stood: over TLS a "try" installation is held to TLS (a pinned or required one
 // stays as it is, an "off" one is never raised); without TLS the notice says so.
 TEST_F(ServerTestStepTest, EncryptionHoldsTheInstallationToTlsOrWarns)
@@ -227,6 +266,9 @@ TEST_F(ServerTestStepTest, DetailsThatCallForTheRemovalFirst)
         {"host", [](engine_settings& s) { s.ftp_host = "ftp.other.test"; }},
         {"user", [](engine_settings& s) { s.ftp_user = "other"; }},
         {"folder", [](engine_settings& s) { s.ftp_dir = "www/"; }},
+        {"protocol", [](engine_settings& s) { s.ftp_protocol = FtpProtocol::Sftp; }},
+        {"SSH key file", [](engine_settings& s) { s.ssh_key_file = "/home/u/.ssh/id_ed25519"; }},
+        {"SSH agent", [](engine_settings& s) { s.ssh_agent = true; }},
     };
     for (const auto& [name, change] : rows) {
         SCOPED_TRACE(name);
@@ -253,6 +295,8 @@ TEST(SecretFilter, HidesBothPasswordsAsTypedAndEscaped)
               "ftp://u:****@h **** **** web2");
     settings.ftp_password = "abc";
     EXPECT_EQ(secretfilter::Shown("abc web1", settings), "abc ****");
+    settings.ssh_passphrase = "key phrase";
+    EXPECT_EQ(secretfilter::Shown("bad key phrase", settings), "bad ****");
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include "support/FtpDaemon.h"
 #include "support/PhpServer.h"
 #include "support/EngineTestAccess.h"
+#include "support/SshDaemon.h"
+#include "ftp/SshSettings.h"
 
 #include <wx/utils.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace remotetest;
 
@@ -29,14 +32,26 @@ protected:
     }
     // Installs it onto the account with the server test, the upload and the tidy.
     void Install(const std::string& app, testsupport::FtpDaemon& ftp, UploadMode mode, const std::string& web_url);
+    // The same onto the account that use_account sets up, whose install folder is folder on disk.
+    void InstallOnto(const std::string& app, const std::function<void()>& use_account, const std::string& folder,
+                     UploadMode mode, const std::string& web_url);
+    // The same over SFTP onto an OpenSSH server's chrooted account, PHP running as the account.
+    void InstallOverSftp(UploadMode mode);
 };
 
 void RealApplicationTest::Install(const std::string& app, testsupport::FtpDaemon& ftp, UploadMode mode,
                                   const std::string& web_url)
 {
+    InstallOnto(
+        app, [&] { UseAccount(ftp.User(), ftp.Password(), ftp.Port(), "pub/"); }, ftp.AccountFolder(), mode, web_url);
+}
+
+void RealApplicationTest::InstallOnto(const std::string& app, const std::function<void()>& use_account,
+                                      const std::string& folder, UploadMode mode, const std::string& web_url)
+{
     const std::string top = std::filesystem::directory_iterator(app)->path().filename().string();
     PackAndOpen(app);
-    UseAccount(ftp.User(), ftp.Password(), ftp.Port(), "pub/");
+    use_account();
     EngineTestAccess::Settings(*installer_).upload_mode = mode;
     EngineTestAccess::Settings(*installer_).http_url = wxString::FromUTF8(web_url);
     ASSERT_TRUE(RunTask([&] { return installer_->StartServerTest(&recorder_); }));
@@ -47,10 +62,10 @@ void RealApplicationTest::Install(const std::string& app, testsupport::FtpDaemon
 
     const auto expected = ReadTree(app + "/" + top);
     ASSERT_GT(expected.size(), 2000u);
-    const auto installed = ReadTree(ftp.AccountFolder() + "/pkg");
+    const auto installed = ReadTree(folder + "/pkg");
     EXPECT_EQ(installed.size(), expected.size());
     EXPECT_TRUE(installed == expected) << "the installed tree differs from the application";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ftp.AccountFolder()), {}), 1)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
         << "something besides the package folder is left";
 }
 
@@ -80,6 +95,39 @@ TEST_F(RealApplicationTest, SeveralThousandFilesUnpackedOnTheServerArriveByteFor
     const std::string log = Log(*installer_);
     EXPECT_NE(log.find("Upload mode: archive ("), std::string::npos) << log;
     EXPECT_NE(log.find(", 0 to upload again over FTP"), std::string::npos);
+}
+
+void RealApplicationTest::InstallOverSftp(UploadMode mode)
+{
+    const std::string app = Application();
+    if (app.empty()) GTEST_SKIP() << "TARNWICK_REAL_APP does not name an unpacked application (scripts/test.sh prepares it)";
+    std::filesystem::permissions(InSandbox(""), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    testsupport::SshDaemon ssh;
+    ASSERT_TRUE(ssh.Start(InSandbox("ssh"))) << ssh.Error();
+    testsupport::WriteFile(InSandbox("known_hosts"), ssh.KnownHostsLine() + "\n");
+    SshSettings known;
+    known.knownHostsFile = wxString::FromUTF8(InSandbox("known_hosts"));
+    const SshSettings previous = SetSshSettings(known);
+    testsupport::PhpServer web;
+    web.RunAs(std::to_string(ssh.AccountUid()));
+    ASSERT_TRUE(web.Start(ssh.AccountFolder())) << web.Error();
+    const auto use_account = [&] {
+        UseAccount(ssh.User(), ssh.Password(), ssh.Port(), "site/");
+        EngineTestAccess::Settings(*installer_).ftp_protocol = FtpProtocol::Sftp;
+    };
+    InstallOnto(app, use_account, ssh.AccountFolder() + "/site", mode, web.Url("site/"));
+    installer_.reset();
+    SetSshSettings(previous);
+}
+
+TEST_F(RealApplicationTest, SeveralThousandFilesArriveByteForByteOverSftp)
+{
+    InstallOverSftp(UploadMode::Files);
+}
+
+TEST_F(RealApplicationTest, SeveralThousandFilesUnpackedOnTheServerArriveByteForByteOverSftp)
+{
+    InstallOverSftp(UploadMode::Archive);
 }
 
 }  // namespace

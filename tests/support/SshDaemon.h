@@ -41,6 +41,9 @@ public:
     // The account folder as the login sees it ("/home") and on disk.
     std::string LoginFolder() const { return "/home"; }
     std::string AccountFolder() const { return folder_ + "/run/sftp/home"; }
+    // The account's user and group id (outside the server's namespace it has no name): for a web
+    // server that runs PHP as the account, as hosts do.
+    unsigned AccountUid() const { return uid_; }
     // "sftp://tarnwick-sftp:<escaped password>@127.0.0.1:<port>" + "/" + relative (from the
     // chroot's root); with withPassword false, without ":<password>".
     std::string RootUrl(const std::string& relative = "", bool withPassword = true) const;

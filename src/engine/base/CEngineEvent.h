@@ -30,6 +30,9 @@ enum EngineEventId {
     // A worker started with a finished callback that reports through the poster has ended, after
     // its last report (code: the task's number).
     ENGINE_EVENT_TASK_ENDED = 5017,
+    // The server test's SFTP server showed a host key that is neither known nor pinned (text its
+    // type, name its fingerprint), before the failure.
+    ENGINE_EVENT_UNKNOWN_HOST_KEY = 5018,
 };
 
 class CEngineEvent : public wxEvent {

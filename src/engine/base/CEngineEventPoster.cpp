@@ -128,6 +128,14 @@ void CEngineEventPoster::OnUntrustedCertificate(const wxString& description, con
     Post(event);
 }
 
+void CEngineEventPoster::OnUnknownHostKey(const wxString& key_type, const wxString& fingerprint)
+{
+    CEngineEvent* event = NewReport(ENGINE_EVENT_UNKNOWN_HOST_KEY, 0);
+    event->text = key_type.Clone();
+    event->name = fingerprint.Clone();
+    Post(event);
+}
+
 bool CEngineEventPoster::ProgressDue(int code, bool completes)
 {
     const auto now = std::chrono::steady_clock::now();

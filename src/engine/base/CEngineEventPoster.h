@@ -47,6 +47,7 @@ public:
     void OnWebAddressFound(const wxString& address) override;
     void OnFtpEncryption(FtpEncryption encryption) override;
     void OnUntrustedCertificate(const wxString& description, const wxString& fingerprint) override;
+    void OnUnknownHostKey(const wxString& key_type, const wxString& fingerprint) override;
 
     // The worker of task ended (call it from the worker's finished callback).
     void ReportTaskEnded(int task);

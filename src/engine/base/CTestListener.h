@@ -31,4 +31,8 @@ public:
     // whether to trust exactly this certificate. OnTestFailed follows. description names subject,
     // issuer, validity, fingerprint and the reason; fingerprint is the one to pin.
     virtual void OnUntrustedCertificate(const wxString& /*description*/, const wxString& /*fingerprint*/) {}
+    // The SFTP server's host key is neither in known_hosts nor pinned: the question whether to
+    // trust exactly this key. OnServerTestFailed follows. key_type as SSH names it, fingerprint
+    // "SHA256:" + base64, the one to pin.
+    virtual void OnUnknownHostKey(const wxString& /*key_type*/, const wxString& /*fingerprint*/) {}
 };

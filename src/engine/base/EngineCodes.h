@@ -112,6 +112,8 @@ enum ServerTestFailure : int {
     TEST_FAILURE_UPLOAD,                // the test file cannot be uploaded
     TEST_FAILURE_DELETE,                // the test file cannot be deleted
     TEST_FAILURE_REMOVE_FOLDER,         // the tmp folder cannot be removed
+    TEST_FAILURE_HOST_KEY_UNKNOWN,      // SFTP host key neither in known_hosts nor pinned
+    TEST_FAILURE_HOST_KEY_CHANGED,      // SFTP host key other than the one known_hosts lists
 };
 
 // ReportError's extra: none, open the Loader helper page (error 5), show nothing, or the web

@@ -17,7 +17,8 @@ wxString HidePassword(const wxString& text, const wxString& password)
 
 wxString Shown(const wxString& text, const install_settings& settings)
 {
-    return HidePassword(HidePassword(text, settings.ftp_password), settings.http_password);
+    return HidePassword(HidePassword(HidePassword(text, settings.ftp_password), settings.http_password),
+                        settings.ssh_passphrase);
 }
 
 }  // namespace secretfilter

@@ -16,8 +16,8 @@ constexpr size_t kShortestHidden = 4;
 // shorter than kShortestHidden.
 wxString HidePassword(const wxString& text, const wxString& password);
 
-// text with the FTP and the web server password of settings masked: the form in which a message
-// reaches a front end.
+// text with the FTP and the web server password and the SSH key's passphrase of settings
+// masked: the form in which a message reaches a front end.
 wxString Shown(const wxString& text, const install_settings& settings);
 
 }  // namespace secretfilter

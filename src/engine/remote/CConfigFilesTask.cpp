@@ -69,8 +69,7 @@ bool CConfigFilesTask::ReadFromServer(CCurlClient& client, const wxString& path,
     }
     wxString message =
         Translate("An error occurred while retrieving the configuration files:\n") + client.GetErrorText();
-    if (client.FTPChDir(settings_.FtpLoginUrl() + wxString::Format(":%d/", settings_.ftp_port), wxString(), false) !=
-        CURLE_OK)
+    if (client.FTPChDir(settings_.FtpLoginFolderUrl(), wxString(), false) != CURLE_OK)
         message = Translate("An error occurred while connecting to the FTP server:\n") + client.GetErrorText();
     else if (!settings_.package_folder_name.empty() &&
              client.FTPChDir(settings_.FtpLoginDirUrl(), settings_.package_folder_name, false) != CURLE_OK)

@@ -117,6 +117,8 @@ Field FieldOfFailure(ServerTestFailure kind, int curl_result)
     case TEST_FAILURE_CERTIFICATE_UNKNOWN:
     case TEST_FAILURE_CERTIFICATE_CHANGED:
     case TEST_FAILURE_TLS_MISSING:
+    case TEST_FAILURE_HOST_KEY_UNKNOWN:
+    case TEST_FAILURE_HOST_KEY_CHANGED:
         return Field::Host;
     default:
         return Field::Folder;

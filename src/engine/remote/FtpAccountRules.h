@@ -43,7 +43,7 @@ bool IsLoginRefusal(int curl_result);
 // The field to mend after the server test failed in this part with this libcurl result: for a
 // failure before the folders, the server address for an unknown or silent host, the port for a
 // refused connection, the user name or password for a refused login; the server address for the
-// certificate and TLS failures; else (a failure inside the folder, the clash) the folder.
+// certificate, TLS and host key failures; else (a failure inside the folder, the clash) the folder.
 Field FieldOfFailure(ServerTestFailure kind, int curl_result);
 
 }  // namespace ftpaccount

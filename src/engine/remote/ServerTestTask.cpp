@@ -11,6 +11,7 @@
 #include "ftp/ConnectionFallback.h"
 #include "ftp/FTPErrorMessage.h"
 #include "ftp/FTPSettings.h"
+#include "ftp/SftpFailure.h"
 #include "ftp/ParseListing.h"
 #include "ftp/URLPath.h"
 #include "package/package_description.h"
@@ -151,7 +152,7 @@ bool CServerTestTask::CapabilityTest(Failure* failure)
     StoreCapabilities();
     if (!caps_.can_remove_folders) {
         Log("FTP Test : remove dir FAILED\n");
-        *failure = {TEST_FAILURE_REMOVE_FOLDER, Cause(client_.GetLastFTPResponse(), client_.GetErrorText())};
+        *failure = {TEST_FAILURE_REMOVE_FOLDER, FailureCause()};
         return false;
     }
     return true;
@@ -161,6 +162,7 @@ bool CServerTestTask::CapabilityTest(Failure* failure)
 // directory step makes it.
 bool CServerTestTask::Connect(Failure* failure)
 {
+    if (IsSftp()) return ConnectSftp(failure);
     if (client_.FTPChDir(RootURL(), wxString(), true) == CURLE_OK) {
         const TlsPeerCheck& tls = client_.GetTls();
         Log(TlsLogLine(tls, "FTP server test"));
@@ -195,6 +197,62 @@ bool CServerTestTask::Connect(Failure* failure)
     return false;
 }
 
+// SSH encrypts every connection: there is no TLS step. The host key must be known or pinned
+// before the login is sent; an unknown one is put to the user, a changed one never.
+bool CServerTestTask::ConnectSftp(Failure* failure)
+{
+    const int result = client_.FTPChDir(RootURL(), wxString(), true);
+    const SshHostKeyCheck& key = client_.HostKey();
+    const SftpFailure cause = client_.SftpFailureOfLast();
+    if (result == CURLE_OK) {
+        Log("SFTP server test: host key " + key.KeyType() + " " + key.Fingerprint() +
+            (key.Verdict() == HostKeyVerdict::Pinned ? " (pinned for this installation)\n" : " (known_hosts)\n"));
+        return true;
+    }
+    if (cause == SftpFailure::HostKeyUnknown || cause == SftpFailure::HostKeyChanged) {
+        Log("SFTP server host key refused: " + key.KeyType() + " " + key.Fingerprint() +
+            (cause == SftpFailure::HostKeyChanged ? " (known_hosts lists another key for this host)\n" : " (not known)\n"));
+        failure->kind = cause == SftpFailure::HostKeyChanged ? TEST_FAILURE_HOST_KEY_CHANGED : TEST_FAILURE_HOST_KEY_UNKNOWN;
+        failure->cause = SftpFailureMessage(cause, key.KeyType(), key.Fingerprint());
+        if (cause == SftpFailure::HostKeyUnknown && listener_ != nullptr)
+            listener_->OnUnknownHostKey(key.KeyType(), key.Fingerprint());
+        return false;
+    }
+    Log("SFTP connection failed: " + client_.GetErrorText() + "\n");
+    failure->kind = cause == SftpFailure::LoginRefused ? TEST_FAILURE_LOGIN : TEST_FAILURE_CONNECTION;
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        failure->cause = FTPConnectMessage(result, 0, wxString(), settings_.ftp_host, settings_.ftp_port);
+        break;
+    default:
+        failure->cause = FailureCause();
+        break;
+    }
+    return false;
+}
+
+// The first contacts of a new FTP account try passive and active data connections in turn; SFTP
+// has no data connections to try.
+int CServerTestTask::Contact(const CConnectionFallback& fallback, const std::function<int(CCurlClient&)>& probe)
+{
+    return IsSftp() ? probe(client_) : fallback.Run(client_, probe, context_.Log());
+}
+
+bool CServerTestTask::IsSftp() const { return settings_.ftp_protocol == FtpProtocol::Sftp; }
+
+// The cause of the last operation's failure: over SFTP in the user's words when it has a name
+// (libcurl's words follow), else the server's last reply, else libcurl's words.
+wxString CServerTestTask::FailureCause() const
+{
+    if (IsSftp()) {
+        const wxString named = SftpFailureMessage(client_.SftpFailureOfLast());
+        return named.empty() ? client_.GetErrorText() : named + "\n(" + client_.GetErrorText() + ")";
+    }
+    return FailureCause();
+}
+
 bool CServerTestTask::FindClash()
 {
     const wxString& folder = settings_.package_folder_name;
@@ -213,7 +271,7 @@ bool CServerTestTask::ListBaseFolder(std::string* listing)
     wxString url = BaseURL();
     if (!url.EndsWith("/")) url += "/";
     const auto probe = [&](CCurlClient& client) { return client.GetURLTimeout(url, *listing, 30, true); };
-    return CConnectionFallback::ForTestListing().Run(client_, probe, context_.Log()) == CURLE_OK;
+    return Contact(CConnectionFallback::ForTestListing(), probe) == CURLE_OK;
 }
 
 // Each level of the FTP folder from the server's root that is not there yet; a failure is only
@@ -262,7 +320,7 @@ bool CServerTestTask::MakeFolder(const wxString& path, bool temporary, wxString*
     if (client_.FTPMkDir(BaseURL(), path, true) != CURLE_OK) {
         Log("Directory creation failed : " + path + "\n");
         *error_text = client_.GetErrorText();
-        *response = client_.GetLastFTPResponse();
+        *response = IsSftp() ? FailureCause() : client_.GetLastFTPResponse();
         return false;
     }
     context_.CreatedFolders().Add(settings_, path, temporary);
@@ -302,14 +360,14 @@ bool CServerTestTask::TestUpload(Failure* failure)
         return false;
     }
     const auto probe = [&](CCurlClient&) { return PutScript(script, false); };
-    if (CConnectionFallback::ForConnectionTest().Run(client_, probe, context_.Log()) == CURLE_OK) {
+    if (Contact(CConnectionFallback::ForConnectionTest(), probe) == CURLE_OK) {
         if (!context_.CreatedFiles().Contains(ScriptPath(script))) context_.CreatedFiles().Add(settings_, ScriptPath(script), true);
         return true;
     }
     caps_.can_upload = false;
     StoreCapabilities();
     Log("FTP Test : upload file FAILED. CURL error: " + client_.GetErrorText() + "\n");
-    *failure = {TEST_FAILURE_UPLOAD, client_.GetErrorText()};
+    *failure = {TEST_FAILURE_UPLOAD, IsSftp() ? FailureCause() : client_.GetErrorText()};
     return false;
 }
 
@@ -320,7 +378,7 @@ bool CServerTestTask::TestDelete(Failure* failure)
         caps_.can_delete_files = false;
         StoreCapabilities();
         Log("FTP Test : remove file FAILED\n");
-        *failure = {TEST_FAILURE_DELETE, Cause(client_.GetLastFTPResponse(), client_.GetErrorText())};
+        *failure = {TEST_FAILURE_DELETE, FailureCause()};
         return false;
     }
     caps_.can_delete_files = true;
@@ -420,7 +478,7 @@ bool CServerTestTask::PlaceScript(const package_script& script, const char* role
 
 wxString CServerTestTask::RootURL() const
 {
-    return settings_.FtpLoginUrl() + wxString::Format(":%d/", settings_.ftp_port);
+    return settings_.FtpLoginFolderUrl();
 }
 
 void CServerTestTask::StoreCapabilities()

@@ -17,6 +17,7 @@
 
 class CInstaller;
 class CTaskContext;
+class CConnectionFallback;
 class CInstallerThread;
 class CTestListener;
 struct package_script;
@@ -42,6 +43,10 @@ public:
 
 private:
     bool Connect(Failure* failure);
+    bool ConnectSftp(Failure* failure);
+    bool IsSftp() const;
+    int Contact(const CConnectionFallback& fallback, const std::function<int(CCurlClient&)>& probe);
+    wxString FailureCause() const;
     bool FindClash();
     bool ListBaseFolder(std::string* listing);
     void MakeInstallDirectory();

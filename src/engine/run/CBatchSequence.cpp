@@ -33,6 +33,9 @@ void CBatchSequence::Ask(const SequenceQuestion& question)
         case QUESTION_TRUST_CERTIFICATE:
             sequence_.Answer(trust_certificate ? ANSWER_OK : ANSWER_CANCEL);
             break;
+        case QUESTION_TRUST_HOST_KEY:
+            sequence_.Answer(trust_host_key ? ANSWER_OK : ANSWER_CANCEL);
+            break;
         case QUESTION_RETRY:
             sequence_.Answer(ANSWER_CANCEL);
             break;

@@ -27,6 +27,11 @@ public:
     bool answer_yes = true;
     // The answer when the FTP server's certificate does not verify: Yes pins it.
     bool trust_certificate = false;
+    // The answer to QUESTION_TRUST_HOST_KEY.
+    bool trust_host_key = false;
+    // Going back while the sequence runs (from on_report): the running task stops and what the
+    // run made is removed.
+    void RollBack() { sequence_.RollBack(); }
     // The last failure the sequence reported.
     const wxString& LastError() const { return last_error_; }
 

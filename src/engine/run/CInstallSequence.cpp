@@ -241,6 +241,7 @@ void CInstallSequence::Impl::Dispatch(const CEngineEvent& event)
             break;
         case ENGINE_EVENT_FTP_ENCRYPTION:
         case ENGINE_EVENT_UNTRUSTED_CERTIFICATE:
+        case ENGINE_EVENT_UNKNOWN_HOST_KEY:
         case ENGINE_EVENT_TEST_FAILED:
             if (phase_ == Phase::Location) OnServerTestReport(event);
             break;

@@ -7,6 +7,7 @@
 #include "engine/base/created_paths.h"
 #include "engine/remote/ServerTestDiagnosis.h"
 #include "ftp/FtpTlsPeer.h"
+#include "ftp/SftpFailure.h"
 #include "log/install_log.h"
 
 CServerTestStep::CServerTestStep(CInstaller& installer) : installer_(installer), tested_(installer.TakeSettings()) {}
@@ -18,7 +19,9 @@ bool CServerTestStep::DetailsChanged() const
     const install_settings now = installer_.TakeSettings();
     return now.ftp_port != tested_.ftp_port || now.package_folder_name != tested_.package_folder_name ||
            now.ftp_password != tested_.ftp_password || now.ftp_host != tested_.ftp_host ||
-           now.ftp_user != tested_.ftp_user || now.ftp_dir != tested_.ftp_dir;
+           now.ftp_user != tested_.ftp_user || now.ftp_dir != tested_.ftp_dir ||
+           now.ftp_protocol != tested_.ftp_protocol || now.ssh_key_file != tested_.ssh_key_file ||
+           now.ssh_agent != tested_.ssh_agent;
 }
 
 bool CServerTestStep::StartRemoval(CEngineEventPoster& reports)
@@ -32,6 +35,7 @@ bool CServerTestStep::StartRemoval(CEngineEventPoster& reports)
     progress.server_verified = false;
     settings.NewWorkFolderName();
     certificate_fingerprint_.clear();
+    host_key_fingerprint_.clear();
     installer_.Log().Write("Removing what earlier FTP details left on their server.\n");
     // The removal's stages, progress and end reach the front end through its poster, like every
     // other report.
@@ -57,6 +61,8 @@ bool CServerTestStep::Start(CEngineEventPoster& reports)
 {
     certificate_fingerprint_.clear();
     certificate_text_.clear();
+    host_key_type_.clear();
+    host_key_fingerprint_.clear();
     return installer_.StartServerTest(&reports);
 }
 
@@ -76,6 +82,10 @@ ServerTestTurn CServerTestStep::OnReport(const CEngineEvent& event)
         case ENGINE_EVENT_UNTRUSTED_CERTIFICATE:
             certificate_text_ = event.text;
             certificate_fingerprint_ = event.name;
+            break;
+        case ENGINE_EVENT_UNKNOWN_HOST_KEY:
+            host_key_type_ = event.text;
+            host_key_fingerprint_ = event.name;
             break;
         case ENGINE_EVENT_TEST_FAILED:
             turn = Failed(event);
@@ -107,6 +117,13 @@ ServerTestTurn CServerTestStep::Failed(const CEngineEvent& event)
         turn.refused = Shown(diagnosis.text);
         return turn;
     }
+    if (failure == TEST_FAILURE_HOST_KEY_UNKNOWN && !host_key_fingerprint_.empty()) {
+        turn.action = ServerTestAction::Ask;
+        turn.question = QUESTION_TRUST_HOST_KEY;
+        turn.text = Shown(TrustHostKeyQuestion(host_key_type_, host_key_fingerprint_));
+        turn.refused = Shown(diagnosis.text);
+        return turn;
+    }
     asked_ = TEST_FAILURE_WORDED;
     turn.action = ServerTestAction::Fail;
     turn.text = Shown(diagnosis.text);
@@ -121,6 +138,7 @@ bool CServerTestStep::Answer(bool yes)
         if (yes) installer_.LiveProgress().clash_accepted = true;
         return yes;
     }
+    if (asked == TEST_FAILURE_HOST_KEY_UNKNOWN) return AnswerHostKey(yes);
     if (asked != TEST_FAILURE_CERTIFICATE_UNKNOWN) return false;
     const wxString fingerprint = certificate_fingerprint_;
     certificate_fingerprint_.clear();
@@ -132,6 +150,20 @@ bool CServerTestStep::Answer(bool yes)
     installer_.Log().Write("FTP server certificate trusted for this installation: " + fingerprint + "\n");
     installer_.LiveSettings().ftp_tls = FTP_TLS_REQUIRED;
     installer_.LiveSettings().ftp_tls_fingerprint = fingerprint;
+    return true;
+}
+
+bool CServerTestStep::AnswerHostKey(bool yes)
+{
+    const wxString fingerprint = host_key_fingerprint_;
+    host_key_fingerprint_.clear();
+    if (!yes || fingerprint.empty()) {
+        installer_.Log().Write("SFTP server host key not trusted.\n");
+        return false;
+    }
+    // Exactly this key from now on, for this installation and its record.
+    installer_.Log().Write("SFTP server host key trusted for this installation: " + fingerprint + "\n");
+    installer_.LiveSettings().sftp_host_key = fingerprint;
     return true;
 }
 

@@ -2,12 +2,13 @@
 // The server test as its front ends drive it (the wizard's FTP account page, the installation
 // sequence that tarnwick-install runs): the removal of what earlier details left before the
 // details are tested again, the start of task 2, and the rules that follow its reports: the TLS
-// step once the connection stood, the certificate question and its pin, the question before
+// step once the connection stood, the certificate question and its pin, the SFTP host key
+// question and its pin, the question before
 // installing into a folder in use, and the failure worded for the user with the field to mend.
 // Every text it hands out has passed the password filter.
 //
 // A front end hands it the test's reports (ENGINE_EVENT_FTP_ENCRYPTION,
-// ENGINE_EVENT_UNTRUSTED_CERTIFICATE, ENGINE_EVENT_TEST_FAILED) and does what the returned turn
+// ENGINE_EVENT_UNTRUSTED_CERTIFICATE, ENGINE_EVENT_UNKNOWN_HOST_KEY, ENGINE_EVENT_TEST_FAILED) and does what the returned turn
 // says: show a notice, ask a question (then call Answer), or show the failure.
 //
 // Threads: the front end's own thread; the workers' reports reach it through a
@@ -44,8 +45,8 @@ public:
 
     // Takes the present details as the ones tested (a front end shows them anew).
     void RememberDetails();
-    // Whether the port, the package folder name, the password, the host, the user name or the
-    // folder differ from the details remembered: what they left must go before they are tested.
+    // Whether the port, the package folder name, the password, the host, the user name, the
+    // folder, the protocol or the SSH key file or agent differ from the details remembered: what they left must go before they are tested.
     bool DetailsChanged() const;
 
     // The details differ from those tested before: they become the remembered ones, the step
@@ -65,11 +66,12 @@ public:
     // One report of the test; what the front end does next.
     ServerTestTurn OnReport(const CEngineEvent& event);
     // The answer to the turn's question (Yes: true). True when the test is to run again: the
-    // clash accepted, or the certificate pinned.
+    // clash accepted, the certificate or the host key pinned.
     bool Answer(bool yes);
 
 private:
     ServerTestTurn Failed(const CEngineEvent& event);
+    bool AnswerHostKey(bool yes);
     wxString Shown(const wxString& text) const;
 
     CInstaller& installer_;
@@ -78,4 +80,7 @@ private:
     // The certificate the running test could not verify (its question follows the failure).
     wxString certificate_text_;
     wxString certificate_fingerprint_;
+    // The SFTP host key the running test did not know (its question follows the failure).
+    wxString host_key_type_;
+    wxString host_key_fingerprint_;
 };
