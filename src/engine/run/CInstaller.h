@@ -120,6 +120,7 @@ public:
     // The FTP password typed again after the server refused the stored one; an empty one when a
     // saved installation is chosen (passwords are never saved: it is asked for again).
     void SetFtpPassword(const wxString& password) { settings_.ftp_password = password; }
+    void SetSshPassphrase(const wxString& passphrase) { settings_.ssh_passphrase = passphrase; }
     // Installing onto an FTP server (true) or into a local folder.
     void ChooseRemote(bool remote) { settings_.remote = remote; }
     // Back from a saved installation to a fresh one: the location settings return to their

@@ -34,6 +34,7 @@ enum SequenceQuestionKind : int {
     QUESTION_INSTALL_INTO_EXISTING,  // the install folder on the server holds files: go on?
     QUESTION_TRUST_CERTIFICATE,      // the FTP server's certificate does not verify: trust exactly
                                      // this one (Yes pins its fingerprint and tests again)?
+    QUESTION_TRUST_HOST_KEY,         // the SFTP server's host key is unknown: trust exactly it?
 };
 
 enum SequenceButtons : int { BUTTONS_OK, BUTTONS_YES_NO, BUTTONS_OK_CANCEL };
