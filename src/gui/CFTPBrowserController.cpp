@@ -100,8 +100,8 @@ void CFTPBrowserController::Log(const wxString& text)
 
 wxString CFTPBrowserController::FolderUrl(const wxString& path) const
 {
-    wxString url = FtpUrlScheme(account_.protocol) + "://" + EscapeURLPart(account_.user) + ":" + EscapeURLPart(account_.password) + "@" +
-                   account_.host + wxString::Format(":%d", account_.port);
+    wxString url = FtpUrlScheme(account_.protocol) + "://" + EscapeURLPart(account_.user) + ":" +
+                   EscapeURLPart(account_.password) + "@" + account_.host + wxString::Format(":%d", account_.port);
     // The path is escaped so that names with blanks, "#" or "?" reach the server as they are.
     wxString folder = URLPath(path.empty() ? wxString("/") : path);
     if (!folder.StartsWith("/")) folder = "/" + folder;
