@@ -21,6 +21,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -30,7 +31,7 @@ const char* const Wizard_Panel_FTP_Account::kFooterText =
 namespace {
 // The protocol list's entries, in this order.
 const FtpProtocol kProtocols[] = {FtpProtocol::Ftp, FtpProtocol::Sftp};
-const char* const kProtocolNames[] = {"FTP", "SFTP (SSH)"};
+const char* const kProtocolNames[] = {wxTRANSLATE("FTP"), wxTRANSLATE("SFTP (SSH)")};
 
 int ProtocolIndex(FtpProtocol protocol)
 {
@@ -51,7 +52,7 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
     auto* protocol_label = new wxStaticText(inner, wxID_STATIC, Tr("&Protocol:"));
     grid->Add(protocol_label, 0, wxALIGN_CENTER_VERTICAL);
     protocol_ = new wxChoice(inner, ID_PROTOCOL);
-    for (const char* name : kProtocolNames) protocol_->Append(name);
+    for (const char* name : kProtocolNames) protocol_->Append(Tr(name));
     protocol_->SetSelection(ProtocolIndex(FtpProtocol::Ftp));
     grid->Add(protocol_, 0);
     LinkLabel(protocol_label, protocol_);
@@ -69,16 +70,17 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
     password_ = AddField(inner, grid, wxTRANSLATE("FTP pass&word:"), ID_PASSWORD, 200, wxTE_PASSWORD);
 
     // The SSH login: a key file (its passphrase asked as the password is) or the user's agent.
-    auto* key_label = new wxStaticText(inner, wxID_STATIC, Tr("SSH &key file:"));
-    grid->Add(key_label, 0, wxALIGN_CENTER_VERTICAL);
+    key_label_ = new wxStaticText(inner, wxID_STATIC, Tr("SSH &key file:"));
+    grid->Add(key_label_, 0, wxALIGN_CENTER_VERTICAL);
     auto* key_row = new wxBoxSizer(wxHORIZONTAL);
     key_file_ = new wxTextCtrl(inner, ID_KEY_FILE, wxEmptyString, wxDefaultPosition, wxSize(150, -1));
     key_row->Add(key_file_, 1, wxALIGN_CENTER_VERTICAL);
-    LinkLabel(key_label, key_file_);
+    LinkLabel(key_label_, key_file_);
     choose_key_ = new wxButton(inner, ID_CHOOSE_KEY, Tr("Choos&e..."));
     key_row->Add(choose_key_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     grid->Add(key_row, 0, wxEXPAND);
-    passphrase_ = AddField(inner, grid, wxTRANSLATE("Key pa&ssphrase:"), ID_PASSPHRASE, 200, wxTE_PASSWORD);
+    passphrase_ =
+        AddField(inner, grid, wxTRANSLATE("Key pa&ssphrase:"), ID_PASSPHRASE, 200, wxTE_PASSWORD, &passphrase_label_);
     grid->AddSpacer(0);
     agent_ = new wxCheckBox(inner, ID_AGENT, Tr("Use &my SSH agent"));
     grid->Add(agent_, 0);
@@ -107,13 +109,14 @@ Wizard_Panel_FTP_Account::Wizard_Panel_FTP_Account(wxWindow* parent, wxWindowID 
 }
 
 wxTextCtrl* Wizard_Panel_FTP_Account::AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
-                                               int width, long style)
+                                               int width, long style, wxStaticText** label_text_out)
 {
     auto* label_text = new wxStaticText(parent, wxID_STATIC, Tr(label));
     grid->Add(label_text, 0, wxALIGN_CENTER_VERTICAL);
     auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), style);
     grid->Add(field, 0, width >= 200 ? wxEXPAND : 0);
     LinkLabel(label_text, field);
+    if (label_text_out) *label_text_out = label_text;
     return field;
 }
 
@@ -155,10 +158,24 @@ void Wizard_Panel_FTP_Account::ChooseKeyFile()
 void Wizard_Panel_FTP_Account::UpdateSshFields()
 {
     const bool sftp = Protocol() == FtpProtocol::Sftp;
-    key_file_->Enable(sftp);
-    choose_key_->Enable(sftp && editable_);
-    agent_->Enable(sftp && editable_);
-    passphrase_->Enable(sftp && !KeyFile().empty());
+    bool changed = false;
+    for (wxWindow* row_part : std::initializer_list<wxWindow*>{key_label_, key_file_, choose_key_, passphrase_label_,
+                                                               passphrase_, agent_}) {
+        if (row_part->IsShown() == sftp) continue;
+        row_part->Show(sftp);
+        changed = true;
+    }
+    choose_key_->Enable(editable_);
+    agent_->Enable(editable_);
+    passphrase_->Enable(!KeyFile().empty());
+    if (changed) Relayout();
+}
+
+void Wizard_Panel_FTP_Account::Relayout()
+{
+    Layout();
+    // Before the wizard is on the screen its size is yet to be worked out from every page.
+    if (IsShownOnScreen()) wizard_->UpdateMinimumSize();
 }
 
 void Wizard_Panel_FTP_Account::FillFromSettings()
@@ -233,7 +250,7 @@ void Wizard_Panel_FTP_Account::SetEncryptionWarning(const wxString& text)
     encryption_warning_->SetLabel(text);
     encryption_warning_->Wrap(FromDIP(420));
     encryption_warning_->Show(!text.empty());
-    Layout();
+    Relayout();
 }
 
 wxString Wizard_Panel_FTP_Account::EncryptionWarning() const

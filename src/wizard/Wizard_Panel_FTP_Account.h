@@ -75,17 +75,23 @@ public:
     void ChooseUploadMode();
 
 private:
-    wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id, int width, long style = 0);
+    wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id, int width, long style = 0,
+                         wxStaticText** label_text = nullptr);
     static void ShowEditable(wxTextCtrl* field, bool editable);
-    // The SSH login fields are usable over SFTP only, the passphrase only with a key file.
+    // The SSH login fields are shown over SFTP only, the passphrase usable only with a key file.
     void UpdateSshFields();
+    // After a row was shown or hidden: the page laid out anew, and the wizard as large as the
+    // page needs now.
+    void Relayout();
 
     wxTextCtrl* host_ = nullptr;
     wxTextCtrl* port_ = nullptr;
     wxTextCtrl* user_ = nullptr;
     wxTextCtrl* password_ = nullptr;
     wxChoice* protocol_ = nullptr;
+    wxStaticText* key_label_ = nullptr;
     wxTextCtrl* key_file_ = nullptr;
+    wxStaticText* passphrase_label_ = nullptr;
     wxButton* choose_key_ = nullptr;
     wxTextCtrl* passphrase_ = nullptr;
     wxCheckBox* agent_ = nullptr;

@@ -1,12 +1,14 @@
-// Not a check: draws the FTP account page (for FTP, and for SFTP at the normal and the smallest
-// size), the SFTP host key question, the install location page, the package folder dialog and the
-// FTP folder browser (on a real vsftpd) in English and German and saves pictures of them for
-// review (bench/screenshots.sh). Runs only when TARNWICK_SCREENSHOT_DIR names the folder.
+// Not a check: draws the FTP account page (for FTP, with the warning about an unencrypted server
+// at the smallest size, and for SFTP at the normal and the smallest size), the SFTP host key
+// question, the install location page, the package folder dialog and the FTP folder browser (on a
+// real vsftpd) in English and German and saves pictures of them for review
+// (bench/screenshots.sh). Runs only when TARNWICK_SCREENSHOT_DIR names the folder.
 #include "GuiTestSupport.h"
 #include "LayoutCheck.h"
 #include "LocationTestSupport.h"
 #include "Screenshot.h"
 
+#include "ftp/FtpTlsPeer.h"
 #include "gui/CFTPBrowserDlg.h"
 #include "gui/SshHostKeyTexts.h"
 #include "support/support.h"
@@ -108,6 +110,15 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
         settings.ftp_password = "secret";
         settings.ftp_dir = "public_html/";
         ShootPage(WizardPageId::FTP_Account, folder + "/11-ftp-account" + suffix, [] {});
+        // With the warning that the server offers no encryption, at the smallest size.
+        NewWizard();
+        ShootPage(WizardPageId::FTP_Account, folder + "/11-ftp-account-unencrypted-smallest" + suffix, [this] {
+            dynamic_cast<WizardPage_FTP_Account*>(Wizard().Page(WizardPageId::FTP_Account))
+                ->Panel()
+                ->SetEncryptionWarning(UnencryptedFtpNotice());
+            Wizard().SetSize(Wizard().GetMinSize());
+            guitest::Settle(&Wizard());
+        });
 
         NewWizard();
         settings.ftp_protocol = FtpProtocol::Sftp;

@@ -112,7 +112,7 @@ protected:
 }  // namespace
 
 // The port follows the protocol only while it holds the other protocol's default or nothing;
-// the SSH login fields are there for SFTP only, the passphrase only with a key file; what was
+// the SSH login fields are shown for SFTP only, the passphrase usable only with a key file; what was
 // chosen reaches the engine's settings when the page is left.
 TEST_F(SftpAccountTest, ProtocolChoiceLeadsThePortAndTheSshLogin)
 {
@@ -133,10 +133,11 @@ TEST_F(SftpAccountTest, ProtocolChoiceLeadsThePortAndTheSshLogin)
         EXPECT_EQ(Fields().PortText(), c.expected) << "port '" << c.port << "'";
     }
 
+    const int ssh_login[] = {Panel::ID_KEY_FILE, Panel::ID_CHOOSE_KEY, Panel::ID_PASSPHRASE, Panel::ID_AGENT};
     Choose(FtpProtocol::Ftp);
-    for (int id : {Panel::ID_KEY_FILE, Panel::ID_CHOOSE_KEY, Panel::ID_PASSPHRASE, Panel::ID_AGENT})
-        EXPECT_FALSE(Control(id)->IsEnabled()) << id;
+    for (int id : ssh_login) EXPECT_FALSE(Control(id)->IsShown()) << id;
     Choose(FtpProtocol::Sftp);
+    for (int id : ssh_login) EXPECT_TRUE(Control(id)->IsShown()) << id;
     for (int id : {Panel::ID_KEY_FILE, Panel::ID_CHOOSE_KEY, Panel::ID_AGENT}) EXPECT_TRUE(Control(id)->IsEnabled()) << id;
     EXPECT_FALSE(Control(Panel::ID_PASSPHRASE)->IsEnabled()) << "a passphrase without a key file";
     guitest::Type(&Fields(), Panel::ID_KEY_FILE, "/home/shop/.ssh/id_ed25519");
