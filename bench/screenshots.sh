@@ -13,7 +13,10 @@
 #     progress and done pages over the sample package.
 #   - {11-ftp-account,12-install-location,13-package-folder,14-ftp-browser}-{en,de}.png: the
 #     location pages with their settings filled in, the package folder dialog and the FTP folder
-#     browser (listing a vsftpd of its own, when one can run here).
+#     browser (listing a vsftpd of its own, when one can run here);
+#     11-ftp-account-sftp{,-smallest}-{en,de}.png: the FTP account page for an SFTP account at
+#     the normal and the smallest size, and 11-sftp-host-key-{en,de}.png: the question about an
+#     SFTP server's unknown host key.
 #
 # The sample is packed anew with two pictures (made here with ImageMagick) so that the intro
 # page shows the package's side picture with its name and version drawn on it, and the page

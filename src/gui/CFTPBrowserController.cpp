@@ -15,6 +15,15 @@ CFTPBrowserController::~CFTPBrowserController() { Shutdown(); }
 
 bool CFTPBrowserController::Connect()
 {
+    if (account_.protocol == FtpProtocol::Sftp && !ssh_set_) {
+        SshSettings ssh = GetSshSettings();
+        ssh.keyFile = account_.keyFile;
+        ssh.passphrase = account_.passphrase;
+        ssh.useAgent = account_.useAgent;
+        ssh.hostKeyPin = account_.hostKeyPin;
+        previous_ssh_ = SetSshSettings(ssh);
+        ssh_set_ = true;
+    }
     main_ = std::make_unique<CFTPBrowserWorker>(*this, -1);
     for (int i = 0; i < kExtraWorkers; ++i) extra_[i] = std::make_unique<CFTPBrowserWorker>(*this, i);
     return main_->Start();
@@ -53,6 +62,8 @@ void CFTPBrowserController::Shutdown()
     }
     main_.reset();
     for (auto& worker : extra_) worker.reset();
+    if (ssh_set_) SetSshSettings(previous_ssh_);
+    ssh_set_ = false;
 }
 
 bool CFTPBrowserController::NextRequest(FTPBrowserRequest* request)
@@ -89,8 +100,8 @@ void CFTPBrowserController::Log(const wxString& text)
 
 wxString CFTPBrowserController::FolderUrl(const wxString& path) const
 {
-    wxString url = "ftp://" + EscapeURLPart(account_.user) + ":" + EscapeURLPart(account_.password) + "@" +
-                   account_.host + wxString::Format(":%d", account_.port);
+    wxString url = FtpUrlScheme(account_.protocol) + "://" + EscapeURLPart(account_.user) + ":" +
+                   EscapeURLPart(account_.password) + "@" + account_.host + wxString::Format(":%d", account_.port);
     // The path is escaped so that names with blanks, "#" or "?" reach the server as they are.
     wxString folder = URLPath(path.empty() ? wxString("/") : path);
     if (!folder.StartsWith("/")) folder = "/" + folder;
@@ -100,5 +111,5 @@ wxString CFTPBrowserController::FolderUrl(const wxString& path) const
 
 wxString CFTPBrowserController::Hide(const wxString& text) const
 {
-    return secretfilter::HidePassword(text, account_.password);
+    return secretfilter::HidePassword(secretfilter::HidePassword(text, account_.password), account_.passphrase);
 }

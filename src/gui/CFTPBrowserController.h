@@ -7,7 +7,9 @@
 // Threads: construction, Connect, StartExtraWorkers, Queue and Shutdown belong to the GUI thread;
 // the workers call NextRequest, Post, Log, FolderUrl and Hide. The queue is guarded by its lock
 // and counted by the request semaphore; log lines from workers pass the log lock.
+#include "ftp/SshSettings.h"
 #include "gui/CFTPBrowserEvent.h"
+#include "state/FtpProtocol.h"
 
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -26,6 +28,13 @@ struct FTPBrowserAccount {
     wxString user;
     wxString password;
     int port = 21;
+    FtpProtocol protocol = FtpProtocol::Ftp;
+    // SFTP: a key file and its passphrase, the SSH agent, and a host key fingerprint the user
+    // accepted ("" for none).
+    wxString keyFile;
+    wxString passphrase;
+    bool useAgent = false;
+    wxString hostKeyPin;
 };
 
 struct FTPBrowserRequest {
@@ -48,6 +57,8 @@ public:
     CFTPBrowserController& operator=(const CFTPBrowserController&) = delete;
 
     // Creates the five workers and starts the main one. False when it could not be started.
+    // Over SFTP the account's SSH login and host key pin are in force for the process until
+    // Shutdown (the known_hosts file stays as the process has it).
     bool Connect();
     // Starts the extra workers, once the main one is connected.
     void StartExtraWorkers();
@@ -61,11 +72,13 @@ public:
     bool NextRequest(FTPBrowserRequest* request);
     void Post(CFTPBrowserEvent* event);
     void Log(const wxString& text);
-    // "ftp://" + escaped user ":" escaped password "@" host ":" port + path, ending in "/".
+    // The protocol's scheme + "://" + escaped user ":" escaped password "@" host ":" port + path,
+    // ending in "/".
     wxString FolderUrl(const wxString& path) const;
     // text with every copy of the password (as typed or escaped) masked: for messages and logs.
     wxString Hide(const wxString& text) const;
     bool ShuttingDown() const { return shut_down_; }
+    FtpProtocol Protocol() const { return account_.protocol; }
 
 private:
     wxEvtHandler* target_;
@@ -79,4 +92,6 @@ private:
     wxMutex log_lock_;
     std::atomic<bool> shut_down_{false};
     bool stopped_ = false;
+    bool ssh_set_ = false;
+    SshSettings previous_ssh_;  // what Connect replaced
 };

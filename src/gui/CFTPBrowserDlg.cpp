@@ -32,16 +32,33 @@ int GuessWebRootIndex(const std::vector<wxString>& names)
     return -1;
 }
 
+namespace {
+FTPBrowserAccount FtpAccount(const wxString& host, const wxString& user, const wxString& password, int port)
+{
+    FTPBrowserAccount account;
+    account.host = host;
+    account.user = user;
+    account.password = password;
+    account.port = port;
+    return account;
+}
+}  // namespace
+
 CFTPBrowserDlg::CFTPBrowserDlg(wxWindow* parent, LogSink* log, const wxString& host, const wxString& user,
                                const wxString& password, const wxString& result_path, int port,
                                const wxString& caption, wxWindowID id, const wxString& title, const wxPoint& pos,
                                const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style), log_(log), caption_(caption), result_path_(result_path)
+    : CFTPBrowserDlg(parent, log, FtpAccount(host, user, password, port), result_path, caption, id, title, pos, size,
+                     style)
 {
-    account_.host = host;
-    account_.user = user;
-    account_.password = password;
-    account_.port = port;
+}
+
+CFTPBrowserDlg::CFTPBrowserDlg(wxWindow* parent, LogSink* log, const FTPBrowserAccount& account,
+                               const wxString& result_path, const wxString& caption, wxWindowID id,
+                               const wxString& title, const wxPoint& pos, const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style), log_(log), account_(account), caption_(caption),
+      result_path_(result_path)
+{
     CreateControls();
     SetMinSize(size);
     Fit();
@@ -62,7 +79,7 @@ CFTPBrowserDlg::CFTPBrowserDlg(wxWindow* parent, LogSink* log, const wxString& h
 
     images_ = MakeFTPBrowserImages();
     tree_->SetImageList(images_.get());
-    const wxTreeItemId root = tree_->AddRoot(host, IMAGE_SERVER, IMAGE_SERVER, new ItemFlags);
+    const wxTreeItemId root = tree_->AddRoot(account_.host, IMAGE_SERVER, IMAGE_SERVER, new ItemFlags);
     (void)root;
     status_->SetLabel(Translate("Connecting to server.."));
     StartConnecting();
@@ -142,6 +159,23 @@ void CFTPBrowserDlg::OnConnected(const CFTPBrowserEvent& event)
         return;
     }
     controller_->Shutdown();
+    if (!event.hostKeyFingerprint.empty()) {
+        // Yes trusts exactly the key that was shown, and connects again.
+        if (wxMessageBox(event.text, caption_, wxYES_NO | wxICON_WARNING, this) == wxYES) {
+            account_.hostKeyPin = event.hostKeyFingerprint;
+            StartConnecting();
+        } else {
+            controller_.reset();
+            EndWith(wxID_CANCEL);
+        }
+        return;
+    }
+    if (event.hostKeyChanged) {
+        wxMessageBox(event.text, caption_, wxOK | wxICON_ERROR, this);
+        controller_.reset();
+        EndWith(wxID_CANCEL);
+        return;
+    }
     const wxString question =
         Translate("Error connecting to FTP server:\n") + event.text + "\n" + Translate("Retry?");
     if (wxMessageBox(question, caption_, wxYES_NO | wxICON_QUESTION, this) == wxYES) {

@@ -1,5 +1,6 @@
 #pragma once
-// The FTP folder browser: a modal dialog that logs in with the account the FTP page holds, shows
+// The FTP folder browser: a modal dialog that logs in with the account the FTP page holds (FTP or
+// SFTP; over SFTP an unknown host key is asked about, and Yes trusts it for the dialog), shows
 // the server's folders as a tree that is filled as the user opens it, guesses the web root,
 // makes new folders and returns the chosen folder ("/" + path). All FTP work runs on the
 // controller's workers; the dialog only handles their events, so it never waits on the network
@@ -27,9 +28,15 @@ public:
                    wxWindowID id = ID_DIALOG, const wxString& title = wxEmptyString,
                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                    long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    CFTPBrowserDlg(wxWindow* parent, LogSink* log, const FTPBrowserAccount& account, const wxString& result_path,
+                   const wxString& caption, wxWindowID id = ID_DIALOG, const wxString& title = wxEmptyString,
+                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                   long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
     ~CFTPBrowserDlg() override;
 
     const wxString& ResultPath() const { return result_path_; }
+    // The SFTP host key fingerprint the user trusted here, else the one the dialog was given.
+    const wxString& HostKeyPin() const { return account_.hostKeyPin; }
     wxTreeCtrl* Tree() const { return tree_; }
     wxString Status() const;
     bool Connected() const { return connected_; }

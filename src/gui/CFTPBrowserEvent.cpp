@@ -11,7 +11,10 @@ CFTPBrowserEvent::CFTPBrowserEvent(const CFTPBrowserEvent& other)
       connection(other.connection),
       text(other.text.Clone()),
       result(other.result),
-      shown(other.shown)
+      shown(other.shown),
+      hostKeyType(other.hostKeyType.Clone()),
+      hostKeyFingerprint(other.hostKeyFingerprint.Clone()),
+      hostKeyChanged(other.hostKeyChanged)
 {
     entries.reserve(other.entries.size());
     for (const ListingEntry& entry : other.entries) {

@@ -30,6 +30,11 @@ public:
     wxString text;                      // 5002, 5004: the message; 5003: the new folder's name
     int result = 0;                     // 5004: the libcurl result
     bool shown = false;                 // 5004: the user is looking at the item
+    // 5002 over SFTP when the server's host key was refused as unknown: its type and SHA-256
+    // fingerprint, for the question whether to trust it.
+    wxString hostKeyType;
+    wxString hostKeyFingerprint;
+    bool hostKeyChanged = false;  // 5002: refused, known_hosts lists another key for the server
 };
 
 wxDECLARE_EVENT(EVT_FTP_BROWSER, CFTPBrowserEvent);

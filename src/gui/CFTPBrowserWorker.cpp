@@ -6,6 +6,7 @@
 #include "ftp/ParseListing.h"
 #include "ftp/URLPath.h"
 #include "gui/CFTPBrowserController.h"
+#include "gui/SshHostKeyTexts.h"
 #include "platform/LogSink.h"
 #include "translation/Translate.h"
 
@@ -58,11 +59,9 @@ wxThread::ExitCode CFTPBrowserWorker::Entry()
 {
     CCurlClient client;
     client.OpenHandle();
-    wxString message;
-    const bool connected = ConnectWith(client, &message);
     auto* event = new CFTPBrowserEvent(EVT_FTP_BROWSER, FTP_BROWSER_CONNECTED);
+    const bool connected = ConnectWith(client, event);
     event->connected = connected;
-    event->text = message;
     event->connection = id_;
     controller_.Post(event);
 
@@ -75,10 +74,15 @@ wxThread::ExitCode CFTPBrowserWorker::Entry()
     return nullptr;
 }
 
-bool CFTPBrowserWorker::ConnectWith(CCurlClient& client, wxString* message)
+bool CFTPBrowserWorker::ConnectWith(CCurlClient& client, CFTPBrowserEvent* event)
 {
+    const bool sftp = controller_.Protocol() == FtpProtocol::Sftp;
     int result = CURLE_OK;
-    if (id_ < 0) {
+    if (sftp) {
+        // SSH has no passive or active mode to fall back between: one listing proves the login.
+        std::string listing;
+        result = client.GetURLTimeout(controller_.FolderUrl("/"), listing, kListingLimitSeconds, true);
+    } else if (id_ < 0) {
         const wxString root = controller_.FolderUrl("/");
         const auto probe = [&root](CCurlClient& c) {
             std::string listing;
@@ -91,8 +95,23 @@ bool CFTPBrowserWorker::ConnectWith(CCurlClient& client, wxString* message)
         result = client.FTPChDir(controller_.FolderUrl("/"), wxString(), true);
     }
     if (result == CURLE_OK) return true;
-    *message = FTPErrorMessage(result);
-    if (message->empty()) *message = client.GetErrorText();
+    const SshHostKeyCheck& key = client.HostKey();
+    if (sftp && key.Refused()) {
+        const bool unknown = key.Verdict() == HostKeyVerdict::Unknown;
+        controller_.Log(wxString(unknown ? "SFTP host key unknown: " : "SFTP host key changed: ") + key.KeyType() +
+                        " " + key.Fingerprint() + "\n");
+        if (unknown) {
+            event->hostKeyType = key.KeyType();
+            event->hostKeyFingerprint = key.Fingerprint();
+            event->text = UnknownHostKeyText(key.KeyType(), key.Fingerprint());
+        } else {
+            event->hostKeyChanged = true;
+            event->text = ChangedHostKeyText(key.KeyType(), key.Fingerprint());
+        }
+        return false;
+    }
+    event->text = FTPErrorMessage(result);
+    if (event->text.empty()) event->text = client.GetErrorText();
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/thread.h>
 
 class CCurlClient;
+class CFTPBrowserEvent;
 class CFTPBrowserController;
 struct FTPBrowserRequest;
 
@@ -23,7 +24,8 @@ protected:
     ExitCode Entry() override;
 
 private:
-    bool ConnectWith(CCurlClient& client, wxString* message);
+    // The login; on failure the message, and over SFTP the host key when it was refused as unknown.
+    bool ConnectWith(CCurlClient& client, CFTPBrowserEvent* event);
     void List(CCurlClient& client, const FTPBrowserRequest& request);
     void MakeFolder(CCurlClient& client, const FTPBrowserRequest& request);
     // Event 5004 for the request: the message, the libcurl result, the shown flag and the item.

@@ -117,12 +117,18 @@ void WizardPage_FTP_Account::StoreFields()
     account.folder = ftpaccount::FolderFromText(panel_->FolderValue());
     account.user = panel_->User();
     account.password = panel_->Password();
+    account.protocol = panel_->Protocol();
+    if (account.protocol == FtpProtocol::Sftp) {
+        account.ssh_key_file = panel_->KeyFile();
+        account.ssh_agent = panel_->UseAgent();
+    }
     // A port that is no port number keeps the one stored; the field keeps what was typed, so
     // that the message about it shows what is wrong.
     account.port = installer.Settings().ftp_port;
     const wxString port_text = panel_->PortText();
     const bool port_ok = ftpaccount::PortFromText(port_text, &account.port);
     installer.SetFtpAccount(account);
+    installer.SetSshPassphrase(account.ssh_key_file.empty() ? wxString() : panel_->Passphrase());
     panel_->FillFromSettings();
     if (!port_ok) panel_->SetPortText(port_text);
 }
@@ -253,21 +259,31 @@ void WizardPage_FTP_Account::OnServerTestReport(CEngineEvent& event)
     }
 }
 
-// Yes tests again (with the clash accepted, or the certificate pinned); No stays on the page.
+namespace {
+// Whether the question is about trusting the server's identity (a TLS certificate or an SSH host
+// key): asked as a warning, and a No leaves the fields alone.
+bool AsksTrust(SequenceQuestionKind question)
+{
+    return question == QUESTION_TRUST_CERTIFICATE || question == QUESTION_TRUST_HOST_KEY;
+}
+}  // namespace
+
+// Yes tests again (with the clash accepted, or the certificate or host key pinned); No stays on
+// the page.
 void WizardPage_FTP_Account::Ask(const ServerTestTurn& turn)
 {
     timer_.Stop();
     EndBusy();
     check_passed_ = false;
-    const bool certificate = turn.question == QUESTION_TRUST_CERTIFICATE;
+    const bool trust = AsksTrust(turn.question);
     const bool yes = wxMessageBox(turn.text, wizard_->Description().package_name(),
-                                  wxYES_NO | (certificate ? wxICON_WARNING : wxICON_QUESTION), this) == wxYES;
+                                  wxYES_NO | (trust ? wxICON_WARNING : wxICON_QUESTION), this) == wxYES;
     if (!server_test_.Answer(yes)) {
         Reset();
-        if (!certificate) FocusField(turn.field);
+        if (!trust) FocusField(turn.field);
         return;
     }
-    check_passed_ = certificate;
+    check_passed_ = trust;
     result_arrived_ = false;
     StartTestWorker();
 }

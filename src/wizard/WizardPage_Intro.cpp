@@ -6,6 +6,7 @@
 #include "gui/DialogFit.h"
 #include "gui/GuiText.h"
 #include "gui/Keyboard.h"
+#include "wizard/AccountAddress.h"
 #include "wizard/MyWizard.h"
 #include "wizard/WizardPictures.h"
 
@@ -162,7 +163,8 @@ bool WizardPage_Intro::FillList()
         records_.ReadSettings(key, settings);
         const install_steps steps = records_.ReadSteps(key);
         const wxString domain =
-            settings.remote ? settings.ftp_host + wxString::Format(":%d", settings.ftp_port) : Tr("Local Install");
+            settings.remote ? AccountAddress(settings.ftp_protocol, settings.ftp_host, settings.ftp_port)
+                            : Tr("Local Install");
         const long index = list_->InsertItem(row, domain);
         list_->SetItemData(index, row);
         row_keys_[row] = key;

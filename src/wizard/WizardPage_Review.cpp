@@ -3,6 +3,7 @@
 #include "engine/run/CInstaller.h"
 #include "engine/base/ProgressTexts.h"
 #include "gui/GuiText.h"
+#include "wizard/AccountAddress.h"
 #include "wizard/MyWizard.h"
 #include "wizard/Wizard_Panel.h"
 
@@ -44,7 +45,8 @@ wxString WizardPage_Review::Summary(const engine_settings& settings, const serve
                     "\n\n";
     if (settings.remote) {
         text += Tr("FTP settings:") + "\n";
-        text += "\t" + Tr("Host:") + "\t\t" + settings.ftp_host + ":" + wxString::Format("%d", settings.ftp_port) + "\n";
+        text += "\t" + Tr("Host:") + "\t\t" + AccountAddress(settings.ftp_protocol, settings.ftp_host, settings.ftp_port) +
+                "\n";
         text += "\t" + Tr("User:") + "\t\t" + settings.ftp_user + "\n";
         text += "\t" + Tr("Password:") + "\t" + wxString('*', settings.ftp_password.length()) + "\n";
         text += "\t" + Tr("Directory:") + "\t\t" + settings.ftp_dir + settings.package_folder_name + "\n\n";

@@ -1,9 +1,14 @@
 #pragma once
-// The FTP account page's controls: the login group (server address, port, user name, password),
-// the install-location group with Browse (the FTP folder browser) and Advanced, and the footer
+// The FTP account page's controls: the login group (protocol, server address, port, user name,
+// password; over SFTP also a key file with its passphrase and the SSH agent), the
+// install-location group with Browse (the FTP folder browser) and Advanced, and the footer
 // status line that shows the server test's progress. GUI thread.
 #include "engine/remote/FtpAccountRules.h"
+#include "state/FtpProtocol.h"
 #include "wizard/Wizard_Panel_Location.h"
+
+class wxCheckBox;
+class wxChoice;
 
 class Wizard_Panel_FTP_Account : public Wizard_Panel_Location {
 public:
@@ -17,6 +22,11 @@ public:
         ID_ADVANCED = 10057,
         ID_BROWSE = 10083,
         ID_BROWSER = 10027,
+        ID_PROTOCOL = 10006,
+        ID_KEY_FILE = 10007,
+        ID_CHOOSE_KEY = 10008,
+        ID_PASSPHRASE = 10009,
+        ID_AGENT = 10010,
     };
 
     // The footer while the page waits for the user.
@@ -29,12 +39,24 @@ public:
     wxString PortText() const;
     wxString User() const;
     wxString Password() const;
+    FtpProtocol Protocol() const;
+    wxString KeyFile() const;
+    // As typed: blanks at either end belong to it.
+    wxString Passphrase() const;
+    bool UseAgent() const;
 
-    // Fills the fields from the engine's settings (the port in decimal).
+    // The protocol as if chosen in the list: the port follows when it holds the other protocol's
+    // default or nothing (a port the user typed stays), and the SSH login fields follow.
+    void ChooseProtocol(FtpProtocol protocol);
+    // The key file dialog's choice, as if taken with it.
+    void ChooseKeyFile();
+
+    // Fills the fields from the engine's settings (the port in decimal, the passphrase as the
+    // password: from memory only).
     void FillFromSettings();
     // Editable fields with the normal background and enabled buttons, or read-only fields with
-    // the button-face background and disabled buttons. The password follows only when
-    // with_password is set.
+    // the button-face background and disabled buttons. The password and the key's passphrase
+    // follow only when with_password is set.
     void SetFieldsEditable(bool editable, bool with_password);
     // Puts the text typed back into the port field (after the settings refilled it).
     void SetPortText(const wxString& text);
@@ -53,12 +75,31 @@ public:
     void ChooseUploadMode();
 
 private:
-    wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id, int width, long style = 0);
+    wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id, int width, long style = 0,
+                         wxStaticText** label_text = nullptr);
+    static void ShowEditable(wxTextCtrl* field, bool editable);
+    // The SSH login fields are shown over SFTP only, the passphrase usable only with a key file.
+    void UpdateSshFields();
+    // After a row was shown or hidden: the page laid out anew, and the wizard as large as the
+    // page needs now.
+    void Relayout();
 
     wxTextCtrl* host_ = nullptr;
     wxTextCtrl* port_ = nullptr;
     wxTextCtrl* user_ = nullptr;
     wxTextCtrl* password_ = nullptr;
+    wxChoice* protocol_ = nullptr;
+    wxStaticText* key_label_ = nullptr;
+    wxTextCtrl* key_file_ = nullptr;
+    wxStaticText* passphrase_label_ = nullptr;
+    wxButton* choose_key_ = nullptr;
+    wxTextCtrl* passphrase_ = nullptr;
+    wxCheckBox* agent_ = nullptr;
+    FtpProtocol shown_protocol_ = FtpProtocol::Ftp;  // the one the port followed last
+    bool editable_ = true;
+    // The server ("host:port") of the last folder browser and the SFTP host key trusted there.
+    wxString browsed_server_;
+    wxString browsed_host_key_;
     wxButton* advanced_ = nullptr;
     wxStaticText* status_ = nullptr;
     wxStaticText* encryption_warning_ = nullptr;

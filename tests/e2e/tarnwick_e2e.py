@@ -10,9 +10,12 @@ settle. Servers and the driver are stopped by their process ids.
 
 import os
 import re
+import secrets
+import shlex
 import shutil
 import signal
 import socket
+import string
 import subprocess
 import sys
 import tempfile
@@ -250,15 +253,125 @@ class FtpServer:
         raise E2EError("vsftpd did not start")
 
     def stop(self):
-        # vsftpd makes each session a process session of its own: end the daemon's children too.
-        if self.process is not None and self.process.poll() is None:
-            for child in _children(self.process.pid):
-                for pid in [child] + _descendants(child):
-                    try:
-                        os.kill(pid, signal.SIGKILL)
-                    except ProcessLookupError:
-                        pass
-        stop_process(self.process)
+        _stop_with_sessions(self.process)
+
+
+def _stop_with_sessions(process):
+    """Stops a server that makes each session a process session of its own (vsftpd, sshd): the
+    daemon's children first, then the daemon."""
+    if process is not None and process.poll() is None:
+        for child in _children(process.pid):
+            for pid in [child] + _descendants(child):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+    stop_process(process)
+
+
+class SshServer:
+    """A real OpenSSH server on 127.0.0.1 (needs root and the sshd of scripts/fetch-sshd.sh, else
+    the test skips; TARNWICK_SSHD names another): one SFTP-only account, chrooted, with a password
+    made anew at each start and a host key of its own. The account's passwd, group and shadow
+    entries and the server's /run exist only in a mount namespace of the server's own, as in the
+    C++ tests' SshDaemon. user, password, host, port; account_folder (on disk, "/home" to the
+    login); fingerprint() the host key's SHA-256 fingerprint as ssh-keygen prints it."""
+
+    user = "tarnwick-sftp"
+    host = "127.0.0.1"
+    login_folder = "home"
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.account_folder = os.path.join(folder, "run", "sftp", "home")
+        self.process, self.port, self.password, self.uid = None, None, None, None
+
+    def _accounts(self):
+        with open("/etc/passwd") as f:
+            passwd = f.read()
+        with open("/etc/group") as f:
+            group = f.read()
+        with open("/etc/shadow") as f:
+            shadow = f.read()
+        taken = set()
+        for line in passwd.splitlines():
+            fields = line.split(":")
+            taken.update(int(v) for v in fields[2:4] if v.isdigit())
+        self.uid = 64100
+        while self.uid in taken or self.uid + 1 in taken:
+            self.uid += 2
+        alphabet = string.ascii_letters + string.digits
+        self.password = "pw:@/" + "".join(secrets.choice(alphabet) for _ in range(16))
+        hashed = subprocess.run(["openssl", "passwd", "-6", "-stdin"], input=self.password, text=True,
+                                capture_output=True, check=True).stdout.strip()
+        uid = str(self.uid)
+        lines = {"passwd": passwd.rstrip("\n") + f"\n{self.user}:x:{uid}:{uid}::/home:/usr/sbin/nologin\n",
+                 "group": group.rstrip("\n") + f"\n{self.user}:x:{uid}:\n",
+                 "shadow": shadow.rstrip("\n") + f"\n{self.user}:{hashed}:20000:0:99999:7:::\n"}
+        if not re.search(r"^sshd:", passwd, re.M):
+            lines["passwd"] += f"sshd:x:{self.uid + 1}:65534::/run/sshd:/usr/sbin/nologin\n"
+        os.makedirs(os.path.join(self.folder, "etc"), exist_ok=True)
+        for name, text in lines.items():
+            with open(os.path.join(self.folder, "etc", name), "w") as f:
+                f.write(text)
+        os.chmod(os.path.join(self.folder, "etc", "shadow"), 0o600)
+
+    def _config(self):
+        return (f"ListenAddress 127.0.0.1:{self.port}\nHostKey {self.folder}/host_key\nPidFile none\n"
+                "UsePAM no\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
+                f"PermitEmptyPasswords no\nPermitRootLogin no\nAllowUsers {self.user}\n"
+                "AuthorizedKeysFile /run/keys/%u\nStrictModes yes\n"
+                "Subsystem sftp internal-sftp\nForceCommand internal-sftp\nChrootDirectory /run/sftp\n"
+                "AllowTcpForwarding no\nAllowAgentForwarding no\nX11Forwarding no\nPermitTTY no\n"
+                "MaxStartups 100\nMaxSessions 20\nLogLevel VERBOSE\n")
+
+    def start(self):
+        sshd = os.environ.get("TARNWICK_SSHD") or "/var/cache/tarnwick/openssh-server/usr/sbin/sshd"
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("sshd needs root for password logins and the chroot")
+        if not os.access(sshd, os.X_OK):
+            raise unittest.SkipTest(f"no sshd at {sshd} (run scripts/fetch-sshd.sh)")
+        for sub in ("run/sshd", "run/sftp/home", "run/keys"):
+            os.makedirs(os.path.join(self.folder, sub), exist_ok=True)
+        # sshd refuses a chroot or a folder of its own that anyone but root may change.
+        for sub in ("", "run", "run/sshd", "run/sftp", "run/keys"):
+            os.chmod(os.path.join(self.folder, sub), 0o755)
+        self._accounts()
+        open(os.path.join(self.folder, "run", "keys", self.user), "w").close()
+        self.give_to_account("")
+        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "tarnwick-test-host", "-f",
+                        os.path.join(self.folder, "host_key")], stdin=subprocess.DEVNULL, check=True)
+        mounts = "set -e\n" + "".join(
+            f"mount --bind {shlex.quote(os.path.join(self.folder, 'etc', n))} /etc/{n}\n"
+            for n in ("passwd", "group", "shadow"))
+        mounts += f"mount --bind {shlex.quote(os.path.join(self.folder, 'run'))} /run\n"
+        config = os.path.join(self.folder, "sshd_config")
+        for _ in range(5):
+            self.port = free_port()
+            with open(config, "w") as f:
+                f.write(self._config())
+            script = mounts + f"exec {shlex.quote(sshd)} -D -e -f {shlex.quote(config)}"
+            self.process = spawn(["/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script],
+                                 os.path.join(self.folder, "sshd.log"))
+            try:
+                wait_until(lambda: _listening(self.port) or self.process.poll() is not None, 10, "sshd")
+            except E2EError:
+                pass
+            if self.process.poll() is None and _listening(self.port):
+                return self
+            stop_process(self.process)
+        raise E2EError("sshd did not start")
+
+    def give_to_account(self, relative):
+        os.chown(os.path.join(self.account_folder, relative), self.uid, self.uid)
+
+    def fingerprint(self):
+        out = subprocess.run(["ssh-keygen", "-l", "-E", "sha256", "-f", os.path.join(self.folder, "host_key.pub")],
+                             capture_output=True, text=True, check=True).stdout
+        return out.split()[1]
+
+    def stop(self):
+        _stop_with_sessions(self.process)
 
 
 def _children(pid):

@@ -1,11 +1,17 @@
-// Not a check: draws the FTP account and install location pages, the package folder dialog and
-// the FTP folder browser (on a real vsftpd) in English and German and saves pictures of them for
-// review (bench/screenshots.sh). Runs only when TARNWICK_SCREENSHOT_DIR names the folder.
+// Not a check: draws the FTP account page (for FTP, with the warning about an unencrypted server
+// at the smallest size, and for SFTP at the normal and the smallest size), the SFTP host key
+// question, the install location page, the package folder dialog and the FTP folder browser (on a
+// real vsftpd) in English and German and saves pictures of them for review
+// (bench/screenshots.sh). Runs only when TARNWICK_SCREENSHOT_DIR names the folder.
 #include "GuiTestSupport.h"
+#include "LayoutCheck.h"
 #include "LocationTestSupport.h"
 #include "Screenshot.h"
 
+#include "ftp/FtpTlsPeer.h"
 #include "gui/CFTPBrowserDlg.h"
+#include "gui/SshHostKeyTexts.h"
+#include "support/support.h"
 #include "support/FtpDaemon.h"
 #include "translation/Translate.h"
 #include "translation/localised_files.h"
@@ -14,6 +20,7 @@
 #include "wizard/Wizard_Panel_FTP_Account.h"
 #include "support/EngineTestAccess.h"
 
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -43,6 +50,24 @@ protected:
         });
         timer.StartOnce(300);
         wizard.RunWizard(wizard.Page(page));
+    }
+    // The toolkit's own message box as the user sees it, saved and closed from the outside (it
+    // runs a loop of its own): the window found by its caption, the package name.
+    void ShootQuestion(const wxString& text, const wxString& path)
+    {
+        wxTimer timer;
+        int waited = 0;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (++waited < 10) return;
+            timer.Stop();
+            const std::string command =
+                "id=$(xdotool search --name '^Tarnwick Sample$' | tail -1) && import -window \"$id\" '" +
+                std::string(path.utf8_str()) + "'; xdotool windowfocus --sync \"$id\" key Escape";
+            testsupport::RunCommand(command);
+            std::printf("screenshots: %s\n", path.utf8_str().data());
+        });
+        timer.Start(100);
+        wxMessageBox(text, "Tarnwick Sample", wxYES_NO | wxICON_WARNING);
     }
     void NewWizard()
     {
@@ -85,6 +110,34 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
         settings.ftp_password = "secret";
         settings.ftp_dir = "public_html/";
         ShootPage(WizardPageId::FTP_Account, folder + "/11-ftp-account" + suffix, [] {});
+        // With the warning that the server offers no encryption, at the smallest size.
+        NewWizard();
+        ShootPage(WizardPageId::FTP_Account, folder + "/11-ftp-account-unencrypted-smallest" + suffix, [this] {
+            dynamic_cast<WizardPage_FTP_Account*>(Wizard().Page(WizardPageId::FTP_Account))
+                ->Panel()
+                ->SetEncryptionWarning(UnencryptedFtpNotice());
+            Wizard().SetSize(Wizard().GetMinSize());
+            guitest::Settle(&Wizard());
+        });
+
+        NewWizard();
+        settings.ftp_protocol = FtpProtocol::Sftp;
+        settings.ftp_port = DefaultFtpPort(FtpProtocol::Sftp);
+        settings.ftp_host = "sftp.example.org";
+        settings.ssh_key_file = "/home/shopkeeper/.ssh/id_ed25519";
+        settings.ssh_passphrase = "secret";
+        ShootPage(WizardPageId::FTP_Account, folder + "/11-ftp-account-sftp" + suffix, [] {});
+        NewWizard();
+        ShootPage(WizardPageId::FTP_Account, folder + "/11-ftp-account-sftp-smallest" + suffix, [this] {
+            Wizard().SetSize(Wizard().GetMinSize());
+            guitest::Settle(&Wizard());
+        });
+        ShootQuestion(UnknownHostKeyText("ssh-ed25519", "SHA256:9eXbT0vR2pQmZk4J7wYc1LhN6sUoA3fDgKiE8rBtV5M"),
+                      folder + "/11-sftp-host-key" + suffix);
+        settings.ftp_protocol = FtpProtocol::Ftp;
+        settings.ftp_port = DefaultFtpPort(FtpProtocol::Ftp);
+        settings.ssh_key_file.clear();
+        settings.ssh_passphrase.clear();
 
         NewWizard();
         settings.remote = false;

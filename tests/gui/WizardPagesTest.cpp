@@ -177,6 +177,9 @@ TEST_F(WizardPages, ReviewSummarisesARemoteInstallation)
               "Web Server Attributes:\n\tServer Software:\tApache\n\n"
               "Server PHP Attributes:\n\tPHP Version:\t8.2.7\n\tExt Folder:\t/usr/lib/php\n"
               "\tQuorvex Loaders\n\tInstalled:\t\t4.1\n\tRun-time Loading:\tyes\n");
+    // An SFTP account is named with its scheme.
+    settings.ftp_protocol = FtpProtocol::Sftp;
+    EXPECT_NE(WizardPage_Review::Summary(settings, caps).Find("\tHost:\t\tsftp://ftp.example.org:2121\n"), wxNOT_FOUND);
 
     // A local installation with the web server declared not running: nothing about servers.
     settings.remote = false;
