@@ -2,6 +2,7 @@
 
 #include "package/package_description.h"
 #include "platform/UserStore.h"
+#include "state/InventoryFile.h"
 #include "state/RecordKey.h"
 
 #include <wx/fileconf.h>
@@ -247,7 +248,26 @@ bool install_records::Delete(const wxString& key)
     auto store = OpenStore();
     if (!HasRecord(*store, key)) return false;
     store->DeleteGroup(PackageGroup() + "/" + StoreGroupName(key));
+    wxLogNull quiet;
+    if (wxFileName::FileExists(InventoryPath(key))) wxRemoveFile(InventoryPath(key));
     return store->Flush();
+}
+
+wxString install_records::InventoryPath(const wxString& key) const
+{
+    const wxString folder = wxFileName(platform::UserStoreFile(kVendor, kApplication)).GetPath();
+    const wxString name = PackageGroup() + "/" + StoreGroupName(key);
+    return folder + "/inventories/" + RecordDigest(std::string(name.utf8_str()));
+}
+
+bool install_records::ReadInventory(const wxString& key, file_inventory& inventory) const
+{
+    return LoadInventoryFile(InventoryPath(key), inventory);
+}
+
+bool install_records::WriteInventory(const wxString& key, const file_inventory& inventory) const
+{
+    return SaveInventoryFile(InventoryPath(key), inventory);
 }
 
 std::vector<wxString> install_records::ReadWorkFolders(const wxString& key) const

@@ -10,6 +10,7 @@
 // reads the store anew, and Save and Delete write it back at once, so two objects over the same
 // package never see stale data. Passwords are never written.
 #include "state/engine_settings.h"
+#include "state/file_inventory.h"
 #include "state/install_settings.h"
 #include "state/install_steps.h"
 
@@ -59,8 +60,16 @@ public:
     // could not be written (callers do not report it).
     bool Save(bool passive_mode);
 
-    // Removes the record with its values.
+    // Removes the record with its values and its inventory.
     bool Delete(const wxString& key);
+
+    // The files the installation of a record made, with their digests, as written when it last
+    // completed. Kept in a file of its own beside the store (thousands of entries do not belong
+    // among the store's values), named by a digest of the package's group and the key. False,
+    // with inventory empty, for a record without one (installed before inventories were kept).
+    bool ReadInventory(const wxString& key, file_inventory& inventory) const;
+    // Replaces the record's inventory at once (a reader sees the old one or the new one).
+    bool WriteInventory(const wxString& key, const file_inventory& inventory) const;
 
     // The work folders (paths on the record's account or below its local folder) that runs of
     // this installation made and did not see removed: the record's "work_dir".
@@ -78,6 +87,7 @@ private:
     std::unique_ptr<wxFileConfig> OpenStore() const;
     bool HasRecord(wxFileConfig& store, const wxString& key) const;
     bool SaveLocked(bool passive_mode);
+    wxString InventoryPath(const wxString& key) const;
 
     engine_settings* engine_ = nullptr;
     record_package package_;
