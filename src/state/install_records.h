@@ -48,6 +48,8 @@ public:
     // local). False when there is no such record.
     bool ReadSettings(const wxString& key, install_settings& settings) const;
     wxString ReadProductVersion(const wxString& key) const;
+    // Puts back the product version of a record (an upgrade rolled back). False without the record.
+    bool WriteProductVersion(const wxString& key, const wxString& version);
     install_steps ReadSteps(const wxString& key) const;
 
     // Reads the record into the engine (settings, then steps). *passive_mode receives the
@@ -70,6 +72,11 @@ public:
     bool ReadInventory(const wxString& key, file_inventory& inventory) const;
     // Replaces the record's inventory at once (a reader sees the old one or the new one).
     bool WriteInventory(const wxString& key, const file_inventory& inventory) const;
+    // Removes the record's inventory (an older record rolled back to: it had none).
+    void DeleteInventory(const wxString& key) const;
+    // A private folder (mode 0700, not made here) for what a local upgrade of the record keeps
+    // until it ends: the files it replaced, so that an upgrade cut off can be rolled back.
+    wxString UpgradeFolder(const wxString& key) const;
 
     // The work folders (paths on the record's account or below its local folder) that runs of
     // this installation made and did not see removed: the record's "work_dir".

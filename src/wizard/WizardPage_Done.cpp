@@ -133,6 +133,9 @@ void WizardPage_Done::ShowSuccess()
         output.Trim();
         if (!output.empty()) main_text_->SetLabel(main_text_->GetLabel() + "\n" + Tr("Post-install script output:") +
                                                    "\n" + output + "\n");
+        wxString summary = actions->UpgradeSummary();
+        summary.Trim();
+        if (!summary.empty()) main_text_->SetLabel(main_text_->GetLabel() + "\n" + summary + "\n");
     }
     view_readme_->Show(!description.readme().name.empty());
 }

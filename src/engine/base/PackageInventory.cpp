@@ -22,18 +22,6 @@ EVP_MD_CTX* Context(void* context)
     return static_cast<EVP_MD_CTX*>(context);
 }
 
-std::unique_ptr<archive> ReaderOf(ArchiveKind kind)
-{
-    switch (kind) {
-        case ArchiveTarGzip:
-            return std::make_unique<tar_archive>();
-        case ArchiveZip:
-            return std::make_unique<zip_archive>();
-        default:
-            return nullptr;
-    }
-}
-
 struct SectionCloser {
     archive& reader;
     ~SectionCloser() { reader.CloseSection(); }
@@ -89,12 +77,29 @@ std::string Sha256Digest::Finish()
     return text;
 }
 
+std::unique_ptr<archive> OpenPackageArchive(const section_table& table, ArchiveKind kind)
+{
+    std::unique_ptr<archive> reader;
+    switch (kind) {
+        case ArchiveTarGzip:
+            reader = std::make_unique<tar_archive>();
+            break;
+        case ArchiveZip:
+            reader = std::make_unique<zip_archive>();
+            break;
+        default:
+            return nullptr;
+    }
+    if (!reader->OpenSection(table.path, table.archive_offset, table.archive_size)) return nullptr;
+    return reader;
+}
+
 bool PackageInventory(const section_table& table, ArchiveKind kind, file_inventory& inventory, wxString* error,
                       const std::function<bool()>& keep_going)
 {
     inventory.clear();
-    std::unique_ptr<archive> reader = ReaderOf(kind);
-    if (!reader || !reader->OpenSection(table.path, table.archive_offset, table.archive_size)) {
+    std::unique_ptr<archive> reader = OpenPackageArchive(table, kind);
+    if (!reader) {
         if (error) *error = Translate("Unable to read the package archive.");
         return false;
     }

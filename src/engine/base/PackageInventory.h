@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // Incremental SHA-256, its result as lower-case hex.
@@ -26,6 +27,12 @@ public:
 private:
     void* context_;  // the crypto library's digest context
 };
+
+class archive;
+
+// A reader of the application archive of its kind, its section open; null when the kind is
+// unknown or the section cannot be opened.
+std::unique_ptr<archive> OpenPackageArchive(const section_table& table, ArchiveKind kind);
 
 // The inventory of the archive: entry names with the archive's top folder taken off (as the
 // unpack maps them), folders left out, a later entry of a name winning. keep_going is asked
