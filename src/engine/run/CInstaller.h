@@ -164,6 +164,8 @@ public:
     // The next run puts the old version of the record's installation back, after an upgrade of it
     // that did not end. False without the record.
     bool BeginUpgradeRollBack(const wxString& key);
+    // Another choice than an upgrade: the next run is no upgrade (BeginFreshInstallation does it too).
+    void ForgetUpgrade() { upgrading_ = false; }
     // The upgrade the next run carries out, or null for a fresh installation.
     const upgrade_job* Upgrading() const { return upgrading_ ? &upgrade_ : nullptr; }
     // The web server step on the live settings and flags (see CWebServerCheck).
