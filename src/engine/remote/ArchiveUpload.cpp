@@ -146,8 +146,16 @@ bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpl
 }
 
 CArchiveUpload::CArchiveUpload(CInstallerThread& worker, const install_settings& settings)
-    : worker_(worker), context_(worker.Context()), settings_(settings), helper_(worker, settings)
+    : worker_(worker), context_(worker.Context()), settings_(settings), helper_(worker, settings),
+      table_(context_.Sections()), kind_(context_.GetArchiveKind())
 {
+}
+
+void CArchiveUpload::UseArchive(const section_table& table, ArchiveKind kind, int64_t unpacked_total)
+{
+    table_ = table;
+    kind_ = kind;
+    unpacked_total_ = unpacked_total;
 }
 
 CArchiveUpload::~CArchiveUpload()
@@ -179,7 +187,7 @@ bool CArchiveUpload::Choose(const std::vector<FTPWorkItem>& work_list)
         case UploadMode::Archive:
             break;
     }
-    const ArchiveKind kind = context_.GetArchiveKind();
+    const ArchiveKind kind = kind_;
     if (kind != ArchiveZip && kind != ArchiveTarGzip) {
         Refuse("the archive is neither gzip tar nor zip");
         return false;
@@ -232,9 +240,8 @@ bool CArchiveUpload::EarlierFilesLeft(const std::vector<FTPWorkItem>& work_list)
 
 bool CArchiveUpload::PlaceHelper(wxString* reason)
 {
-    return helper_.Place(
-        context_.GetArchiveKind() == ArchiveZip ? "zip" : "tgz",
-        HelperEntryList(context_.Sections(), context_.GetArchiveKind(), [this] { return worker_.KeepGoing(); }), reason);
+    return helper_.Place(kind_ == ArchiveZip ? "zip" : "tgz",
+                         HelperEntryList(table_, kind_, [this] { return worker_.KeepGoing(); }), reason);
 }
 
 bool CArchiveUpload::ProveSafe(wxString* reason)
@@ -281,7 +288,7 @@ bool CArchiveUpload::RemoteCheck(const wxString& probe, wxString* reason)
 
 bool CArchiveUpload::UploadArchive()
 {
-    const section_table& table = context_.Sections();
+    const section_table& table = table_;
     SectionSource source(table);
     if (!source.IsOpen()) return false;
     helper_.Record(helper_.ArchiveName());
@@ -298,7 +305,7 @@ bool CArchiveUpload::UploadArchive()
 int CArchiveUpload::RunSteps()
 {
     CTransferProgress& progress = context_.UploadProgress();
-    const int64_t total = context_.ArchiveTotal();
+    const int64_t total = unpacked_total_ < 0 ? context_.ArchiveTotal() : unpacked_total_;
     progress.SetOverallTotal(total);
     long long last = -1;
     for (int stalled = 0; stalled < kStalledRequests;) {

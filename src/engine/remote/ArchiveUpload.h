@@ -30,6 +30,8 @@
 #include "engine/remote/UnpackHelperSession.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPWorkItem.h"
+#include "package/DetectArchiveKind.h"
+#include "package/section_table.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
@@ -50,6 +52,10 @@ public:
     ~CArchiveUpload();
     CArchiveUpload(const CArchiveUpload&) = delete;
     CArchiveUpload& operator=(const CArchiveUpload&) = delete;
+
+    // The archive to unpack instead of the package's (a part of the package made for an
+    // upgrade): its file as a section, its kind and the bytes it unpacks to. Before Choose.
+    void UseArchive(const section_table& table, ArchiveKind kind, int64_t unpacked_total);
 
     // True for archive mode: the helper is in the work folder and the server passed the test.
     // work_list: the pool's, to see whether an earlier attempt uploaded files already.
@@ -93,6 +99,9 @@ private:
     CTaskContext& context_;
     install_settings settings_;
     CUnpackHelperSession helper_;
+    section_table table_;  // the archive unpacked: the package's unless UseArchive says otherwise
+    ArchiveKind kind_;
+    int64_t unpacked_total_ = -1;  // -1: the package's total
     bool complete_ = false;
 };
 
