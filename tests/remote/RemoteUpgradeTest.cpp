@@ -140,6 +140,7 @@ TEST_F(RemoteUpgradeTest, OnlyTheDifferencesTravelAndTheUsersChangesStay)
         ftp_.MarkLog();
         ASSERT_EQ(Apply(request, false), CRemoteUpgrade::Outcome::Done) << Log(*installer_);
         EXPECT_EQ(Files(), Version2AsUpgraded());
+        EXPECT_FALSE(fs::exists(Package() + "/old")) << "the folder of the removed files stays";
         // Whatever was replaced or removed waits in the work folder until the upgrade ends.
         EXPECT_EQ(ReadTree(Backups()), (Tree{{"index.php", kVersion1.at("index.php")},
                                              {"lib/", ""},
@@ -150,10 +151,11 @@ TEST_F(RemoteUpgradeTest, OnlyTheDifferencesTravelAndTheUsersChangesStay)
         // Three new files, two replaced ones and the configuration file's new copy; in archive mode
         // they all went in the helper's archive.
         EXPECT_EQ(ApplicationStores(), mode == UploadMode::Files ? 6u : 0u);
-        if (mode == UploadMode::Archive)
+        if (mode == UploadMode::Archive) {
             EXPECT_NE(Log(*installer_).find("6 files checked by size and CRC-32 against the archive, 0 to upload again"),
                       std::string::npos)
                 << Log(*installer_);
+        }
         EXPECT_EQ(HelperFilesLeft(), std::vector<std::string>());
 
         OnWorker([&](CInstallerThread& worker) { CRemoteUpgrade(worker, worker.Context().Settings()).Finish(); });

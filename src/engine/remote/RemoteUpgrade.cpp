@@ -432,8 +432,22 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Apply(const upgrade_request& request)
     if (archived < 0) return stopped();
     if (archived == 0 && !SendFiles(transfers)) return stopped();
     if (!SetPermissions(transfers)) return stopped();
+    RemoveEmptiedFolders(plan.remove);
     context_.Log().Write("Upgrade on the server: applied\n");
     return Outcome::Done;
+}
+
+// The folders the removed files leave behind go when the new version has none of that name and
+// nothing else is in them (the server refuses to remove a folder that still holds something).
+void CRemoteUpgrade::RemoveEmptiedFolders(const std::vector<wxString>& removed)
+{
+    std::set<wxString> folders;
+    for (const wxString& path : removed)
+        for (wxString folder = ParentOf(path); !folder.empty(); folder = ParentOf(folder))
+            if (items_.count(folder + "/") == 0) folders.insert(folder);
+    // Deepest first: a folder's subfolders go before it.
+    for (auto folder = folders.rbegin(); folder != folders.rend() && worker_.KeepGoing(); ++folder)
+        client_.FTPRmDir(base_, OnServer(*folder), true);
 }
 
 CRemoteUpgrade::Outcome CRemoteUpgrade::Rollback(const upgrade_request& request)
@@ -449,8 +463,11 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Rollback(const upgrade_request& request)
             client_.FTPDelete(base_, OnServer(target), true);
     }
     int failed = 0;
+    std::set<wxString> made;
     for (const wxString& path : backups_) {
         if (!worker_.KeepGoing()) return Outcome::Cancelled;
+        // Its folder may have gone with the upgrade's removals.
+        if (path.Contains("/")) MakeFolders(ParentOf(path).AfterFirst('/'), &made, OnServer(path.BeforeFirst('/')));
         if (client_.FTPRename(base_, BackupOf(path), OnServer(path), true) != CURLE_OK) {
             log.Write("Upgrade rollback: the old version cannot be put back: " + EscapeForLog(OnServer(path)) + ": " +
                       client_.GetLastFTPResponse() + "\n");

@@ -74,6 +74,7 @@ private:
     int SendArchive(const Transfers& transfers);
     bool SendFiles(const Transfers& transfers);
     bool SetPermissions(const Transfers& transfers);
+    void RemoveEmptiedFolders(const std::vector<wxString>& removed);
     std::size_t RecordFile(const wxString& path, long long size);
 
     CInstallerThread& worker_;
