@@ -48,10 +48,6 @@ extern const unsigned long kUnpackHelperScript_size;
 
 namespace {
 
-// Requests without progress before the unpack or the listing is given up: each request either
-// moves on or fails, so this only stops a helper that keeps answering without getting anywhere.
-constexpr int kStalledRequests = 5;
-
 std::string HmacHex(const std::string& key, const std::string& data)
 {
     unsigned char mac[EVP_MAX_MD_SIZE];
@@ -308,7 +304,7 @@ int CArchiveUpload::RunSteps()
     const int64_t total = unpacked_total_ < 0 ? context_.ArchiveTotal() : unpacked_total_;
     progress.SetOverallTotal(total);
     long long last = -1;
-    for (int stalled = 0; stalled < kStalledRequests;) {
+    for (int stalled = 0; stalled < CUnpackHelperSession::kStalledRequests;) {
         if (!worker_.KeepGoing()) return -1;
         wxString answer;
         std::string rest;
@@ -338,32 +334,13 @@ int CArchiveUpload::RunSteps()
 
 int CArchiveUpload::FetchList(std::map<wxString, FileSum>* listed)
 {
-    long from = 0;
-    for (int stalled = 0; stalled < kStalledRequests;) {
-        if (!worker_.KeepGoing()) return -1;
-        wxString answer;
-        std::string rest;
-        const bool answered = helper_.Ask(wxString::Format("cmd=list&from=%ld", from), &answer, &rest);
-        if (!answered && worker_.TestDestroy()) return -1;  // the cancel cut the request
-        if (!answered || !ParseHelperFileList(rest, listed)) {
-            context_.Log().Write("Archive check failed: " + (answer.empty() ? wxString("unreadable file list") : answer) + "\n");
-            return 0;
-        }
-        if (answer == "end") {
-            // The helper removed itself and its files before it gave its last answer.
-            helper_.MarkEnded();
-            return 1;
-        }
-        long next = 0;
-        if (!answer.StartsWith("next ") || !answer.Mid(5).ToLong(&next)) {
-            context_.Log().Write("Archive check failed: unexpected answer " + EscapeForLog(answer) + "\n");
-            return 0;
-        }
-        stalled = next > from ? 0 : stalled + 1;
-        from = std::max(from, next);
-    }
-    context_.Log().Write("Archive check failed: the unpack helper stopped getting on\n");
-    return 0;
+    wxString reason;
+    const int fetched =
+        helper_.AskPaged("list", [listed](const std::string& lines) { return ParseHelperFileList(lines, listed); }, &reason);
+    // The helper removed itself and its files before it gave its last answer.
+    if (fetched > 0) helper_.MarkEnded();
+    if (fetched == 0) context_.Log().Write("Archive check failed: " + reason + "\n");
+    return fetched;
 }
 
 namespace {

@@ -15,8 +15,6 @@
 
 namespace {
 
-// Requests without progress before the inventory is given up.
-constexpr int kStalledRequests = 5;
 // The folder walk over FTP: deeper trees or more folders than this are not the installation's.
 constexpr int kMostFolderLevels = 64;
 constexpr size_t kMostFolders = 100000;
@@ -108,35 +106,16 @@ bool CServerInventory::ReadFromHelper(file_inventory* present)
     CUnpackHelperSession helper(worker_, settings_);
     wxString reason;
     bool read = false;
+    int refused = 0;
     if (helper.Place("tgz", std::string(), &reason)) {
-        long from = 0;
-        int refused = 0;
-        for (int stalled = 0; stalled < kStalledRequests && worker_.KeepGoing();) {
-            wxString answer;
-            std::string rest;
-            if (!helper.Ask(wxString::Format("cmd=inventory&from=%ld", from), &answer, &rest)) {
-                reason = answer;
-                break;
-            }
-            if (!ParseHelperInventory(rest, settings_.work_dir_name, present, &refused)) {
-                reason = "unreadable inventory";
-                break;
-            }
-            if (answer == "end") {
-                read = true;
-                break;
-            }
-            long next = 0;
-            if (!answer.StartsWith("next ") || !answer.Mid(5).ToLong(&next)) {
-                reason = "unexpected answer " + EscapeForLog(answer);
-                break;
-            }
-            stalled = next > from ? 0 : stalled + 1;
-            from = std::max(from, next);
-            if (stalled == kStalledRequests) reason = "the unpack helper stopped getting on";
-        }
-        if (refused > 0) log.Write(wxString::Format("Server inventory: %d names refused\n", refused));
+        read = helper.AskPaged(
+                   "inventory",
+                   [&](const std::string& lines) {
+                       return ParseHelperInventory(lines, settings_.work_dir_name, present, &refused);
+                   },
+                   &reason) > 0;
     }
+    if (refused > 0) log.Write(wxString::Format("Server inventory: %d names refused\n", refused));
     const int left = helper.Retire();
     if (left > 0)
         log.Write(wxString::Format("Server inventory: %d of the unpack helper's files could not be removed over FTP; "

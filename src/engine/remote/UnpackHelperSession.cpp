@@ -16,6 +16,7 @@
 
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -136,6 +137,33 @@ bool CUnpackHelperSession::Ask(const wxString& fields, wxString* first, std::str
         return false;
     }
     return true;
+}
+
+int CUnpackHelperSession::AskPaged(const wxString& command, const std::function<bool(const std::string&)>& take,
+                                   wxString* reason)
+{
+    long from = 0;
+    for (int stalled = 0; stalled < kStalledRequests;) {
+        if (!worker_.KeepGoing()) return -1;
+        wxString answer;
+        std::string rest;
+        const bool answered = Ask(wxString::Format("cmd=%s&from=%ld", command, from), &answer, &rest);
+        if (!answered && worker_.TestDestroy()) return -1;  // the cancel cut the request
+        if (!answered || !take(rest)) {
+            *reason = answer.empty() ? wxString("unreadable file list") : answer;
+            return 0;
+        }
+        if (answer == "end") return 1;
+        long next = 0;
+        if (!answer.StartsWith("next ") || !answer.Mid(5).ToLong(&next)) {
+            *reason = "unexpected answer " + EscapeForLog(answer);
+            return 0;
+        }
+        stalled = next > from ? 0 : stalled + 1;
+        from = std::max(from, next);
+    }
+    *reason = "the unpack helper stopped getting on";
+    return 0;
 }
 
 int CUnpackHelperSession::Retire()

@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 class CInstallerThread;
@@ -20,6 +21,11 @@ class CTaskContext;
 
 class CUnpackHelperSession {
 public:
+    // Requests without progress before a paged answer or the unpack is given up: each request
+    // either moves on or fails, so this only stops a helper that keeps answering without getting
+    // anywhere.
+    static constexpr int kStalledRequests = 5;
+
     CUnpackHelperSession(CInstallerThread& worker, const install_settings& settings);
     ~CUnpackHelperSession();
     CUnpackHelperSession(const CUnpackHelperSession&) = delete;
@@ -32,6 +38,10 @@ public:
     // False (with the reason in *first) on a transfer or HTTP failure, an answer that is not
     // authentic, or an "error" answer.
     bool Ask(const wxString& fields, wxString* first, std::string* rest);
+    // Asks "cmd=COMMAND&from=I" page by page ("next I" answers) until "end", handing each page's
+    // lines to take (false: they do not read). 1 at the end, 0 on a failure (*reason says which),
+    // -1 when cancelled.
+    int AskPaged(const wxString& command, const std::function<bool(const std::string&)>& take, wxString* reason);
     // Ends the helper and removes it and its files; the number that could not be removed over FTP
     // (left to the tidy), or -1 when nothing was placed.
     int Retire();
