@@ -56,10 +56,13 @@ protected:
         WriteFile(Package() + "/edited.php", kMyEdit);
         WriteFile(Package() + "/uploads/photo.jpg", "photo");
     }
-    // Version 2 opened over the account and its plan made from what the server holds.
-    upgrade_request OpenAndPlan(UploadMode mode)
+    // A version opened over the account (version 2 unless told) and its plan made from what the
+    // server holds.
+    upgrade_request OpenAndPlan(UploadMode mode, UpgradeKind kind = UpgradeKind::Upgrade)
     {
-        OpenVersion("v2", kVersion2, mode);
+        if (kind == UpgradeKind::Repair) OpenVersion("v1", kVersion1, mode);
+        else OpenVersion("v2", kVersion2, mode);
+        request_kind_ = kind;
         upgrade_request request;
         OnWorker([&](CInstallerThread& worker) {
             CTaskContext& context = worker.Context();
@@ -70,7 +73,8 @@ protected:
             if (!server.Read(&present) ||
                 !PackageInventory(context.Sections(), context.GetArchiveKind(), package, &error))
                 return;
-            request.plan = PlanUpgrade(UpgradeKind::Upgrade, InventoryOf(kVersion1), present, package, {"config.php"});
+            request.kind = request_kind_;
+            request.plan = PlanUpgrade(request_kind_, InventoryOf(kVersion1), present, package, {"config.php"});
         });
         return request;
     }
@@ -105,6 +109,8 @@ protected:
             return line.rfind("STOR ", 0) == 0 && line.rfind("STOR tw-unpack-", 0) != 0 && line != "STOR probe.txt";
         });
     }
+    UpgradeKind request_kind_ = UpgradeKind::Upgrade;
+
     static Tree Version1AsChanged()
     {
         Tree tree;
@@ -222,6 +228,42 @@ TEST_F(RemoteUpgradeTest, RollbackPutsTheOldVersionBack)
         EXPECT_FALSE(fs::exists(Backups()));
         EXPECT_EQ(HelperFilesLeft(), std::vector<std::string>());
     }
+}
+
+TEST_F(RemoteUpgradeTest, RepairRestoresDeletedAndDamagedFilesAndLeavesTheConfigurationAlone)
+{
+    InstallAndChange();
+    fs::remove(Package() + "/lib/a.php");
+    WriteFile(Package() + "/index.php", "damaged");
+    const upgrade_request request = OpenAndPlan(UploadMode::Archive, UpgradeKind::Repair);
+    ASSERT_EQ(Apply(request, true), CRemoteUpgrade::Outcome::Done) << Log(*installer_);
+    Tree expected = Version1AsChanged();
+    expected["edited.php"] = kVersion1.at("edited.php");  // a stray edit is mended too
+    EXPECT_EQ(Files(), expected);
+    EXPECT_FALSE(fs::exists(Backups()));
+    EXPECT_EQ(HelperFilesLeft(), std::vector<std::string>());
+}
+
+// Whatever inventory a path came from, it reaches FTP commands only when it stays below the
+// package folder and out of the work folder.
+TEST_F(RemoteUpgradeTest, APlanPathOutsideThePackageFolderIsRefusedBeforeAnythingChanges)
+{
+    InstallVersion("v1", kVersion1);
+    OpenVersion("v2", kVersion2);
+    const Tree before = ReadTree(ftp_.AccountFolder());
+    for (const std::string& path : {std::string("../escaped.php"), std::string("/etc/hostname"),
+                                    std::string("lib/../../x.php"), std::string("a\r\nDELE index.php"),
+                                    WorkFolderName() + "/tw-unpack-x.php"}) {
+        SCOPED_TRACE(path);
+        for (const bool removal : {true, false}) {
+            upgrade_request request;
+            (removal ? request.plan.remove : request.plan.add).push_back(wxString::FromUTF8(path));
+            wxString error;
+            EXPECT_EQ(Apply(request, true, &error), CRemoteUpgrade::Outcome::Failed);
+            EXPECT_TRUE(error.StartsWith("a path outside the package folder")) << error;
+        }
+    }
+    EXPECT_EQ(ReadTree(ftp_.AccountFolder()), before);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/remote/FtpFolderListing.h"
 #include "engine/remote/PoolJob.h"
 #include "engine/remote/PoolProgress.h"
+#include "engine/remote/ServerInventory.h"
 #include "engine/remote/UpgradeArchive.h"
 #include "ftp/FTPThreadPool.h"
 #include "ftp/URLPath.h"
@@ -129,6 +130,20 @@ std::vector<wxString> CRemoteUpgrade::MovedAsideOf(const upgrade_request& reques
     paths.insert(paths.end(), plan.remove.begin(), plan.remove.end());
     if (request.replace_changed) paths.insert(paths.end(), plan.changed.begin(), plan.changed.end());
     return paths;
+}
+
+// The plan's paths reach FTP commands: each must stay below the package folder and out of the work
+// folder, whatever inventory it came from; and the old versions need the work folder.
+bool CRemoteUpgrade::Acceptable(const upgrade_request& request)
+{
+    if (settings_.work_dir.empty()) return Fail("no work folder to keep the old versions in");
+    const upgrade_plan& plan = request.plan;
+    for (const std::vector<wxString>* paths :
+         {&plan.add, &plan.replace, &plan.remove, &plan.keep_config, &plan.changed, &plan.kept_removed}) {
+        for (const wxString& path : *paths)
+            if (!InventoryPathAllowed(path, settings_.work_dir_name)) return Fail("a path outside the package folder: " + path);
+    }
+    return true;
 }
 
 std::unique_ptr<archive> CRemoteUpgrade::OpenPackage()
@@ -423,6 +438,7 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Apply(const upgrade_request& request)
         static_cast<int>(plan.add.size()), static_cast<int>(plan.replace.size()), static_cast<int>(plan.remove.size()),
         static_cast<int>(plan.keep_config.size()), static_cast<int>(plan.changed.size()),
         request.replace_changed ? "replaced" : "kept"));
+    if (!Acceptable(request)) return Outcome::Failed;
     std::vector<wxString> targets;
     for (const auto& [path, target] : transfers) targets.push_back(target);
     const auto stopped = [this] { return worker_.KeepGoing() || !error_.empty() ? Outcome::Failed : Outcome::Cancelled; };
@@ -453,6 +469,7 @@ void CRemoteUpgrade::RemoveEmptiedFolders(const std::vector<wxString>& removed)
 CRemoteUpgrade::Outcome CRemoteUpgrade::Rollback(const upgrade_request& request)
 {
     install_log& log = context_.Log();
+    if (!Acceptable(request)) return Outcome::Failed;
     if (!ListBackups()) return Outcome::Cancelled;
     const std::set<wxString> added(request.plan.add.begin(), request.plan.add.end());
     // What the upgrade wrote goes: new files, new copies, and the new versions of moved files. A

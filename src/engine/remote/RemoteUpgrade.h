@@ -61,6 +61,7 @@ private:
     Transfers TransfersOf(const upgrade_request& request) const;
     std::vector<wxString> MovedAsideOf(const upgrade_request& request) const;
 
+    bool Acceptable(const upgrade_request& request);
     wxString OnServer(const wxString& path) const;
     wxString BackupOf(const wxString& path) const;
     bool Fail(const wxString& text);
