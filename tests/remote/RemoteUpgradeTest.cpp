@@ -163,6 +163,10 @@ TEST_F(RemoteUpgradeTest, OnlyTheDifferencesTravelAndTheUsersChangesStay)
                 << Log(*installer_);
         }
         EXPECT_EQ(HelperFilesLeft(), std::vector<std::string>());
+        const std::string log = Log(*installer_);
+        EXPECT_NE(log.find("Kept as the user changed it: pkg/config.php; the new version's copy: pkg/config.php.new\n"),
+                  std::string::npos);
+        EXPECT_NE(log.find("Kept as the user changed it: pkg/edited.php\n"), std::string::npos);
 
         OnWorker([&](CInstallerThread& worker) { CRemoteUpgrade(worker, worker.Context().Settings()).Finish(); });
         EXPECT_FALSE(fs::exists(Backups()));

@@ -15,9 +15,6 @@
 #include "support/FtpDaemon.h"
 #include "support/PhpServer.h"
 
-#include <wx/utils.h>
-
-#include <atomic>
 #include <filesystem>
 #include <functional>
 
@@ -34,13 +31,10 @@ public:
           body_(std::move(body))
     {
     }
-    std::atomic<bool> ended{false};
-
 protected:
     ExitCode Entry() override
     {
         body_(*this);
-        ended = true;
         return nullptr;
     }
     void OnExit() override { AcknowledgeExit(); }
@@ -88,16 +82,12 @@ protected:
         ASSERT_TRUE(RunTask([&] { return EngineTestAccess::StartTidy(*installer_); }));
     }
 
-    // Runs body on a worker; cancels it once cancel_when() holds (polled, bounded), if given.
-    void OnWorker(const std::function<void(CInstallerThread&)>& body, const std::function<bool()>& cancel_when = {})
+    // Runs body on a worker of its own and waits for it.
+    void OnWorker(const std::function<void(CInstallerThread&)>& body)
     {
         BodyWorker worker(*installer_, body);
         ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Create());
         ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Run());
-        if (cancel_when) {
-            for (int i = 0; i < 60000 && !worker.ended && !cancel_when(); ++i) wxMilliSleep(1);
-            worker.RequestCancel();
-        }
         worker.Wait();
     }
 

@@ -449,8 +449,23 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Apply(const upgrade_request& request)
     if (archived == 0 && !SendFiles(transfers)) return stopped();
     if (!SetPermissions(transfers)) return stopped();
     RemoveEmptiedFolders(plan.remove);
+    LogKept(request);
     context_.Log().Write("Upgrade on the server: applied\n");
     return Outcome::Done;
+}
+
+// The user's changes that stayed, each named.
+void CRemoteUpgrade::LogKept(const upgrade_request& request)
+{
+    install_log& log = context_.Log();
+    const upgrade_plan& plan = request.plan;
+    for (const wxString& path : plan.keep_config)
+        log.Write("Kept as the user changed it: " + EscapeForLog(OnServer(path)) + "; the new version's copy: " +
+                  EscapeForLog(OnServer(NewCopyName(path))) + "\n");
+    if (!request.replace_changed)
+        for (const wxString& path : plan.changed) log.Write("Kept as the user changed it: " + EscapeForLog(OnServer(path)) + "\n");
+    for (const wxString& path : plan.kept_removed)
+        log.Write("Kept as the user changed it, though the new version has none: " + EscapeForLog(OnServer(path)) + "\n");
 }
 
 // The folders the removed files leave behind go when the new version has none of that name and

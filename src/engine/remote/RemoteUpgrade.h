@@ -75,6 +75,7 @@ private:
     int SendArchive(const Transfers& transfers);
     bool SendFiles(const Transfers& transfers);
     bool SetPermissions(const Transfers& transfers);
+    void LogKept(const upgrade_request& request);
     void RemoveEmptiedFolders(const std::vector<wxString>& removed);
     std::size_t RecordFile(const wxString& path, long long size);
 
