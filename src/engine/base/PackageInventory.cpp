@@ -1,6 +1,7 @@
 #include "engine/base/PackageInventory.h"
 
 #include "package/ArchiveEntryPath.h"
+#include "package/package_description.h"
 #include "package/tar_archive.h"
 #include "package/zip_archive.h"
 #include "translation/Translate.h"
@@ -126,6 +127,16 @@ bool PackageInventory(const section_table& table, ArchiveKind kind, file_invento
         }
     }
     return true;
+}
+
+std::set<wxString> ConfigFilesOf(const package_description& description)
+{
+    std::set<wxString> files;
+    for (wxString path : description.config_files()) {
+        path.Replace("\\", "/");
+        if (!path.empty() && IsContainedPath(path)) files.insert(path);
+    }
+    return files;
 }
 
 std::string FileSha256(const wxString& path)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 // Incremental SHA-256, its result as lower-case hex.
@@ -40,6 +41,12 @@ std::unique_ptr<archive> OpenPackageArchive(const section_table& table, ArchiveK
 // read, holds a name that would leave the package folder, or the pass was cancelled.
 bool PackageInventory(const section_table& table, ArchiveKind kind, file_inventory& inventory, wxString* error,
                       const std::function<bool()>& keep_going = {});
+
+class package_description;
+
+// The package's configuration files as paths below the package folder ("/"-separated); a path
+// that would leave the folder is left out (the configuration task refuses it).
+std::set<wxString> ConfigFilesOf(const package_description& description);
 
 // The SHA-256 of a file's contents; "" when it cannot be read.
 std::string FileSha256(const wxString& path);

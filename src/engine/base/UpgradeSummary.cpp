@@ -1,5 +1,9 @@
 #include "engine/base/UpgradeSummary.h"
 
+#include "engine/base/CInstallerThread.h"
+#include "engine/base/CTaskContext.h"
+#include "log/install_log.h"
+#include "package/package_description.h"
 #include "translation/Translate.h"
 
 #include <wx/translation.h>
@@ -51,4 +55,23 @@ wxString UpgradeSummaryText(const upgrade_request& request)
 wxString UpgradeSummaryLog(const upgrade_request& request)
 {
     return Summary(request, [](const char* text) { return wxString(text); });
+}
+
+bool AskToReplaceChanged(CInstallerThread& worker, upgrade_request& request)
+{
+    const std::vector<wxString>& changed = request.plan.changed;
+    if (request.kind != UpgradeKind::Upgrade || changed.empty()) return true;
+    // The question names at most this many files; the summary names them all.
+    constexpr std::size_t kNamed = 20;
+    wxString names;
+    for (std::size_t i = 0; i < changed.size() && i < kNamed; ++i) names += "  " + changed[i] + "\n";
+    if (changed.size() > kNamed) names += wxString::Format(Translate("  ... and %zu more\n"), changed.size() - kNamed);
+    const wxString question =
+        Translate("These files were changed since the installation, and the new version brings other contents:\n") +
+        names + Translate("Replace them with the new version? (No keeps them as they are.)");
+    CTaskContext& context = worker.Context();
+    context.Log().Write(
+        wxString::Format("Files changed since the installation: %zu. Asking whether to replace them.\n", changed.size()));
+    request.replace_changed = worker.AskYesNo(context.Description().package_name(), question);
+    return worker.KeepGoing();
 }

@@ -9,3 +9,11 @@
 wxString UpgradeSummaryText(const upgrade_request& request);
 // The same in the log's own words (never translated).
 wxString UpgradeSummaryLog(const upgrade_request& request);
+
+class CInstallerThread;
+
+// Before an upgrade replaces files the user changed (not configuration): names them (the first
+// few) and asks through the worker; Yes sets request.replace_changed, No keeps them as they are.
+// Nothing is asked without such files, or for a repair. False when the worker was cancelled.
+// On the worker's thread.
+bool AskToReplaceChanged(CInstallerThread& worker, upgrade_request& request);

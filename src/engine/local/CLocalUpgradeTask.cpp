@@ -21,8 +21,6 @@
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
-// The question names at most this many files; the summary names them all.
-constexpr std::size_t kNamedInQuestion = 20;
 
 struct SectionCloser {
     archive& reader;
@@ -57,18 +55,6 @@ bool CLocalUpgradeTask::Run()
     return Apply(records, journal);
 }
 
-// The configuration files as paths below the package folder (those that would leave it are
-// the configuration task's to refuse; here they simply match no file).
-std::set<wxString> CLocalUpgradeTask::ConfigFiles() const
-{
-    std::set<wxString> files;
-    for (wxString path : context_.Description().config_files()) {
-        path.Replace("\\", "/");
-        if (!path.empty() && IsContainedPath(path)) files.insert(path);
-    }
-    return files;
-}
-
 bool CLocalUpgradeTask::Apply(install_records& records, UpgradeJournal& journal)
 {
     const upgrade_job& job = worker_.Upgrade();
@@ -97,8 +83,8 @@ bool CLocalUpgradeTask::Apply(install_records& records, UpgradeJournal& journal)
 
     upgrade_request request;
     request.kind = worker_.Upgrade().kind;
-    request.plan = PlanUpgrade(request.kind, recorded, present, package, ConfigFiles());
-    if (!AskAboutChanged(request)) return false;
+    request.plan = PlanUpgrade(request.kind, recorded, present, package, ConfigFilesOf(context_.Description()));
+    if (!AskToReplaceChanged(worker_, request)) return false;
     if (!journal.Prepare(target_, package_, request, recorded, had_inventory,
                          records.ReadProductVersion(job.record_key), &error)) {
         Fail("Unable to keep a copy of the files the upgrade replaces: " + error,
@@ -113,24 +99,6 @@ bool CLocalUpgradeTask::Apply(install_records& records, UpgradeJournal& journal)
     log.Write(UpgradeSummaryLog(request));
     if (CEngineListener* listener = context_.Listener()) listener->ReportDone(DONE_UPGRADE, UpgradeSummaryText(request));
     return true;
-}
-
-// Files the user changed that are not configuration: replaced only with the user's Yes.
-bool CLocalUpgradeTask::AskAboutChanged(upgrade_request& request)
-{
-    const std::vector<wxString>& changed = request.plan.changed;
-    if (request.kind != UpgradeKind::Upgrade || changed.empty()) return true;
-    wxString names;
-    for (std::size_t i = 0; i < changed.size() && i < kNamedInQuestion; ++i) names += "  " + changed[i] + "\n";
-    if (changed.size() > kNamedInQuestion)
-        names += wxString::Format(Translate("  ... and %zu more\n"), changed.size() - kNamedInQuestion);
-    const wxString question =
-        Translate("These files were changed since the installation, and the new version brings other contents:\n") +
-        names + Translate("Replace them with the new version? (No keeps them as they are.)");
-    context_.Log().Write(wxString::Format("Files changed since the installation: %zu. Asking whether to replace them.\n",
-                                          changed.size()));
-    request.replace_changed = worker_.AskYesNo(context_.Description().package_name(), question);
-    return worker_.KeepGoing();
 }
 
 bool CLocalUpgradeTask::WriteFromArchive(const upgrade_request& request)

@@ -37,11 +37,9 @@ public:
 private:
     bool Apply(install_records& records, UpgradeJournal& journal);
     bool RollBack(install_records& records, UpgradeJournal& journal);
-    bool AskAboutChanged(upgrade_request& request);
     bool WriteFromArchive(const upgrade_request& request);
     bool WriteEntry(archive& reader, const wxString& destination, std::int64_t size);
     bool RemoveDropped(const upgrade_plan& plan);
-    std::set<wxString> ConfigFiles() const;
     void Fail(const wxString& logged, const wxString& shown);
 
     CInstallerThread& worker_;

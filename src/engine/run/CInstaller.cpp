@@ -244,7 +244,8 @@ bool CInstaller::BeginUpgradeJob(const wxString& key, UpgradeKind kind, UpgradeS
     // the files are the upgrade's to bring.
     settings_.steps = records.ReadSteps(key);
     settings_.steps.package_uploaded = false;
-    progress_.Clear();
+    // The installation is there: files in the target are what an upgrade expects.
+    progress_.clash_accepted = true;
     EnsureWorkFolderName();
     log_.Write(wxString::Format("%s of the installation %s\n",
                                 step == UpgradeStep::RollBack ? "Roll-back of the upgrade"

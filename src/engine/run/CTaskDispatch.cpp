@@ -12,10 +12,10 @@
 #include "engine/local/CLocalFolderSetup.h"
 #include "engine/local/CLocalInstallTask.h"
 #include "engine/local/CLocalUpgradeTask.h"
+#include "engine/remote/CRemoteUpgradeTask.h"
 #include "engine/base/PackageInventory.h"
 #include "state/install_records.h"
 #include "log/install_log.h"
-#include "translation/Translate.h"
 #include "engine/web/CPostInstallTask.h"
 #include "engine/base/EngineCodes.h"
 #include "engine/remote/ServerTestTask.h"
@@ -45,19 +45,6 @@ void KeepInventory(CInstallerThread& worker)
                           [&worker] { return worker.KeepGoing(); }) ||
         !records.WriteInventory(worker.RecordKey(), made))
         context.Log().Write("The list of the installation's files could not be written to the installation record.\n");
-}
-
-void RunUpgrade(CInstallerThread& worker)
-{
-    const CTaskContext& context = worker.Context();
-    if (!context.IsRemote()) {
-        CLocalUpgradeTask(worker).Run();
-        return;
-    }
-    context.Log().Write("Upgrades of installations on a server are not available in this version.\n");
-    if (CEngineListener* listener = context.Listener())
-        listener->ReportError(ERROR_UPGRADE, Translate("Upgrading an installation on a server is not possible yet."),
-                              false, false, kNoExtra);
 }
 
 }  // namespace
@@ -133,7 +120,8 @@ void DispatchTask(CInstallerThread& worker)
             break;
         }
         case TASK_UPGRADE:
-            RunUpgrade(worker);
+            if (context.IsRemote()) CRemoteUpgradeTask(worker).Run();
+            else CLocalUpgradeTask(worker).Run();
             break;
         default:
             break;
