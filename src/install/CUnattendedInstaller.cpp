@@ -234,6 +234,7 @@ void CUnattendedInstaller::ShowNotice(SequenceNoticeKind kind, const wxString& t
             PrintOut("Warning: " + text);
             break;
         case NOTICE_SCRIPT_OUTPUT:
+        case NOTICE_UPGRADE_SUMMARY:
             progress_.EndBar();
             PrintOut(text);
             break;
@@ -245,7 +246,8 @@ void CUnattendedInstaller::ShowNotice(SequenceNoticeKind kind, const wxString& t
 void CUnattendedInstaller::Finished(SequenceOutcome outcome)
 {
     progress_.EndBar();
-    exit_code_ = outcome == OUTCOME_INSTALLED ? 0 : 1;
+    // Here only --roll-back ends rolled back, as it was asked to.
+    exit_code_ = outcome == OUTCOME_INSTALLED || outcome == OUTCOME_ROLLED_BACK ? 0 : 1;
     if (outcome != OUTCOME_INSTALLED) return;
     const install_settings settings = installer_.TakeSettings();
     PrintOut("Installed into " + InstalledAddress(settings));

@@ -2,7 +2,8 @@
 
 const char* InstallUsage()
 {
-    return "Usage: tarnwick-install [--settings FILE] [--yes] INSTALLATION_EXECUTABLE\n"
+    return "Usage: tarnwick-install [--settings FILE] [--yes] [--upgrade | --repair | --roll-back]\n"
+           "                        INSTALLATION_EXECUTABLE\n"
            "\n"
            "Installs the package of INSTALLATION_EXECUTABLE without the wizard.\n"
            "  --settings FILE  lines of key and value (\"local-dir /var/www\" or \"local-dir=/var/www\"):\n"
@@ -17,7 +18,13 @@ const char* InstallUsage()
            "                   ssh-key-file (a private key to log in with), ssh-agent (yes or no)\n"
            "  --yes            answer Yes when asked to install over files or to delete the files of\n"
            "                   an earlier installation (otherwise the answer is No), and OK (try again,\n"
-           "                   at most 3 times a run) when the Loader step asks (otherwise Cancel)\n"
+           "                   at most 3 times a run) when the Loader step asks (otherwise Cancel);\n"
+           "                   with --upgrade, Yes to replacing files changed since the installation\n"
+           "  --upgrade        upgrade the installation recorded for this location to this package's\n"
+           "                   version: only what differs is written, the user's changes stay\n"
+           "  --repair         restore the files of the installation recorded for this location that\n"
+           "                   are missing or damaged (configuration files stay as they are)\n"
+           "  --roll-back      put the previous version back after an upgrade that did not end\n"
            "Passwords come from TARNWICK_FTP_PASSWORD and TARNWICK_WEB_PASSWORD, the SSH key's passphrase\n"
            "from TARNWICK_SSH_PASSPHRASE, or, on a terminal, from a prompt that does not echo.\n";
 }
@@ -30,6 +37,15 @@ bool ParseInstallOptions(const std::vector<std::string>& args, install_options* 
             options->help = true;
         } else if (arg == "--yes" || arg == "-y") {
             options->yes = true;
+        } else if (arg == "--upgrade" || arg == "--repair" || arg == "--roll-back") {
+            const InstallMode mode = arg == "--upgrade"  ? InstallMode::Upgrade
+                                     : arg == "--repair" ? InstallMode::Repair
+                                                         : InstallMode::RollBack;
+            if (options->mode != InstallMode::Fresh && options->mode != mode) {
+                *error = "--upgrade, --repair and --roll-back exclude each other";
+                return false;
+            }
+            options->mode = mode;
         } else if (arg == "--settings") {
             if (i + 1 >= args.size()) {
                 *error = "--settings needs a file";

@@ -1,14 +1,20 @@
 #pragma once
 // The command line of tarnwick-install:
-//   tarnwick-install [--settings FILE] [--yes] INSTALLATION_EXECUTABLE
+//   tarnwick-install [--settings FILE] [--yes] [--upgrade | --repair | --roll-back]
+//                    INSTALLATION_EXECUTABLE
 // Passwords are never taken from the command line (see SecretInput.h).
 #include <string>
 #include <vector>
+
+// A fresh installation, or the upgrade or repair of the one recorded for the same location, or
+// the roll-back of an upgrade of it that did not end.
+enum class InstallMode { Fresh, Upgrade, Repair, RollBack };
 
 struct install_options {
     std::string settings_file;  // empty: no settings file
     bool yes = false;           // Yes to the clash and settings-changed questions, OK to the Loader step's
     bool help = false;
+    InstallMode mode = InstallMode::Fresh;
     std::string executable;
 };
 

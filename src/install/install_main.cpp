@@ -14,6 +14,7 @@
 #include "ftp/FtpTlsPeer.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
+#include "state/RecordKey.h"
 #include "translation/Translate.h"
 #include "translation/localised_files.h"
 
@@ -69,6 +70,23 @@ void ReadPasswords(engine_settings& settings)
         settings.http_password = ReadSecret("TARNWICK_WEB_PASSWORD", "Web server password: ");
 }
 
+// The installation recorded for the settings' location is upgraded or repaired by this run.
+bool BeginUpgrade(CInstaller& installer, InstallMode mode)
+{
+    const wxString key = RecordKey(installer.Settings());
+    switch (mode) {
+        case InstallMode::Upgrade:
+            return installer.BeginUpgrade(key);
+        case InstallMode::Repair:
+            return installer.BeginRepair(key);
+        case InstallMode::RollBack:
+            return installer.BeginUpgradeRollBack(key);
+        case InstallMode::Fresh:
+            break;
+    }
+    return false;
+}
+
 int Install(const install_options& options)
 {
     const wxString executable = wxString::FromUTF8(options.executable.c_str());
@@ -101,6 +119,12 @@ int Install(const install_options& options)
     }
     ReadPasswords(settings);
     installer.TakeUnattendedChoices(settings);
+    if (options.mode != InstallMode::Fresh && !BeginUpgrade(installer, options.mode)) {
+        return Fail(wxString::Format("No earlier installation of this package is recorded for %s: there is nothing to "
+                                     "upgrade, repair or roll back. Install it without --upgrade, --repair or "
+                                     "--roll-back first.",
+                                     RecordLocation(installer.Settings())));
+    }
 
     ConsoleProgress progress(isatty(STDOUT_FILENO) != 0);
     CUnattendedInstaller run(installer, options.yes, progress);

@@ -2,6 +2,7 @@
 
 #include "package/package_description.h"
 #include "platform/UserStore.h"
+#include "state/InventoryFile.h"
 #include "state/RecordKey.h"
 
 #include <wx/fileconf.h>
@@ -149,6 +150,16 @@ wxString install_records::ReadProductVersion(const wxString& key) const
     return ReadText(*store, "product_version");
 }
 
+bool install_records::WriteProductVersion(const wxString& key, const wxString& version)
+{
+    std::lock_guard<std::mutex> lock(StoreWriters());
+    wxLogNull quiet;
+    auto store = OpenStore();
+    if (!HasRecord(*store, key)) return false;
+    store->SetPath(PackageGroup() + "/" + StoreGroupName(key));
+    return store->Write("product_version", version) && store->Flush();
+}
+
 install_steps install_records::ReadSteps(const wxString& key) const
 {
     install_steps steps;
@@ -247,7 +258,46 @@ bool install_records::Delete(const wxString& key)
     auto store = OpenStore();
     if (!HasRecord(*store, key)) return false;
     store->DeleteGroup(PackageGroup() + "/" + StoreGroupName(key));
+    DeleteInventory(key);
     return store->Flush();
+}
+
+namespace {
+
+// The store's folder, then one of its subfolders with a file or folder per record.
+wxString BesideTheStore(const wxString& kind, const wxString& package_group, const wxString& key)
+{
+    const wxString folder = wxFileName(platform::UserStoreFile(kVendor, kApplication)).GetPath();
+    const wxString name = package_group + "/" + StoreGroupName(key);
+    return folder + "/" + kind + "/" + RecordDigest(std::string(name.utf8_str()));
+}
+
+}  // namespace
+
+wxString install_records::InventoryPath(const wxString& key) const
+{
+    return BesideTheStore("inventories", PackageGroup(), key);
+}
+
+wxString install_records::UpgradeFolder(const wxString& key) const
+{
+    return BesideTheStore("upgrades", PackageGroup(), key);
+}
+
+void install_records::DeleteInventory(const wxString& key) const
+{
+    wxLogNull quiet;
+    if (wxFileName::FileExists(InventoryPath(key))) wxRemoveFile(InventoryPath(key));
+}
+
+bool install_records::ReadInventory(const wxString& key, file_inventory& inventory) const
+{
+    return LoadInventoryFile(InventoryPath(key), inventory);
+}
+
+bool install_records::WriteInventory(const wxString& key, const file_inventory& inventory) const
+{
+    return SaveInventoryFile(InventoryPath(key), inventory);
 }
 
 std::vector<wxString> install_records::ReadWorkFolders(const wxString& key) const

@@ -10,6 +10,7 @@
 // reads the store anew, and Save and Delete write it back at once, so two objects over the same
 // package never see stale data. Passwords are never written.
 #include "state/engine_settings.h"
+#include "state/file_inventory.h"
 #include "state/install_settings.h"
 #include "state/install_steps.h"
 
@@ -47,6 +48,8 @@ public:
     // local). False when there is no such record.
     bool ReadSettings(const wxString& key, install_settings& settings) const;
     wxString ReadProductVersion(const wxString& key) const;
+    // Puts back the product version of a record (an upgrade rolled back). False without the record.
+    bool WriteProductVersion(const wxString& key, const wxString& version);
     install_steps ReadSteps(const wxString& key) const;
 
     // Reads the record into the engine (settings, then steps). *passive_mode receives the
@@ -59,8 +62,21 @@ public:
     // could not be written (callers do not report it).
     bool Save(bool passive_mode);
 
-    // Removes the record with its values.
+    // Removes the record with its values and its inventory.
     bool Delete(const wxString& key);
+
+    // The files the installation of a record made, with their digests, as written when it last
+    // completed. Kept in a file of its own beside the store (thousands of entries do not belong
+    // among the store's values), named by a digest of the package's group and the key. False,
+    // with inventory empty, for a record without one (installed before inventories were kept).
+    bool ReadInventory(const wxString& key, file_inventory& inventory) const;
+    // Replaces the record's inventory at once (a reader sees the old one or the new one).
+    bool WriteInventory(const wxString& key, const file_inventory& inventory) const;
+    // Removes the record's inventory (an older record rolled back to: it had none).
+    void DeleteInventory(const wxString& key) const;
+    // A private folder (mode 0700, not made here) for what a local upgrade of the record keeps
+    // until it ends: the files it replaced, so that an upgrade cut off can be rolled back.
+    wxString UpgradeFolder(const wxString& key) const;
 
     // The work folders (paths on the record's account or below its local folder) that runs of
     // this installation made and did not see removed: the record's "work_dir".
@@ -78,6 +94,7 @@ private:
     std::unique_ptr<wxFileConfig> OpenStore() const;
     bool HasRecord(wxFileConfig& store, const wxString& key) const;
     bool SaveLocked(bool passive_mode);
+    wxString InventoryPath(const wxString& key) const;
 
     engine_settings* engine_ = nullptr;
     record_package package_;

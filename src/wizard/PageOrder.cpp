@@ -13,6 +13,8 @@ WizardPageId PageOrder::IntroNext(const PageOrderInputs& in)
         if (in.post_install_script) return P::Done;
         return in.needs_web ? P::HTTP : Next(P::HTTP, in);
     case kModeUninstall:
+    case kModeUpgrade:
+    case kModeRepair:
         return in.remote ? P::FTP_Account : P::Install_Loc;
     default:
         if (in.previous_selected) return in.remote ? P::FTP_Account : P::Install_Loc;

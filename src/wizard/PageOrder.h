@@ -9,7 +9,8 @@ enum class WizardPageId { Intro, License, IntroFile, Local_Remote, Install_Loc, 
                           Actions, Done, None };
 
 // Install mode as kept in the install settings.
-enum InstallMode { kModeFresh = 0, kModeContinue = 1, kModeUninstall = 2, kModeConfigure = 3 };
+enum InstallMode { kModeFresh = 0, kModeContinue = 1, kModeUninstall = 2, kModeConfigure = 3, kModeUpgrade = 4,
+                   kModeRepair = 5 };
 
 struct PageOrderInputs {
     bool licence = false;           // the licence document has a name

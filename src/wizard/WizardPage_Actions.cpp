@@ -70,6 +70,7 @@ void WizardPage_Actions::ResetDisplay()
     panel_->ResetBars();
     panel_->ShowScriptOutput(wxEmptyString);
     script_output_.clear();
+    upgrade_summary_.clear();
     stage_code_ = -1;
 }
 
@@ -395,6 +396,10 @@ void WizardPage_Actions::ShowNotice(SequenceNoticeKind kind, const wxString& tex
     if (kind == NOTICE_LOADER_HELPER_PAGE) platform::OpenWithDesktop(text);
     if (kind == NOTICE_SCRIPT_OUTPUT) {
         script_output_ = text;
+        panel_->ShowScriptOutput(text);
+    }
+    if (kind == NOTICE_UPGRADE_SUMMARY) {
+        upgrade_summary_ = text;
         panel_->ShowScriptOutput(text);
     }
     // A failure the user has not seen yet (most were the text of the question just answered).

@@ -50,6 +50,8 @@ public:
     void ShowRemovingTemporaryFiles();
     // What the post-install script printed in this run (empty when nothing).
     const wxString& ScriptOutput() const { return script_output_; }
+    // What the upgrade or repair of this run did (empty for a fresh installation).
+    const wxString& UpgradeSummary() const { return upgrade_summary_; }
 
     // The wizard's exit question: the running installation (or whatever task runs) holds while
     // it is asked, goes on after No, and stops after Yes; the rollback follows.
@@ -82,6 +84,7 @@ private:
     std::unique_ptr<CInstallSequence> sequence_;
     wxString last_question_;
     wxString script_output_;
+    wxString upgrade_summary_;
     TransferMeter meter_;
     wxTimer clock_;
     // The code of the last stage report, -1 before the first; the clock updates the times only

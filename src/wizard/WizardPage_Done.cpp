@@ -133,6 +133,9 @@ void WizardPage_Done::ShowSuccess()
         output.Trim();
         if (!output.empty()) main_text_->SetLabel(main_text_->GetLabel() + "\n" + Tr("Post-install script output:") +
                                                    "\n" + output + "\n");
+        wxString summary = actions->UpgradeSummary();
+        summary.Trim();
+        if (!summary.empty()) main_text_->SetLabel(main_text_->GetLabel() + "\n" + summary + "\n");
     }
     view_readme_->Show(!description.readme().name.empty());
 }
@@ -209,15 +212,22 @@ void WizardPage_Done::OnPageChanging(wxWizardEvent& event)
     const bool failed = wizard_->InstallationFailed();
     if (!failed) {
         const bool has_config = !description.config_files().empty();
-        if (event.GetDirection() && (mode == kModeFresh || mode == kModeContinue || mode == kModeConfigure) &&
+        if (event.GetDirection() &&
+            (mode == kModeFresh || mode == kModeContinue || mode == kModeConfigure || mode == kModeUpgrade ||
+             mode == kModeRepair) &&
             has_config && run_configuration_->GetValue()) {
             wizard_->SetConfigureAfterwards(true);
         }
         if (view_readme_->IsShown() && view_readme_->GetValue()) OpenReadme();
     }
-    const wxString script = installer.FinalStep(installer.LocalisedFiles().CurrentLocale())
-                                .Finish(failed, mode == kModeFresh || mode == kModeContinue);
-    if (!script.empty()) platform::OpenWithDesktop(script);
+    // An upgrade that did not end keeps the old version's record: a later run continues it or
+    // rolls it back.
+    const bool upgrade = mode == kModeUpgrade || mode == kModeRepair;
+    if (!(upgrade && failed)) {
+        const wxString script = installer.FinalStep(installer.LocalisedFiles().CurrentLocale())
+                                    .Finish(failed, mode == kModeFresh || mode == kModeContinue || upgrade);
+        if (!script.empty()) platform::OpenWithDesktop(script);
+    }
     event.Skip();
 }
 

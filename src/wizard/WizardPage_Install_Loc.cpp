@@ -47,7 +47,8 @@ void WizardPage_Install_Loc::OnPageChanged(wxWizardEvent& event)
 void WizardPage_Install_Loc::Prepare()
 {
     const int mode = wizard_->InstallMode();
-    const bool fixed = mode == kModeContinue || mode == kModeUninstall || mode == kModeConfigure;
+    const bool fixed = mode == kModeContinue || mode == kModeUninstall || mode == kModeConfigure ||
+                       mode == kModeUpgrade || mode == kModeRepair;
     wxTextCtrl* field = panel_->FolderField();
     field->SetEditable(!fixed);
     field->SetBackgroundColour(wxSystemSettings::GetColour(fixed ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_WINDOW));

@@ -31,7 +31,7 @@ WizardPage_Intro::WizardPage_Intro(MyWizard* wizard) : wxWizardPage(wizard), wiz
     BuildLayout();
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardPage_Intro::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardPage_Intro::OnPageChanging, this);
-    for (int id : {ID_FRESH, ID_CONFIGURE, ID_CONTINUE, ID_UNINSTALL}) {
+    for (int id : {ID_FRESH, ID_CONFIGURE, ID_CONTINUE, ID_UNINSTALL, ID_UPGRADE, ID_REPAIR}) {
         Bind(wxEVT_RADIOBUTTON, &WizardPage_Intro::OnChoiceChanged, this, id);
     }
     Bind(wxEVT_LIST_ITEM_SELECTED, &WizardPage_Intro::OnChoiceChanged, this, ID_LIST);
@@ -70,8 +70,11 @@ void WizardPage_Intro::BuildLayout()
     configure_ = new wxRadioButton(panel_, ID_CONFIGURE, Tr("C&onfigure previous install"));
     continue_ = new wxRadioButton(panel_, ID_CONTINUE, Tr("Con&tinue previous install"));
     uninstall_ = new wxRadioButton(panel_, ID_UNINSTALL, Tr("&Uninstall"));
+    upgrade_ = new wxRadioButton(panel_, ID_UPGRADE, Tr("U&pgrade previous install"));
+    repair_ = new wxRadioButton(panel_, ID_REPAIR, Tr("&Repair previous install"));
     fresh_->SetValue(true);
-    for (wxRadioButton* choice : {fresh_, configure_, continue_, uninstall_}) choices_->Add(choice, 0, wxALL, 2);
+    for (wxRadioButton* choice : {fresh_, upgrade_, repair_, configure_, continue_, uninstall_})
+        choices_->Add(choice, 0, wxALL, 2);
     column->Add(choices_, 0, wxLEFT, 10);
 
     auto* list_area = new wxBoxSizer(wxVERTICAL);
@@ -124,6 +127,8 @@ wxRadioButton* WizardPage_Intro::Choice(int id) const
     case ID_CONFIGURE: return configure_;
     case ID_CONTINUE: return continue_;
     case ID_UNINSTALL: return uninstall_;
+    case ID_UPGRADE: return upgrade_;
+    case ID_REPAIR: return repair_;
     default: return nullptr;
     }
 }
@@ -133,6 +138,8 @@ int WizardPage_Intro::SelectedMode() const
     if (configure_ && configure_->GetValue()) return kModeConfigure;
     if (continue_ && continue_->GetValue()) return kModeContinue;
     if (uninstall_ && uninstall_->GetValue()) return kModeUninstall;
+    if (upgrade_ && upgrade_->GetValue()) return kModeUpgrade;
+    if (repair_ && repair_->GetValue()) return kModeRepair;
     return kModeFresh;
 }
 
@@ -148,6 +155,8 @@ bool WizardPage_Intro::FillList()
 {
     bool something_to_offer = !wizard_->Description().config_files().empty();
     bool all_complete = true;
+    bool other_version = false;
+    bool same_version = false;
     list_->ClearAll();
     row_keys_.clear();
     row_steps_.clear();
@@ -177,12 +186,30 @@ bool WizardPage_Intro::FillList()
             something_to_offer = true;
             all_complete = false;
         }
+        (SameVersion(key) ? same_version : other_version) = true;
         ++row;
     }
     if (all_complete) RemoveChoice(continue_);
+    // Upgrade for an installation of another version of this package, repair for one of this.
+    if (!other_version) RemoveChoice(upgrade_);
+    if (!same_version) RemoveChoice(repair_);
+    something_to_offer = something_to_offer || other_version || same_version;
 
     FitColumns();
     return something_to_offer;
+}
+
+bool WizardPage_Intro::SameVersion(const wxString& key) const
+{
+    return records_.ReadProductVersion(key) == wizard_->Description().product_version();
+}
+
+bool WizardPage_Intro::RowFits(long row, int mode) const
+{
+    if (row < 0) return false;
+    const auto key = row_keys_.find(static_cast<long>(list_->GetItemData(row)));
+    if (key == row_keys_.end()) return false;
+    return SameVersion(key->second) == (mode == kModeRepair);
 }
 
 void WizardPage_Intro::FitColumns()
@@ -237,6 +264,8 @@ void WizardPage_Intro::OnPageChanged(wxWizardEvent& event)
         if (no_previous_installations_) {
             RemoveChoice(configure_);
             RemoveChoice(continue_);
+            RemoveChoice(upgrade_);
+            RemoveChoice(repair_);
             RemoveChoice(fresh_);
             list_->Hide();
             list_label_->Hide();
@@ -285,6 +314,10 @@ void WizardPage_Intro::UpdateNextButton()
         break;
     case kModeConfigure:
         enable = row >= 0;
+        break;
+    case kModeUpgrade:
+    case kModeRepair:
+        enable = RowFits(row, SelectedMode());
         break;
     default:
         break;
@@ -347,6 +380,13 @@ wxWizardPage* WizardPage_Intro::LoadAndChooseNext()
     const int mode = SelectedMode();
     if (mode == kModeFresh && selection_fresh_) {
         installer.BeginFreshInstallation();
+    }
+    if ((mode == kModeUpgrade || mode == kModeRepair) && RowFits(row, mode)) {
+        const wxString& key = row_keys_[list_->GetItemData(row)];
+        if (mode == kModeUpgrade) installer.BeginUpgrade(key);
+        else installer.BeginRepair(key);
+    } else if (mode != kModeFresh) {
+        installer.ForgetUpgrade();
     }
     PageOrderInputs inputs = wizard_->OrderInputs();
     inputs.mode = mode;

@@ -28,7 +28,9 @@ public:
         ID_FRESH = 10063,
         ID_CONFIGURE = 10068,
         ID_CONTINUE = 10062,
-        ID_UNINSTALL = 10064
+        ID_UNINSTALL = 10064,
+        ID_UPGRADE = 10065,
+        ID_REPAIR = 10066
     };
 
     explicit WizardPage_Intro(MyWizard* wizard);
@@ -58,10 +60,13 @@ private:
     int RowsHeight() const;
     void FitListHeight();
     void RemoveChoice(wxRadioButton*& choice);
+    bool SameVersion(const wxString& key) const;
     bool FillList();
     long SelectedRow() const;
     wxWizardPage* LoadAndChooseNext();
     void UpdateNextButton();
+    // Whether the installation of the row may be upgraded (another version) or repaired (this one).
+    bool RowFits(long row, int mode) const;
 
     void OnPageChanged(wxWizardEvent& event);
     void OnPageChanging(wxWizardEvent& event);
@@ -79,6 +84,8 @@ private:
     wxRadioButton* configure_ = nullptr;
     wxRadioButton* continue_ = nullptr;
     wxRadioButton* uninstall_ = nullptr;
+    wxRadioButton* upgrade_ = nullptr;
+    wxRadioButton* repair_ = nullptr;
     wxStaticText* list_label_ = nullptr;
     wxListCtrl* list_ = nullptr;
     wxStaticText* continue_note_ = nullptr;

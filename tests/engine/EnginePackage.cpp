@@ -54,6 +54,7 @@ std::string Description(const PackageSpec& contents)
 {
     std::string heap;
     std::vector<std::string> items = {StringItem(1000, contents.package_name), StringItem(1093, contents.package_folder)};
+    if (!contents.product_version.empty()) items.push_back(StringItem(1018, contents.product_version));
     if (contents.scripts) {
         items.push_back(ScriptItem(1004, "ping.php", "<?php echo 'pong';", heap));
         items.push_back(ScriptItem(1013, "untar.php", "<?php // untar", heap));

@@ -14,6 +14,7 @@ namespace enginetest {
 struct PackageSpec {
     std::string package_name = "Test App";
     std::string package_folder = "app";
+    std::string product_version;  // none when empty
     // Relative path inside the archive -> content; a path ending in "/" is a folder.
     std::map<std::string, std::string> files;
     bool zip = false;

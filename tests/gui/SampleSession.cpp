@@ -55,9 +55,10 @@ void SampleSession::SaveInstallations()
         bool remote;
         const char* folder;
         bool verified;
+        bool earlier_version;  // offers the upgrade; one of the package's own version, the repair
     };
-    for (const Saved& saved :
-         {Saved{true, "/home/webmaster/public_html/", false}, Saved{false, "/var/www/html/", true}}) {
+    for (const Saved& saved : {Saved{true, "/home/webmaster/public_html/", false, false},
+                               Saved{false, "/var/www/html/", true, true}}) {
         engine_settings settings;
         settings.remote = saved.remote;
         settings.ftp_host = "ftp.example.org";
@@ -66,8 +67,13 @@ void SampleSession::SaveInstallations()
         settings.local_dir = saved.folder;
         settings.package_folder_name = "tarnwick-sample";
         settings.steps = {true, saved.verified, saved.verified, false};
+        record_package package;
+        package.package_id = description_.package_id();
+        package.package_name = description_.package_name();
+        package.tarnwick_version = description_.tarnwick_version();
+        package.product_version = saved.earlier_version ? "0.9" : description_.product_version();
         install_records records;
-        records.Open(settings, description_);
+        records.Open(settings, package);
         records.Save(true);
     }
 }

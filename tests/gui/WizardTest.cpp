@@ -58,8 +58,10 @@ protected:
         SandboxedTest::TearDown();
     }
 
-    // Saves a record of an installation at host with the given steps.
-    void SaveRecord(const wxString& host, bool uploaded, bool verified, bool post_install, bool configured)
+    // Saves a record of an installation at host with the given steps, of the package's own product
+    // version unless another is given.
+    void SaveRecord(const wxString& host, bool uploaded, bool verified, bool post_install, bool configured,
+                    const wxString& version = "")
     {
         engine_settings settings;
         settings.ftp_host = host;
@@ -67,8 +69,12 @@ protected:
         settings.ftp_dir = "/www/";
         settings.package_folder_name = "app";
         settings.steps = {uploaded, verified, post_install, configured};
+        record_package package;
+        package.package_id = description_.package_id();
+        package.package_name = description_.package_name();
+        package.product_version = version.empty() ? description_.product_version() : version;
         install_records records;
-        records.Open(settings, description_);
+        records.Open(settings, package);
         ASSERT_TRUE(records.Save(true));
     }
 
@@ -125,13 +131,47 @@ TEST_F(WizardTest, IntroWithoutSavedInstallationsOffersNoChoices)
     EXPECT_EQ(Intro().Heading(), "Welcome to the \nInstallation Wizard");
 }
 
-TEST_F(WizardTest, IntroWithOnlyFinishedInstallationsAndNoConfigFilesOffersNothing)
+TEST_F(WizardTest, IntroWithOnlyFinishedInstallationsAndNoConfigFilesOffersOnlyTheRepair)
 {
     SaveRecord("a.example.org", true, true, true, true);
     SaveRecord("b.example.org", true, true, true, false);
     Show(P::Intro);
-    EXPECT_EQ(Intro().Choice(WizardPage_Intro::ID_FRESH), nullptr);
-    EXPECT_FALSE(Intro().List()->IsShown());
+    EXPECT_NE(Intro().Choice(WizardPage_Intro::ID_REPAIR), nullptr);
+    for (int id : {WizardPage_Intro::ID_CONTINUE, WizardPage_Intro::ID_CONFIGURE, WizardPage_Intro::ID_UPGRADE})
+        EXPECT_EQ(Intro().Choice(id), nullptr) << id;
+    EXPECT_TRUE(Intro().List()->IsShown());
+}
+
+// Upgrade for an installation of another version, repair for one of this version: Next only
+// with a row that fits, and leaving the page hands the choice to the engine.
+TEST_F(WizardTest, IntroOffersTheUpgradeForAnotherVersionAndTheRepairForThisOne)
+{
+    SaveRecord("old.example.org", true, true, true, true, "0.9");
+    SaveRecord("same.example.org", true, true, true, true);
+    Show(P::Intro);
+    ASSERT_NE(Intro().Choice(WizardPage_Intro::ID_UPGRADE), nullptr);
+    ASSERT_NE(Intro().Choice(WizardPage_Intro::ID_REPAIR), nullptr);
+    const std::vector<wxString> domains = Column(0);
+    const long old_row = domains[0] == "old.example.org:21" ? 0 : 1;
+    SelectRadio(&Intro(), WizardPage_Intro::ID_UPGRADE);
+    EXPECT_FALSE(Wizard().NextButton()->IsEnabled());  // no row yet
+    for (long row : {0L, 1L}) {
+        SelectRow(row);
+        for (int id : {WizardPage_Intro::ID_UPGRADE, WizardPage_Intro::ID_REPAIR}) {
+            SelectRadio(&Intro(), id);
+            EXPECT_EQ(Wizard().NextButton()->IsEnabled(), (row == old_row) == (id == WizardPage_Intro::ID_UPGRADE))
+                << id << " row " << row;
+        }
+    }
+    SelectRadio(&Intro(), WizardPage_Intro::ID_UPGRADE);
+    SelectRow(old_row);
+    EXPECT_EQ(Intro().GetNext(), Wizard().Page(P::FTP_Account));
+    ASSERT_NE(installer_->Upgrading(), nullptr);
+    EXPECT_EQ(installer_->Upgrading()->kind, UpgradeKind::Upgrade);
+    EXPECT_EQ(installer_->Settings().ftp_host, "old.example.org");
+    SelectRadio(&Intro(), WizardPage_Intro::ID_FRESH);
+    Intro().GetNext();
+    EXPECT_EQ(installer_->Upgrading(), nullptr);
 }
 
 TEST_F(WizardTest, IntroListsSavedInstallationsAndGatesNextByChoice)

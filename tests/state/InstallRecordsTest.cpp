@@ -5,6 +5,7 @@
 #include "support/support.h"
 
 #include <wx/fileconf.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/wfstream.h>
 
@@ -265,6 +266,60 @@ TEST_F(InstallRecordsTest, DeleteRemovesOneRecord)
     ASSERT_EQ(records.List().size(), 2u);
     EXPECT_TRUE(records.Delete(first));
     EXPECT_EQ(records.List(), std::vector<wxString>{RecordKey(engine)});
+}
+
+TEST_F(InstallRecordsTest, InventoryTravelsWithItsRecordAndGoesWithIt)
+{
+    engine_settings engine = RemoteSettings();
+    install_records records;
+    records.Open(engine, package_);
+    records.Save(true);
+    const wxString key = RecordKey(engine);
+    const std::string sha(64, 'a');
+    // Names that a line format could break: a tab, a line break, a backslash, non-ASCII.
+    const file_inventory made = {{"index.php", {120, sha}},
+                                 {"odd\tname\\n", {0, std::string(64, '0')}},
+                                 {"line\nbreak\tand tab", {7, sha}},
+                                 {wxString::FromUTF8("b\xc3\xbc" "cher/\xc3\xa4.txt"), {3, ""}}};
+    file_inventory read;
+    EXPECT_FALSE(records.ReadInventory(key, read));  // an older record: none kept
+    ASSERT_TRUE(records.WriteInventory(key, made));
+    ASSERT_TRUE(records.ReadInventory(key, read));
+    EXPECT_EQ(read.size(), made.size());
+    for (const auto& [path, entry] : made) {
+        ASSERT_EQ(read.count(path), 1u) << path;
+        EXPECT_EQ(read[path].size, entry.size) << path;
+        EXPECT_EQ(read[path].sha256, entry.sha256) << path;
+    }
+
+    // Another package's record of the same key has its own inventory.
+    record_package other = package_;
+    other.package_name = "Other";
+    install_records others;
+    others.Open(engine, other);
+    EXPECT_FALSE(others.ReadInventory(key, read));
+
+    records.Delete(key);
+    EXPECT_FALSE(records.ReadInventory(key, read));
+    EXPECT_TRUE(read.empty());
+}
+
+TEST_F(InstallRecordsTest, DamagedInventoryReadsAsNone)
+{
+    engine_settings engine = RemoteSettings();
+    install_records records;
+    records.Open(engine, package_);
+    const wxString key = RecordKey(engine);
+    ASSERT_TRUE(records.WriteInventory(key, {{"a.php", {1, std::string(64, 'b')}}}));
+    const std::string folder = InSandbox("home/.config/Quorvex/inventories");
+    wxArrayString files;
+    ASSERT_EQ(wxDir::GetAllFiles(folder, &files), 1u);
+    for (const char* damage : {"abc\t1\ta.php\n", "\t\ta.php\n", "\tx\ta.php\n", "\t1\tbad\\escape\n"}) {
+        WriteFile(files[0].ToStdString(), damage);
+        file_inventory read;
+        EXPECT_FALSE(records.ReadInventory(key, read)) << damage;
+        EXPECT_TRUE(read.empty()) << damage;
+    }
 }
 
 TEST_F(InstallRecordsTest, PackagesKeepTheirOwnGroups)

@@ -20,6 +20,7 @@ struct EngineTestAccess {
     // The tasks and state the core's steps drive, for tests that run one task alone.
     static bool StartUpload(CInstaller& engine) { return engine.StartUpload(); }
     static bool StartLocalInstall(CInstaller& engine) { return engine.StartLocalInstall(); }
+    static bool StartUpgrade(CInstaller& engine) { return engine.StartUpgrade(); }
     static bool StartRemoveRun(CInstaller& engine, CEngineListener* progress, const created_marks& marks,
                                std::function<void(bool)> on_finished)
     {

@@ -11,6 +11,7 @@
 // DeliverAnswer and SetTransferRate through CInstaller, which holds its workers' lock meanwhile,
 // so the object cannot end under it; waiting for a pause happens on the gate, outside that lock.
 #include "engine/base/CPausableThread.h"
+#include "engine/base/UpgradeJob.h"
 #include "engine/base/created_paths.h"
 #include "state/install_settings.h"
 #include "state/install_steps.h"
@@ -52,6 +53,13 @@ public:
     }
     void SetEarlierDetailsOnly() { removal_scope_ = RemovalScope::EarlierDetails; }
     void SetConfigValues(const std::vector<wxString>& values) { config_values_ = values; }
+    // The upgrade task's job (which record, upgrade or repair, apply or roll back).
+    void SetUpgrade(const upgrade_job& job) { upgrade_ = job; }
+    const upgrade_job& Upgrade() const { return upgrade_; }
+    // The key of the installation record the task's files belong to: an installation that
+    // completes keeps the inventory of what it made under it.
+    void SetRecordKey(const wxString& key) { record_key_ = key; }
+    const wxString& RecordKey() const { return record_key_; }
     RemovalScope Removal() const { return removal_scope_; }
     const created_marks& RunMarks() const { return run_marks_; }
 
@@ -96,6 +104,8 @@ private:
     created_marks run_marks_;
     RemovalScope removal_scope_ = RemovalScope::Everything;
     std::vector<wxString> config_values_;
+    upgrade_job upgrade_;
+    wxString record_key_;
     std::mutex job_mutex_;
     CRunningJob* job_ = nullptr;
     std::unique_ptr<CTaskContext> context_;

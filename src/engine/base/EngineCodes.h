@@ -44,6 +44,7 @@ enum EngineStage : int {
     STAGE_LOADER_DOWNLOAD = 130,
     STAGE_LOADER_UPLOAD = 131,
     STAGE_PERMISSIONS = 160,
+    STAGE_UPGRADE = 8,  // an upgrade or repair compares and applies the differences
 };
 
 // ReportDone: the task that finished.
@@ -58,6 +59,8 @@ enum EngineDone : int {
     DONE_POST_INSTALL = 11,  // text: the script's output
     DONE_PREVIOUS_REMOVED = 12,  // task 3 ended (what earlier details left, or an installation left
                                  // on exit); extra: a RemovalResult
+    DONE_UPGRADE = 14,             // text: the summary of what the upgrade or repair did (shown)
+    DONE_UPGRADE_ROLLED_BACK = 15, // the old version is back in place
     DONE_RUN_REMOVED = 13,       // an installation run's removal ended; extra: a RemovalResult
 };
 
@@ -71,6 +74,7 @@ enum EngineError : int {
     ERROR_LOCAL_INSTALL = 2,
     ERROR_LOADER = 5,          // Loader messages and questions; a post-install script that failed
     ERROR_TIDY = 6,
+    ERROR_UPGRADE = 11,        // the upgrade, repair or its roll-back could not be carried out
     ERROR_HTTP_TEST = 7,       // extra kExtraWebLoginNeeded: the web server wants a user name and password
     ERROR_READ_CONFIG = 9,
     ERROR_SAVE_CONFIG = 10,

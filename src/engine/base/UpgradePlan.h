@@ -39,5 +39,13 @@ struct upgrade_plan {
 upgrade_plan PlanUpgrade(UpgradeKind kind, const file_inventory& recorded, const file_inventory& present,
                          const file_inventory& package, const std::set<wxString>& config_files);
 
+// What an apply step (local or remote) carries out: the plan, and whether the files the user
+// changed (plan.changed) are replaced (the user agreed, or --yes) or kept and listed.
+struct upgrade_request {
+    UpgradeKind kind = UpgradeKind::Upgrade;
+    upgrade_plan plan;
+    bool replace_changed = false;
+};
+
 // The name the package's copy of a kept configuration file gets beside it: path + ".new".
 wxString NewCopyName(const wxString& path);

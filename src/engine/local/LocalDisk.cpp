@@ -74,3 +74,13 @@ wxString FolderWithSlash(const wxString& folder)
 }
 
 }  // namespace localdisk
+
+bool localdisk::MakeFoldersTo(const platform::ConfinedFolder& target, const wxString& relative,
+                              platform::TreeFailure* failure)
+{
+    for (size_t at = relative.find('/'); at != wxString::npos; at = relative.find('/', at + 1)) {
+        if (target.MakeFolder(relative.substr(0, at + 1), failure) == platform::ConfinedFolder::Made::Failed)
+            return false;
+    }
+    return true;
+}

@@ -8,6 +8,7 @@
 
 namespace platform {
 struct TreeFailure;
+class ConfinedFolder;
 }
 
 namespace localdisk {
@@ -34,5 +35,9 @@ wxString FailureText(const platform::TreeFailure& failure);
 
 // Replaces every "\" by "/" and ends the folder with "/".
 wxString FolderWithSlash(const wxString& folder);
+
+// Makes the folders on the way to the file relative below target, each checked for links (a
+// folder already there is taken as it is).
+bool MakeFoldersTo(const platform::ConfinedFolder& target, const wxString& relative, platform::TreeFailure* failure);
 
 }  // namespace localdisk

@@ -4,6 +4,7 @@
 #include "engine/base/CTaskContext.h"
 #include "engine/base/CTransferProgress.h"
 #include "engine/remote/FTPRemoval.h"
+#include "engine/remote/FtpFolderListing.h"
 #include "engine/remote/HelperEntryList.h"
 #include "engine/web/HelperRequests.h"
 #include "engine/base/progress_flags.h"
@@ -47,24 +48,6 @@ extern const unsigned long kUnpackHelperScript_size;
 
 namespace {
 
-// Requests without progress before the unpack or the listing is given up: each request either
-// moves on or fails, so this only stops a helper that keeps answering without getting anywhere.
-constexpr int kStalledRequests = 5;
-
-// The longest a step of the helper runs (its budget is at most 4 s), with a margin.
-constexpr int kHelperStepSeconds = 5;
-
-// Secrets and names the web must not guess: from the system's cryptographic generator.
-wxString RandomHex(int bytes)
-{
-    std::vector<unsigned char> random(static_cast<size_t>(bytes));
-    if (RAND_bytes(random.data(), bytes) != 1) {
-        std::random_device device;
-        for (unsigned char& byte : random) byte = static_cast<unsigned char>(device());
-    }
-    return wxString::FromAscii(platform::HexText(random.data(), random.size()).c_str());
-}
-
 std::string HmacHex(const std::string& key, const std::string& data)
 {
     unsigned char mac[EVP_MAX_MD_SIZE];
@@ -98,13 +81,6 @@ private:
     std::int64_t left_;
     std::int64_t read_ = 0;
 };
-
-std::string FirstLine(const std::string& text, std::string* rest)
-{
-    const size_t end = text.find('\n');
-    if (rest) *rest = end == std::string::npos ? std::string() : text.substr(end + 1);
-    return text.substr(0, end);
-}
 
 }  // namespace
 
@@ -166,10 +142,16 @@ bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpl
 }
 
 CArchiveUpload::CArchiveUpload(CInstallerThread& worker, const install_settings& settings)
-    : worker_(worker), context_(worker.Context()), settings_(settings)
+    : worker_(worker), context_(worker.Context()), settings_(settings), helper_(worker, settings),
+      table_(context_.Sections()), kind_(context_.GetArchiveKind())
 {
-    BoundHelperRequests(client_, settings_, &worker_);
-    client_.OpenHandle();
+}
+
+void CArchiveUpload::UseArchive(const section_table& table, ArchiveKind kind, int64_t unpacked_total)
+{
+    table_ = table;
+    kind_ = kind;
+    unpacked_total_ = unpacked_total;
 }
 
 CArchiveUpload::~CArchiveUpload()
@@ -177,7 +159,6 @@ CArchiveUpload::~CArchiveUpload()
     // Whichever way the upload left archive mode (a cancel between the choice and the unpack, an
     // archive that would not open), nothing of it stays on the server.
     Retire();
-    client_.CloseHandle();
 }
 
 wxString CArchiveUpload::Refuse(const wxString& reason)
@@ -202,7 +183,7 @@ bool CArchiveUpload::Choose(const std::vector<FTPWorkItem>& work_list)
         case UploadMode::Archive:
             break;
     }
-    const ArchiveKind kind = context_.GetArchiveKind();
+    const ArchiveKind kind = kind_;
     if (kind != ArchiveZip && kind != ArchiveTarGzip) {
         Refuse("the archive is neither gzip tar nor zip");
         return false;
@@ -253,98 +234,23 @@ bool CArchiveUpload::EarlierFilesLeft(const std::vector<FTPWorkItem>& work_list)
     return false;
 }
 
-wxString CArchiveUpload::ServerPath(const wxString& name) const
-{
-    return settings_.work_dir + "/" + name;
-}
-
-// Entered in the created-file list before it is made, so the tidy looks for it whatever happens.
-void CArchiveUpload::Record(const wxString& name)
-{
-    if (!context_.CreatedFiles().Contains(ServerPath(name))) context_.CreatedFiles().Add(settings_, ServerPath(name), true);
-}
-
 bool CArchiveUpload::PlaceHelper(wxString* reason)
 {
-    token_ = RandomHex(32);
-    key_ = RandomHex(32);
-    // Each name random on its own: the helper's (which an access log may show) tells nothing of
-    // the others.
-    helper_name_ = "tw-unpack-" + RandomHex(16) + ".php";
-    archive_name_ = "tw-unpack-" + RandomHex(16) + (context_.GetArchiveKind() == ArchiveZip ? ".zip" : ".tgz");
-    state_name_ = "tw-unpack-" + RandomHex(16) + ".state";
-    list_name_ = "tw-unpack-" + RandomHex(16) + ".files";
-    const std::string script = UnpackHelperScript(
-        token_, key_, archive_name_, state_name_, list_name_, context_.GetArchiveKind() == ArchiveZip ? "zip" : "tgz",
-        HelperEntryList(context_.Sections(), context_.GetArchiveKind(), [this] { return worker_.KeepGoing(); }));
-    // The side files are made by the helper, if at all: recorded before, so the tidy looks for them.
-    Record(helper_name_);
-    Record(state_name_);
-    Record(list_name_);
-    placed_ = true;
-    if (client_.PutData(settings_.FtpLoginDirUrl() + URLPath(ServerPath(helper_name_)), script.data(), script.size(),
-                        true, true) != CURLE_OK) {
-        *reason = "the unpack helper could not be uploaded: " + client_.GetErrorText();
-        return false;
-    }
-    helper_url_ = settings_.WebUrl() + EncodeSpaces(settings_.work_dir) + "/" + helper_name_;
-    return true;
-}
-
-// A cancel cuts the wait for the answer, not the helper's step: PHP runs a script to its end
-// whether or not anyone still listens. Whatever follows the cancel (the tidy, a removal) must see
-// what the step wrote, so the worker stays until the step's time is over (the helper ends a step
-// within kHelperStepSeconds of its start); a request that had waited that long already returns
-// at once.
-void CArchiveUpload::WaitOutHelperStep(std::chrono::steady_clock::time_point asked)
-{
-    const auto step_over = asked + std::chrono::seconds(kHelperStepSeconds);
-    while (std::chrono::steady_clock::now() < step_over) wxMilliSleep(50);
-}
-
-bool CArchiveUpload::Ask(const wxString& fields, wxString* first, std::string* rest)
-{
-    const wxString nonce = RandomHex(16);
-    const std::string body = ("t=" + token_ + "&n=" + nonce + "&" + fields).ToStdString();
-    std::string received;
-    answering_ = false;
-    const auto asked = std::chrono::steady_clock::now();
-    const int result = client_.PostFields(helper_url_, body, received, true);
-    if (result != CURLE_OK) {
-        if (client_.HttpTimedOut()) unanswered_ = client_.GetErrorText();
-        if (result == CURLE_ABORTED_BY_CALLBACK) WaitOutHelperStep(asked);
-        *first = "the web address does not answer: " + client_.GetErrorText();
-        return false;
-    }
-    answering_ = true;
-    if (client_.GetResponseCode() != 200) {
-        *first = wxString::Format("the unpack helper answered HTTP %d", client_.GetResponseCode());
-        return false;
-    }
-    std::string text;
-    if (!HelperAnswerAuthentic(received, nonce, key_, &text)) {
-        *first = "the answer does not come from the unpack helper (no valid mac for this request)";
-        return false;
-    }
-    *first = wxString::FromUTF8(FirstLine(text, rest).c_str());
-    if (first->StartsWith("error ")) {
-        *first = "the unpack helper says: " + EscapeForLog(first->Mid(6));
-        return false;
-    }
-    return true;
+    return helper_.Place(kind_ == ArchiveZip ? "zip" : "tgz",
+                         HelperEntryList(table_, kind_, [this] { return worker_.KeepGoing(); }), reason);
 }
 
 bool CArchiveUpload::ProveSafe(wxString* reason)
 {
-    const wxString probe = "tw-probe-" + RandomHex(8);
+    const wxString probe = "tw-probe-" + RandomHelperHex(8);
     wxString answer;
-    if (!Ask("cmd=probe&name=" + probe, &answer, nullptr) || answer != "ok") {
+    if (!helper_.Ask("cmd=probe&name=" + probe, &answer, nullptr) || answer != "ok") {
         *reason = answer == "ok" || answer.empty() ? wxString("the unpack helper did not answer the test") : answer;
         return false;
     }
     if (RemoteCheck(probe, reason)) return true;
     // Whatever FTP could not remove, PHP can.
-    Ask("cmd=unprobe&name=" + probe, &answer, nullptr);
+    helper_.Ask("cmd=unprobe&name=" + probe, &answer, nullptr);
     return false;
 }
 
@@ -355,22 +261,22 @@ bool CArchiveUpload::RemoteCheck(const wxString& probe, wxString* reason)
         settings_.package_folder_name.empty() ? probe : settings_.package_folder_name + "/" + probe;
     const wxString file = folder + "/probe.txt";
     static const char kContent[] = "written over FTP\n";
-    if (client_.PutData(base + URLPath(file), kContent, sizeof kContent - 1, true, true) != CURLE_OK) {
-        *reason = "over FTP the account cannot overwrite a file made by PHP: " + client_.GetLastFTPResponse();
+    if (helper_.Client().PutData(base + URLPath(file), kContent, sizeof kContent - 1, true, true) != CURLE_OK) {
+        *reason = "over FTP the account cannot overwrite a file made by PHP: " + helper_.Client().GetLastFTPResponse();
         return false;
     }
     const server_capabilities caps = context_.Capabilities();
-    if (caps.chmod_works && (client_.FTPSetPermission(base, file, "644", true) != CURLE_OK ||
-                             client_.FTPSetPermission(base, folder, "755", true) != CURLE_OK)) {
-        *reason = "over FTP the account cannot set permissions on what PHP made: " + client_.GetLastFTPResponse();
+    if (caps.chmod_works && (helper_.Client().FTPSetPermission(base, file, "644", true) != CURLE_OK ||
+                             helper_.Client().FTPSetPermission(base, folder, "755", true) != CURLE_OK)) {
+        *reason = "over FTP the account cannot set permissions on what PHP made: " + helper_.Client().GetLastFTPResponse();
         return false;
     }
-    if (client_.FTPDelete(base, file, true) != CURLE_OK) {
-        *reason = "over FTP the account cannot delete a file made by PHP: " + client_.GetLastFTPResponse();
+    if (helper_.Client().FTPDelete(base, file, true) != CURLE_OK) {
+        *reason = "over FTP the account cannot delete a file made by PHP: " + helper_.Client().GetLastFTPResponse();
         return false;
     }
-    if (client_.FTPRmDir(base, folder, true) != CURLE_OK) {
-        *reason = "over FTP the account cannot remove a folder made by PHP: " + client_.GetLastFTPResponse();
+    if (helper_.Client().FTPRmDir(base, folder, true) != CURLE_OK) {
+        *reason = "over FTP the account cannot remove a folder made by PHP: " + helper_.Client().GetLastFTPResponse();
         return false;
     }
     return true;
@@ -378,31 +284,31 @@ bool CArchiveUpload::RemoteCheck(const wxString& probe, wxString* reason)
 
 bool CArchiveUpload::UploadArchive()
 {
-    const section_table& table = context_.Sections();
+    const section_table& table = table_;
     SectionSource source(table);
     if (!source.IsOpen()) return false;
-    Record(archive_name_);
+    helper_.Record(helper_.ArchiveName());
     CTransferProgress& progress = context_.UploadProgress();
     progress.SetOverallTotal(table.archive_size);
-    client_.SetProgressInfo(1, 1, archive_name_);
-    const int result = client_.PutFile(settings_.FtpLoginDirUrl() + URLPath(ServerPath(archive_name_)), &source,
+    helper_.Client().SetProgressInfo(1, 1, helper_.ArchiveName());
+    const int result = helper_.Client().PutFile(settings_.FtpLoginDirUrl() + URLPath(helper_.ServerPath(helper_.ArchiveName())), &source,
                                        &progress, table.archive_size, true);
     if (result != CURLE_OK && worker_.KeepGoing())
-        context_.Log().Write("Archive upload failed: " + client_.GetErrorText() + "\n");
+        context_.Log().Write("Archive upload failed: " + helper_.Client().GetErrorText() + "\n");
     return result == CURLE_OK;
 }
 
 int CArchiveUpload::RunSteps()
 {
     CTransferProgress& progress = context_.UploadProgress();
-    const int64_t total = context_.ArchiveTotal();
+    const int64_t total = unpacked_total_ < 0 ? context_.ArchiveTotal() : unpacked_total_;
     progress.SetOverallTotal(total);
     long long last = -1;
-    for (int stalled = 0; stalled < kStalledRequests;) {
+    for (int stalled = 0; stalled < CUnpackHelperSession::kStalledRequests;) {
         if (!worker_.KeepGoing()) return -1;
         wxString answer;
         std::string rest;
-        if (!Ask("cmd=unpack", &answer, &rest)) {
+        if (!helper_.Ask("cmd=unpack", &answer, &rest)) {
             if (worker_.TestDestroy()) return -1;  // the cancel cut the request
             context_.Log().Write("Archive unpack failed: " + answer + "\n");
             return 0;
@@ -410,7 +316,7 @@ int CArchiveUpload::RunSteps()
         if (answer.StartsWith("done ")) {
             wxStringTokenizer lines(wxString::FromUTF8(rest.c_str()), "\n");
             while (lines.HasMoreTokens()) context_.Log().Write("Unpack helper " + EscapeForLog(lines.GetNextToken()) + "\n");
-            progress.OnProgress(0, 0, static_cast<double>(total), static_cast<double>(total), archive_name_, 0, 0);
+            progress.OnProgress(0, 0, static_cast<double>(total), static_cast<double>(total), helper_.ArchiveName(), 0, 0);
             return 1;
         }
         long long bytes = -1;
@@ -420,7 +326,7 @@ int CArchiveUpload::RunSteps()
         }
         stalled = bytes > last ? 0 : stalled + 1;
         last = std::max(last, bytes);
-        progress.OnProgress(0, 0, static_cast<double>(total), static_cast<double>(bytes), archive_name_, 0, 0);
+        progress.OnProgress(0, 0, static_cast<double>(total), static_cast<double>(bytes), helper_.ArchiveName(), 0, 0);
     }
     context_.Log().Write("Archive unpack failed: the unpack helper stopped getting on\n");
     return 0;
@@ -428,32 +334,13 @@ int CArchiveUpload::RunSteps()
 
 int CArchiveUpload::FetchList(std::map<wxString, FileSum>* listed)
 {
-    long from = 0;
-    for (int stalled = 0; stalled < kStalledRequests;) {
-        if (!worker_.KeepGoing()) return -1;
-        wxString answer;
-        std::string rest;
-        const bool answered = Ask(wxString::Format("cmd=list&from=%ld", from), &answer, &rest);
-        if (!answered && worker_.TestDestroy()) return -1;  // the cancel cut the request
-        if (!answered || !ParseHelperFileList(rest, listed)) {
-            context_.Log().Write("Archive check failed: " + (answer.empty() ? wxString("unreadable file list") : answer) + "\n");
-            return 0;
-        }
-        if (answer == "end") {
-            // The helper removed itself and its files before it gave its last answer.
-            ended_ = true;
-            return 1;
-        }
-        long next = 0;
-        if (!answer.StartsWith("next ") || !answer.Mid(5).ToLong(&next)) {
-            context_.Log().Write("Archive check failed: unexpected answer " + EscapeForLog(answer) + "\n");
-            return 0;
-        }
-        stalled = next > from ? 0 : stalled + 1;
-        from = std::max(from, next);
-    }
-    context_.Log().Write("Archive check failed: the unpack helper stopped getting on\n");
-    return 0;
+    wxString reason;
+    const int fetched =
+        helper_.AskPaged("list", [listed](const std::string& lines) { return ParseHelperFileList(lines, listed); }, &reason);
+    // The helper removed itself and its files before it gave its last answer.
+    if (fetched > 0) helper_.MarkEnded();
+    if (fetched == 0) context_.Log().Write("Archive check failed: " + reason + "\n");
+    return fetched;
 }
 
 namespace {
@@ -558,51 +445,23 @@ std::map<wxString, int64_t> CArchiveUpload::ListedSizes(const std::vector<wxStri
     const wxString base = settings_.FtpLoginDirUrl();
     for (const wxString& folder : folders) {
         if (!worker_.KeepGoing()) break;
-        std::string listing;
-        const wxString url = folder.empty() ? base : base + URLPath(folder) + "/";
-        if (client_.GetFullListing(url, listing, 120, true) != CURLE_OK) {
-            context_.Log().Write("FTP listing failed for " + folder + ": " + client_.GetErrorText() + "\n");
+        std::map<wxString, ftp_listed> entries;
+        wxString error;
+        if (!ListFtpFolder(helper_.Client(), base, folder, &entries, &error)) {
+            context_.Log().Write("FTP listing failed for " + folder + ": " + error + "\n");
             continue;
         }
-        size_t at = 0;
-        while (at < listing.size()) {
-            size_t end = listing.find('\n', at);
-            if (end == std::string::npos) end = listing.size();
-            std::string line = listing.substr(at, end - at);
-            at = end + 1;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            const ListingLine parsed = ParseListingLine(line);
-            // Plain files only: a link where a file should be confirms nothing.
-            if (!parsed.parsed || parsed.type != '-' || parsed.size < 0) continue;
-            const wxString name = wxString::FromUTF8(parsed.name.c_str());
-            sizes[folder.empty() ? name : folder + "/" + name] = parsed.size;
-        }
+        // Plain files only: a link where a file should be confirms nothing.
+        for (const auto& [name, entry] : entries)
+            if (entry.kind == ftp_listed::Kind::File) sizes[folder.empty() ? name : folder + "/" + name] = entry.size;
     }
     return sizes;
 }
 
 void CArchiveUpload::Retire()
 {
-    if (!placed_) return;
-    placed_ = false;
-    // A helper that has not ended itself is asked to, while it still answers: it can remove what
-    // PHP made even where FTP could not. A cancel does not wait for the web server.
-    if (!ended_ && answering_ && worker_.KeepGoing()) {
-        wxString answer;
-        Ask("cmd=end", &answer, nullptr);
-    }
-    CFTPRemoval removal(worker_);
-    int left = 0;
-    for (const wxString& name : {helper_name_, archive_name_, state_name_, list_name_}) {
-        const wxString path = ServerPath(name);
-        for (const created_path& entry : context_.CreatedFiles().Entries()) {
-            if (entry.path != path) continue;
-            int reply = 0;
-            if (removal.RemoveEntry(entry, false, &reply)) context_.CreatedFiles().Remove(entry);
-            else ++left;
-            break;
-        }
-    }
+    const int left = helper_.Retire();
+    if (left < 0) return;
     if (left == 0)
         context_.Log().Write("Archive mode ended: the unpack helper, the archive and the helper's files are removed\n");
     else

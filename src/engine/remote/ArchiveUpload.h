@@ -27,8 +27,11 @@
 // the rest of the installation runs. Every file and folder of the archive is in the created-items
 // list before the unpack starts, so that removal and rollback reach all of them.
 // Runs on the worker's thread.
+#include "engine/remote/UnpackHelperSession.h"
 #include "ftp/CurlClient.h"
 #include "ftp/FTPWorkItem.h"
+#include "package/DetectArchiveKind.h"
+#include "package/section_table.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
@@ -50,6 +53,10 @@ public:
     CArchiveUpload(const CArchiveUpload&) = delete;
     CArchiveUpload& operator=(const CArchiveUpload&) = delete;
 
+    // The archive to unpack instead of the package's (a part of the package made for an
+    // upgrade): its file as a section, its kind and the bytes it unpacks to. Before Choose.
+    void UseArchive(const section_table& table, ArchiveKind kind, int64_t unpacked_total);
+
     // True for archive mode: the helper is in the work folder and the server passed the test.
     // work_list: the pool's, to see whether an earlier attempt uploaded files already.
     bool Choose(const std::vector<FTPWorkItem>& work_list);
@@ -64,7 +71,7 @@ public:
     // After Choose or Unpack: a request to the helper that went unanswered within the bound, as
     // the message that names it, else "". The upload must end then, not go on over FTP: the
     // helper may still be writing into the package folder.
-    const wxString& Unanswered() const { return unanswered_; }
+    const wxString& Unanswered() const { return helper_.Unanswered(); }
 
     // What the helper listed: path below the package folder -> size and CRC-32.
     struct FileSum {
@@ -78,11 +85,6 @@ private:
     bool PlaceHelper(wxString* reason);
     bool ProveSafe(wxString* reason);
     bool RemoteCheck(const wxString& probe, wxString* reason);
-    // One request of the helper (fields: the command's, form-encoded): the answer's first line
-    // and the rest. False (with the reason in *first) on a transfer or HTTP failure, an answer
-    // that is not authentic, or an "error" answer.
-    bool Ask(const wxString& fields, wxString* first, std::string* rest);
-    void WaitOutHelperStep(std::chrono::steady_clock::time_point asked);
     bool UploadArchive();
     // Steps of the helper until done. 1 done, 0 failed (logged), -1 cancelled.
     int RunSteps();
@@ -92,25 +94,15 @@ private:
     std::map<wxString, int64_t> ListedSizes(const std::vector<wxString>& folders);
     // Ends the helper and removes it and its files over FTP (what will not go stays for the tidy).
     void Retire();
-    wxString ServerPath(const wxString& name) const;
-    void Record(const wxString& name);
 
     CInstallerThread& worker_;
     CTaskContext& context_;
     install_settings settings_;
-    CCurlClient client_;
-    wxString token_;
-    wxString key_;          // the answers' HMAC key: only ever inside the helper file
-    wxString helper_name_;  // the helper and its side files: each name random on its own
-    wxString archive_name_;
-    wxString state_name_;
-    wxString list_name_;
-    wxString helper_url_;   // with credentials: requests only
-    bool placed_ = false;   // the helper may be on the server
-    bool ended_ = false;    // the helper said it removed itself (its last list answer)
-    bool answering_ = false;  // the last request got an HTTP answer
+    CUnpackHelperSession helper_;
+    section_table table_;  // the archive unpacked: the package's unless UseArchive says otherwise
+    ArchiveKind kind_;
+    int64_t unpacked_total_ = -1;  // -1: the package's total
     bool complete_ = false;
-    wxString unanswered_;
 };
 
 // The file list the helper answers ("SIZE CRC32 PATH" lines) added to *listed; false on a line

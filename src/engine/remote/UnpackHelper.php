@@ -14,6 +14,10 @@
 //   cmd=list from=I     sizes and CRC-32s of the written files from number I on
 //                       -> "next I" | "end", then one "SIZE CRC32 PATH" line per file (folders
 //                       as "0 00000000 PATH/")
+//   cmd=inventory from=I sizes and SHA-256s of the files below the package folder (the work
+//                       folder and links left out), sorted by path, from number I on
+//                       -> "next I" | "end", then one "SIZE SHA256 PATH" line per file; needs no
+//                       archive, and the script stays until cmd=end
 //   cmd=end             remove the archive, the side files and this script -> "ok"
 // Failures answer "error TEXT". Every answer with status 200 ends with a line "mac HEX": the
 // HMAC-SHA256, keyed with KEY, of NONCE "\n" and everything before that line. The key travels
@@ -636,8 +640,55 @@ function finish()
     if (@unlink(__FILE__)) @unlink($STATE_FILE);
 }
 
+// ---- what is on the server ----
+
+// The plain files below the package folder, sorted, so that every page of the answer continues
+// the same order. The work folder is the installer's own, links are never followed nor reported
+// (what a link names is not a file of the installation), and a name the answer's lines cannot
+// carry (control characters, a backslash) is left out.
+function inventory_names()
+{
+    global $TARGET, $WORK;
+    $names = array();
+    $folders = array('');
+    while ($folders) {
+        $folder = array_pop($folders);
+        $entries = @scandir($folder === '' ? $TARGET : $TARGET . '/' . $folder);
+        if ($entries === false) continue;
+        foreach ($entries as $entry) {
+            if ($entry === '.' || $entry === '..' || preg_match('/[\x00-\x1f\x7f\\\\]/', $entry)) continue;
+            if ($folder === '' && $entry === $WORK) continue;
+            $name = $folder === '' ? $entry : $folder . '/' . $entry;
+            $path = $TARGET . '/' . $name;
+            if (is_link($path)) continue;
+            if (is_dir($path)) $folders[] = $name;
+            elseif (is_file($path)) $names[] = $name;
+        }
+    }
+    sort($names, SORT_STRING);
+    return $names;
+}
+
+function inventory()
+{
+    global $TARGET;
+    $from = max(0, (int)field('from'));
+    $names = inventory_names();
+    $lines = '';
+    for ($i = $from; $i < count($names); $i++) {
+        if ($i > $from && out_of_time()) answer('next ' . $i . "\n" . $lines);
+        $path = $TARGET . '/' . $names[$i];
+        if (is_link($path) || !is_file($path)) continue;
+        $hash = @hash_file('sha256', $path);
+        if ($hash === false) continue;
+        $lines .= filesize($path) . ' ' . $hash . ' ' . $names[$i] . "\n";
+    }
+    answer("end\n" . $lines);
+}
+
 $cmd = field('cmd');
 if (!empty(load_state()['ended'])) answer("ended\n", 410);
+if ($cmd === 'inventory') inventory();
 if ($cmd === 'end') {
     finish();
     answer("ok\n");

@@ -104,6 +104,7 @@ private:
     void CreateFolder();
     void CheckWebServer();
     void StartFirstTask();
+    wxString UpgradeLine() const;
     void StartStep(SequenceStep step);
     void AskRetry(SequenceStep step, int code, const wxString& question, const wxString& reason, bool tidy);
     void Ask(Pending pending, SequenceQuestionKind kind, SequenceButtons buttons, const wxString& text,
@@ -317,6 +318,13 @@ void CInstallSequence::Impl::RollBack()
     installer_.Log().Write("Installation stopped by going back: removing what it made.\n");
     installer_.LiveSettings().steps = steps_at_start_;
     installer_.LiveProgress().archive_mode_tried = archive_mode_tried_at_start_;
+    if (installer_.Upgrading()) {
+        // What the upgrade replaced is put back from its copies; nothing else of the old
+        // installation goes.
+        front_.ShowStep(STEP_ROLL_BACK, Translate("Rolling back the upgrade"));
+        if (!installer_.StartUpgradeRollBack()) RollbackEnded(false);
+        return;
+    }
     front_.ShowStep(STEP_ROLL_BACK, Translate("Removing partial installation"));
     CEngineEventPoster* reports = reports_;
     const bool started = installer_.StartRemoveRun(reports_, marks_, [reports](bool complete) {
@@ -330,7 +338,8 @@ void CInstallSequence::Impl::RollBack()
 void CInstallSequence::Impl::DispatchRollback(const CEngineEvent& event)
 {
     if (event.GetEventType() != EVT_ENGINE_REPORT) return;
-    const bool removal = event.code == STAGE_REMOVE_FTP || event.code == STAGE_REMOVE_LOCAL;
+    const bool removal =
+        event.code == STAGE_REMOVE_FTP || event.code == STAGE_REMOVE_LOCAL || event.code == STAGE_UPGRADE;
     switch (event.GetId()) {
         case ENGINE_EVENT_STAGE:
             if (removal) OnStage(event.code);
@@ -340,6 +349,18 @@ void CInstallSequence::Impl::DispatchRollback(const CEngineEvent& event)
             break;
         case ENGINE_EVENT_DONE:
             if (event.code == DONE_RUN_REMOVED) RollbackEnded(event.extra == REMOVAL_COMPLETE);
+            if (event.code == DONE_UPGRADE_ROLLED_BACK) {
+                front_.ShowNotice(NOTICE_UPGRADE_SUMMARY, event.text);
+                RollbackEnded(true);
+            }
+            break;
+        case ENGINE_EVENT_ERROR:
+            if (event.code == ERROR_UPGRADE) {
+                front_.ShowNotice(NOTICE_ERROR, event.text);
+                failed_ = true;
+                failure_cause_ = event.text;
+                End(OUTCOME_FAILED);
+            }
             break;
         default:
             break;
@@ -409,6 +430,9 @@ void CInstallSequence::Impl::OnStage(int code)
         case STAGE_PERMISSIONS:
             line = Translate("Setting package file and folder permissions");
             break;
+        case STAGE_UPGRADE:
+            line = phase_ == Phase::RollingBack ? Translate("Rolling back the upgrade") : UpgradeLine();
+            break;
         default:
             break;
     }
@@ -439,13 +463,28 @@ void CInstallSequence::Impl::OnDone(const CEngineEvent& event)
             settings.steps.package_uploaded = true;
             StartStep(STEP_LOADER_CHECK);
             break;
+        case DONE_UPGRADE:
+            front_.ShowNotice(NOTICE_UPGRADE_SUMMARY, event.text);
+            if (options_.transfer_only) {
+                End(failed_ ? OUTCOME_FAILED : OUTCOME_INSTALLED);
+                break;
+            }
+            settings.steps.package_uploaded = true;
+            StartStep(STEP_LOADER_CHECK);
+            break;
+        case DONE_UPGRADE_ROLLED_BACK:
+            front_.ShowNotice(NOTICE_UPGRADE_SUMMARY, event.text);
+            Tidy();
+            break;
         case DONE_LOADER_CHECK:
             // Without the web server the check could not ask about the Loaders: not verified.
             if (LoaderCheckMarksStep(installer_.Description(), settings.http_enabled))
                 settings.steps.product_verified = true;
             // A package that runs its script only after the configuration leaves it to the
-            // configuration tool.
-            if (installer_.Description().post_install_after_config()) Tidy();
+            // configuration tool; an upgrade or repair does not run it again once it ran.
+            if (installer_.Description().post_install_after_config() ||
+                (installer_.Upgrading() && settings.steps.post_install_script))
+                Tidy();
             else StartStep(STEP_POST_INSTALL);
             break;
         case DONE_POST_INSTALL:
@@ -478,6 +517,9 @@ void CInstallSequence::Impl::OnError(const CEngineEvent& event)
             break;
         case ERROR_LOCAL_INSTALL:
             AskRetry(STEP_LOCAL_UNPACK, event.code, text + retry, text, true);
+            break;
+        case ERROR_UPGRADE:
+            AskRetry(STEP_UPGRADE, event.code, text + retry, text, true);
             break;
         case ERROR_TOO_MANY_CONNECTIONS: {
             // The pool paused itself when it reported: let it go and end it.
@@ -666,7 +708,17 @@ void CInstallSequence::Impl::CheckWebServer()
 void CInstallSequence::Impl::StartFirstTask()
 {
     phase_ = Phase::Tasks;
-    StartStep(installer_.IsRemote() ? STEP_UPLOAD : STEP_LOCAL_UNPACK);
+    if (installer_.Upgrading()) StartStep(STEP_UPGRADE);
+    else StartStep(installer_.IsRemote() ? STEP_UPLOAD : STEP_LOCAL_UNPACK);
+}
+
+// The task line of the upgrade step, by what it does.
+wxString CInstallSequence::Impl::UpgradeLine() const
+{
+    const upgrade_job* job = installer_.Upgrading();
+    if (job != nullptr && job->step == UpgradeStep::RollBack) return Translate("Rolling back the upgrade");
+    if (job != nullptr && job->kind == UpgradeKind::Repair) return Translate("Repairing the installation");
+    return Translate("Upgrading the installation");
 }
 
 void CInstallSequence::Impl::StartStep(SequenceStep step)
@@ -689,6 +741,10 @@ void CInstallSequence::Impl::StartStep(SequenceStep step)
         case STEP_LOCAL_UNPACK:
             front_.ShowStep(step, Translate("Unpacking files"));
             started = installer_.StartLocalInstall();
+            break;
+        case STEP_UPGRADE:
+            front_.ShowStep(step, UpgradeLine());
+            started = installer_.StartUpgrade();
             break;
         case STEP_LOADER_CHECK:
             front_.ShowStep(step, Translate("Installing Quorvex Loaders"));
@@ -774,6 +830,19 @@ void CInstallSequence::Impl::Tidy()
 // The done page's record: saved after a successful and after a failed installation alike.
 void CInstallSequence::Impl::FinishRun()
 {
+    const upgrade_job* upgrade = installer_.Upgrading();
+    if (upgrade != nullptr && upgrade->step == UpgradeStep::RollBack) {
+        // The record is the old version's again (the roll-back put it back).
+        End(failed_ ? OUTCOME_FAILED : OUTCOME_ROLLED_BACK);
+        return;
+    }
+    if (upgrade != nullptr && failed_) {
+        // An upgrade that did not end keeps its copies and the old record: a later run continues
+        // it or rolls it back.
+        End(OUTCOME_FAILED);
+        return;
+    }
+    if (upgrade != nullptr) installer_.EndUpgrade();
     if (options_.save_record) {
         front_.ShowStep(STEP_SAVE_RECORD, wxString());
         const wxString script = CFinalStep(installer_.LiveSettings(), installer_.Description(),

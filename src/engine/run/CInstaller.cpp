@@ -12,10 +12,12 @@
 #include "package/section_table.h"
 #include "state/PrefillFile.h"
 #include "state/UploadMode.h"
+#include "state/RecordKey.h"
 #include "state/install_records.h"
 #include "translation/localised_files.h"
 
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/time.h>
 
 #include <algorithm>
@@ -164,6 +166,7 @@ void CInstaller::JoinEndedWorkers()
 
 void CInstaller::BeginFreshInstallation()
 {
+    upgrading_ = false;
     settings_.steps = install_steps();
     progress_.Clear();
     settings_.NewWorkFolderName();
@@ -213,6 +216,54 @@ void CInstaller::SetWebLogin(const wxString& user, const wxString& password)
 }
 
 void CInstaller::OpenRecords(install_records& records) { records.Open(settings_, description_); }
+
+bool CInstaller::BeginUpgrade(const wxString& key)
+{
+    return BeginUpgradeJob(key, UpgradeKind::Upgrade, UpgradeStep::Apply);
+}
+
+bool CInstaller::BeginRepair(const wxString& key)
+{
+    return BeginUpgradeJob(key, UpgradeKind::Repair, UpgradeStep::Apply);
+}
+
+bool CInstaller::BeginUpgradeRollBack(const wxString& key)
+{
+    return BeginUpgradeJob(key, UpgradeKind::Upgrade, UpgradeStep::RollBack);
+}
+
+bool CInstaller::BeginUpgradeJob(const wxString& key, UpgradeKind kind, UpgradeStep step)
+{
+    install_records records;
+    OpenRecords(records);
+    install_settings recorded;
+    if (!records.ReadSettings(key, recorded)) return false;
+    upgrading_ = true;
+    upgrade_ = upgrade_job{kind, step, key};
+    // What the installation did before stays done (its post-install script is not run again);
+    // the files are the upgrade's to bring.
+    settings_.steps = records.ReadSteps(key);
+    settings_.steps.package_uploaded = false;
+    // The installation is there: files in the target are what an upgrade expects.
+    progress_.clash_accepted = true;
+    EnsureWorkFolderName();
+    log_.Write(wxString::Format("%s of the installation %s\n",
+                                step == UpgradeStep::RollBack ? "Roll-back of the upgrade"
+                                : kind == UpgradeKind::Repair ? "Repair"
+                                                              : "Upgrade",
+                                key));
+    return true;
+}
+
+void CInstaller::EndUpgrade()
+{
+    if (!upgrading_) return;
+    install_records records;
+    OpenRecords(records);
+    const wxString folder = records.UpgradeFolder(upgrade_.record_key);
+    wxLogNull quiet;
+    if (wxFileName::DirExists(folder)) wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
 
 install_settings CInstaller::TakeSettings() const
 {
@@ -275,13 +326,36 @@ bool CInstaller::StartTask(CInstallerThread* worker)
 bool CInstaller::StartUpload()
 {
     CInstallerThread* worker = NewWorker(TASK_UPLOAD);
+    worker->SetRecordKey(RecordKey(settings_));
     upload_progress_.SetWorker(worker);
     return StartTask(worker);
 }
 
 bool CInstaller::StartLocalInstall()
 {
-    return StartTask(NewWorker(TASK_LOCAL_INSTALL));
+    CInstallerThread* worker = NewWorker(TASK_LOCAL_INSTALL);
+    worker->SetRecordKey(RecordKey(settings_));
+    return StartTask(worker);
+}
+
+bool CInstaller::StartUpgrade()
+{
+    if (!upgrading_) return false;
+    CInstallerThread* worker = NewWorker(TASK_UPGRADE);
+    worker->SetUpgrade(upgrade_);
+    worker->SetRecordKey(upgrade_.record_key);
+    return StartTask(worker);
+}
+
+bool CInstaller::StartUpgradeRollBack()
+{
+    if (!upgrading_) return false;
+    upgrade_job job = upgrade_;
+    job.step = UpgradeStep::RollBack;
+    CInstallerThread* worker = NewWorker(TASK_UPGRADE);
+    worker->SetUpgrade(job);
+    worker->SetRecordKey(job.record_key);
+    return StartTask(worker);
 }
 
 bool CInstaller::StartServerTest(CTestListener* listener)

@@ -25,6 +25,7 @@
 // operation; the log, the created-items list, the created-path lists, the progress flags and
 // the capabilities record (copied whole under a lock) are safe from any thread.
 #include "engine/base/CTransferProgress.h"
+#include "engine/base/UpgradeJob.h"
 #include "engine/remote/ConfigContents.h"
 #include "engine/base/EngineCodes.h"
 #include "engine/base/created_paths.h"
@@ -70,6 +71,7 @@ enum InstallerTask : int {
     TASK_READ_CONFIG = 8,
     TASK_SAVE_CONFIG = 9,
     TASK_POST_INSTALL = 10,
+    TASK_UPGRADE = 11,
 };
 
 
@@ -155,6 +157,19 @@ public:
     // The saved installations of this package; loading one of them brings its settings into the
     // engine.
     void OpenRecords(install_records& records);
+    // The next installation run upgrades (another product version) or repairs (the same) the
+    // installation of the record key in place instead of installing afresh: only what differs is
+    // written, the user's changes stay. The record's location must be the engine's (loaded from
+    // it, or given alike). False, with nothing changed, when the store holds no such record.
+    bool BeginUpgrade(const wxString& key);
+    bool BeginRepair(const wxString& key);
+    // The next run puts the old version of the record's installation back, after an upgrade of it
+    // that did not end. False without the record.
+    bool BeginUpgradeRollBack(const wxString& key);
+    // Another choice than an upgrade: the next run is no upgrade (BeginFreshInstallation does it too).
+    void ForgetUpgrade() { upgrading_ = false; }
+    // The upgrade the next run carries out, or null for a fresh installation.
+    const upgrade_job* Upgrading() const { return upgrading_ ? &upgrade_ : nullptr; }
     // The web server step on the live settings and flags (see CWebServerCheck).
     CWebServerCheck WebServerCheck() { return CWebServerCheck(settings_, progress_); }
     // The end of the installation on the live settings; language as for CFinalStep.
@@ -212,6 +227,12 @@ private:
     bool StartReadConfig(std::function<void(bool)> on_finished = {});
     bool StartSaveConfig(const std::vector<wxString>& values, std::function<void(bool)> on_finished = {});
     virtual bool StartPostInstall();
+    // The upgrade task of the job chosen by BeginUpgrade, BeginRepair or BeginUpgradeRollBack;
+    // StartUpgradeRollBack puts the old version back after going back from an upgrade run.
+    virtual bool StartUpgrade();
+    virtual bool StartUpgradeRollBack();
+    // The upgrade has ended well: what it kept for a roll-back goes.
+    void EndUpgrade();
     // Passes the measured rate to the upload pool of every running worker that has one.
     virtual void ReportTransferRate(int kilobytes_per_second);
     // Number of workers still running.
@@ -240,6 +261,7 @@ private:
     // such code is left running when the engine, and with it the program, ends.
     void JoinEndedWorkers();
     void RunStartupSteps(const wxString& prefill_path);
+    bool BeginUpgradeJob(const wxString& key, UpgradeKind kind, UpgradeStep step);
     // A worker for the task with the settings and steps of this moment.
     CInstallerThread* NewWorker(int task);
 
@@ -266,6 +288,8 @@ private:
     CTransferProgress loader_progress_;
 
     ArchiveKind archive_kind_ = ArchiveUnknown;
+    bool upgrading_ = false;
+    upgrade_job upgrade_;
     // Read by the workers (and the pool's threads through them) while the controlling thread or
     // another worker sets them: atomics, as the task context promises.
     std::atomic<int> connections_{5};

@@ -22,7 +22,9 @@ enum SequenceStep : int {
     STEP_POST_INSTALL,     // the post-install script (task 10)
     STEP_TIDY,             // the removal of temporary files (task 5)
     STEP_SAVE_RECORD,      // the installation record (no task)
-    STEP_ROLL_BACK,        // going back: the removal of what the run made (task 3)
+    STEP_ROLL_BACK,        // going back: the removal of what the run made (task 3), or an
+                           // upgrade's roll-back to the old version (task 11)
+    STEP_UPGRADE,          // the upgrade or repair of an earlier installation, or its roll-back (task 11)
 };
 
 enum SequenceQuestionKind : int {
@@ -63,6 +65,8 @@ enum SequenceNoticeKind : int {
     NOTICE_SCRIPT_OUTPUT,        // text: what the post-install script printed (also in the log)
     NOTICE_POST_INSTALL_PAGE,    // text: the interactive post-install script's address (no
                                  // credentials), for the user to open
+    NOTICE_UPGRADE_SUMMARY,      // text: what the upgrade or repair added, replaced, removed and kept
+                                 // (also in the log), or that it was rolled back
 };
 
 enum SequenceOutcome : int {

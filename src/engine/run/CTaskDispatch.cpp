@@ -11,6 +11,11 @@
 #include "engine/web/CLoaderCheckTask.h"
 #include "engine/local/CLocalFolderSetup.h"
 #include "engine/local/CLocalInstallTask.h"
+#include "engine/local/CLocalUpgradeTask.h"
+#include "engine/remote/CRemoteUpgradeTask.h"
+#include "engine/base/PackageInventory.h"
+#include "state/install_records.h"
+#include "log/install_log.h"
 #include "engine/web/CPostInstallTask.h"
 #include "engine/base/EngineCodes.h"
 #include "engine/remote/ServerTestTask.h"
@@ -25,6 +30,23 @@ void Done(const CTaskContext& context, EngineDone code, const wxString& text = w
     if (CEngineListener* listener = context.Listener()) listener->ReportDone(code, text);
 }
 
+// The installation's files are in place: the record keeps what it made, so that a later upgrade
+// knows which files are its own and what the user changed since.
+void KeepInventory(CInstallerThread& worker)
+{
+    const CTaskContext& context = worker.Context();
+    if (worker.RecordKey().empty()) return;
+    file_inventory made;
+    wxString error;
+    engine_settings unused;
+    install_records records;
+    records.Open(unused, context.Description());
+    if (!PackageInventory(context.Sections(), context.GetArchiveKind(), made, &error,
+                          [&worker] { return worker.KeepGoing(); }) ||
+        !records.WriteInventory(worker.RecordKey(), made))
+        context.Log().Write("The list of the installation's files could not be written to the installation record.\n");
+}
+
 }  // namespace
 
 void DispatchTask(CInstallerThread& worker)
@@ -34,11 +56,19 @@ void DispatchTask(CInstallerThread& worker)
     switch (worker.Task()) {
         case TASK_UPLOAD:
             context.UploadProgress().OnTransferStage(STAGE_UPLOAD);
-            if (transferred || CUploadTask(worker).Run()) Done(context, DONE_UPLOAD);
+            if (transferred) Done(context, DONE_UPLOAD);
+            else if (CUploadTask(worker).Run()) {
+                KeepInventory(worker);
+                Done(context, DONE_UPLOAD);
+            }
             break;
         case TASK_LOCAL_INSTALL:
             if (CEngineListener* listener = context.Listener()) listener->ReportStage(STAGE_LOCAL_UNPACK);
-            if (transferred || CLocalInstallTask(worker).Run()) Done(context, DONE_LOCAL_INSTALL);
+            if (transferred) Done(context, DONE_LOCAL_INSTALL);
+            else if (CLocalInstallTask(worker).Run()) {
+                KeepInventory(worker);
+                Done(context, DONE_LOCAL_INSTALL);
+            }
             break;
         case TASK_SERVER_TEST:
             if (!context.IsRemote()) CLocalFolderSetup(worker).Run();
@@ -89,6 +119,10 @@ void DispatchTask(CInstallerThread& worker)
             if (CPostInstallTask(worker).Run(output)) Done(context, DONE_POST_INSTALL, output);
             break;
         }
+        case TASK_UPGRADE:
+            if (context.IsRemote()) CRemoteUpgradeTask(worker).Run();
+            else CLocalUpgradeTask(worker).Run();
+            break;
         default:
             break;
     }

@@ -1,0 +1,216 @@
+#include "engine/remote/ServerInventory.h"
+
+#include "engine/base/CInstallerThread.h"
+#include "engine/base/CTaskContext.h"
+#include "engine/remote/FtpFolderListing.h"
+#include "engine/remote/UnpackHelperSession.h"
+#include "log/install_log.h"
+#include "platform/LogEscaping.h"
+
+#include <wx/tokenzr.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+// The folder walk over FTP: deeper trees or more folders than this are not the installation's.
+constexpr int kMostFolderLevels = 64;
+constexpr size_t kMostFolders = 100000;
+
+constexpr size_t kSha256Digits = 64;
+
+bool IsHexDigits(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
+bool InventoryPathAllowed(const wxString& path, const wxString& work_name)
+{
+    if (path.empty() || path[0] == '/' || (path.length() > 1 && path[1] == ':')) return false;
+    for (const wxUniChar c : path)
+        if (c < 0x20 || c == 0x7f || c == '\\') return false;
+    wxStringTokenizer parts(path, "/", wxTOKEN_RET_EMPTY_ALL);
+    bool first = true;
+    while (parts.HasMoreTokens()) {
+        const wxString part = parts.GetNextToken();
+        if (part.empty() || part == "." || part == "..") return false;
+        if (first && !work_name.empty() && part == work_name) return false;
+        first = false;
+    }
+    return true;
+}
+
+bool ParseHelperInventory(const std::string& text, const wxString& work_name, file_inventory* present, int* refused)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty()) continue;
+        const size_t first = line.find(' ');
+        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+        if (second == std::string::npos || second + 1 >= line.size()) return false;
+        char* stop = nullptr;
+        const long long size = std::strtoll(line.c_str(), &stop, 10);
+        if (first == 0 || stop != line.c_str() + first || size < 0) return false;
+        const std::string digest = line.substr(first + 1, second - first - 1);
+        if (digest.size() != kSha256Digits || !IsHexDigits(digest)) return false;
+        const wxString path = wxString::FromUTF8(line.c_str() + second + 1);
+        if (path.empty() || !InventoryPathAllowed(path, work_name)) {
+            ++*refused;
+            continue;
+        }
+        (*present)[path] = inventory_entry{static_cast<std::uint64_t>(size), digest};
+    }
+    return true;
+}
+
+CServerInventory::CServerInventory(CInstallerThread& worker, const install_settings& settings)
+    : worker_(worker), context_(worker.Context()), settings_(settings)
+{
+}
+
+wxString CServerInventory::FolderPath(const wxString& below) const
+{
+    const wxString& top = settings_.package_folder_name;
+    if (below.empty()) return top;
+    return top.empty() ? below : top + "/" + below;
+}
+
+bool CServerInventory::Read(file_inventory* present)
+{
+    present->clear();
+    links_.clear();
+    from_ = Source::None;
+    if (!settings_.WebHost().empty() && ReadFromHelper(present)) {
+        from_ = Source::Helper;
+        return true;
+    }
+    present->clear();
+    if (!worker_.KeepGoing()) return false;
+    if (!ReadFromListings(present)) return false;
+    from_ = Source::FtpListing;
+    return true;
+}
+
+bool CServerInventory::ReadFromHelper(file_inventory* present)
+{
+    install_log& log = context_.Log();
+    // No archive: the helper may write nothing, its list of entries stays empty.
+    CUnpackHelperSession helper(worker_, settings_);
+    wxString reason;
+    bool read = false;
+    int refused = 0;
+    if (helper.Place("tgz", std::string(), &reason)) {
+        read = helper.AskPaged(
+                   "inventory",
+                   [&](const std::string& lines) {
+                       return ParseHelperInventory(lines, settings_.work_dir_name, present, &refused);
+                   },
+                   &reason) > 0;
+    }
+    if (refused > 0) log.Write(wxString::Format("Server inventory: %d names refused\n", refused));
+    const int left = helper.Retire();
+    if (left > 0)
+        log.Write(wxString::Format("Server inventory: %d of the unpack helper's files could not be removed over FTP; "
+                                   "the tidy tries again\n",
+                                   left));
+    if (read)
+        log.Write(wxString::Format("Server inventory: %d files with SHA-256 from the unpack helper\n",
+                                   static_cast<int>(present->size())));
+    else if (worker_.KeepGoing())
+        log.Write("Server inventory: the unpack helper gave none (" + reason + "); sizes from FTP listings\n");
+    return read;
+}
+
+bool CServerInventory::ReadFromListings(file_inventory* present)
+{
+    install_log& log = context_.Log();
+    CCurlClient client;
+    client.OpenHandle();
+    const wxString base = settings_.FtpLoginDirUrl();
+    // Folders below the package folder still to list, with their depth.
+    std::vector<std::pair<wxString, int>> folders{{wxString(), 0}};
+    size_t listed = 0;
+    bool complete = true;
+    while (!folders.empty()) {
+        if (!worker_.KeepGoing() || ++listed > kMostFolders) {
+            complete = false;
+            break;
+        }
+        const auto [folder, depth] = folders.back();
+        folders.pop_back();
+        std::map<wxString, ftp_listed> entries;
+        wxString error;
+        if (!ListFtpFolder(client, base, FolderPath(folder), &entries, &error)) {
+            log.Write("FTP listing failed for " + EscapeForLog(FolderPath(folder)) + ": " + error + "\n");
+            complete = false;
+            break;
+        }
+        for (const auto& [name, entry] : entries) {
+            const wxString path = folder.empty() ? name : folder + "/" + name;
+            if (!InventoryPathAllowed(path, settings_.work_dir_name)) {
+                if (!(folder.empty() && name == settings_.work_dir_name))
+                    log.Write("Server inventory: name refused: " + EscapeForLog(path) + "\n");
+                continue;
+            }
+            switch (entry.kind) {
+                case ftp_listed::Kind::Link:
+                    links_.insert(path);
+                    break;
+                case ftp_listed::Kind::Folder:
+                    if (depth + 1 < kMostFolderLevels) folders.emplace_back(path, depth + 1);
+                    break;
+                case ftp_listed::Kind::File:
+                    (*present)[path] = inventory_entry{static_cast<std::uint64_t>(entry.size), std::string()};
+                    break;
+            }
+        }
+    }
+    client.CloseHandle();
+    if (complete)
+        log.Write(wxString::Format("Server inventory: %d files with sizes from FTP listings\n",
+                                   static_cast<int>(present->size())));
+    return complete;
+}
+
+int CServerInventory::Confirm(const std::vector<wxString>& paths, file_inventory* present)
+{
+    install_log& log = context_.Log();
+    std::map<wxString, std::vector<wxString>> by_folder;
+    for (const wxString& path : paths) by_folder[path.Contains("/") ? path.BeforeLast('/') : wxString()].push_back(path);
+    CCurlClient client;
+    client.OpenHandle();
+    int disagreed = 0;
+    for (const auto& [folder, members] : by_folder) {
+        if (!worker_.KeepGoing()) break;
+        std::map<wxString, ftp_listed> entries;
+        wxString error;
+        // A folder that cannot be listed may not exist: its files are not there.
+        ListFtpFolder(client, settings_.FtpLoginDirUrl(), FolderPath(folder), &entries, &error);
+        for (const wxString& path : members) {
+            const auto known = present->find(path);
+            const auto listed = entries.find(path.AfterLast('/'));
+            if (listed != entries.end() && listed->second.kind == ftp_listed::Kind::Link) links_.insert(path);
+            const bool file_listed = listed != entries.end() && listed->second.kind == ftp_listed::Kind::File;
+            if (known == present->end()) continue;
+            if (!file_listed) {
+                log.Write("Server inventory: not a file in the FTP listing: " + EscapeForLog(path) + "\n");
+                present->erase(known);
+                ++disagreed;
+            } else if (static_cast<long long>(known->second.size) != listed->second.size) {
+                log.Write("Server inventory: the FTP listing gives another size: " + EscapeForLog(path) + "\n");
+                known->second = inventory_entry{static_cast<std::uint64_t>(listed->second.size), std::string()};
+                ++disagreed;
+            }
+        }
+    }
+    client.CloseHandle();
+    return disagreed;
+}
