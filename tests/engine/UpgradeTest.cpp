@@ -22,7 +22,7 @@ const Files kVersion1 = {
     {"index.php", "<?php echo 'one';"},         {"lib/same.php", "unchanged in both"},
     {"lib/old.php", "dropped by version 2"},    {"lib/old-edited.php", "dropped, but the user edits it"},
     {"config.php", "$db = 'one';"},             {"page.php", "page of version 1"},
-    {"same-size.php", "aaaa"},
+    {"same-size.php", "aaaa"},                  {"gone/deep/only.php", "its folders go with it"},
 };
 const Files kVersion2 = {
     {"index.php", "<?php echo 'two, longer';"}, {"lib/same.php", "unchanged in both"},
@@ -116,10 +116,11 @@ TEST_F(UpgradeTest, OnlyTheDifferencesChangeAndTheUsersChangesStay)
         const InstallRun upgrade = Run(Package(2, kVersion2, c.zip), ("--upgrade " + c.options).c_str());
         ASSERT_EQ(upgrade.status, 0) << upgrade.err << upgrade.out;
         EXPECT_EQ(FilesIn(Installed()), Upgraded(c.changed_replaced));
+        EXPECT_FALSE(fs::exists(Installed() + "/gone"));
         EXPECT_NE(Record().find("product_version=2.0"), std::string::npos) << Record();
         // The summary names what was kept; the copies kept for a roll-back are gone.
         const std::string counts = std::string("Upgrade finished. Files added: 1, replaced: ") +
-                                   (c.changed_replaced ? "3" : "2") + ", removed: 1.";
+                                   (c.changed_replaced ? "3" : "2") + ", removed: 2.";
         EXPECT_NE(upgrade.out.find(counts), std::string::npos) << upgrade.out;
         EXPECT_NE(upgrade.out.find("config.php (new copy: config.php.new)"), std::string::npos) << upgrade.out;
         EXPECT_NE(upgrade.out.find("kept because they were changed:\n  lib/old-edited.php"), std::string::npos)
