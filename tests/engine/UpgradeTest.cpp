@@ -207,4 +207,33 @@ TEST_F(UpgradeTest, AnUpgradeCutOffIsContinuedOrRolledBack)
     }
 }
 
+// Links in the installed tree that the installation did not make: nothing is read or written
+// through them. A file's link counts as changed (replaced only with --yes, by a plain file); a
+// folder's link stops the upgrade before anything is written there.
+TEST_F(UpgradeTest, NothingIsWrittenThroughALinkInTheInstalledTree)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallVersion1AndUseIt());
+    WriteFile(InSandbox("outside/file.txt"), "not the installation's");
+    fs::remove(Installed() + "/index.php");
+    fs::create_symlink(InSandbox("outside/file.txt"), Installed() + "/index.php");
+    const InstallRun kept = Run(Package(2, kVersion2), "--upgrade");
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_TRUE(fs::is_symlink(Installed() + "/index.php"));
+    EXPECT_NE(kept.out.find("kept (not replaced):\n  index.php"), std::string::npos) << kept.out;
+
+    const InstallRun replaced = Run(Package(2, kVersion2), "--repair --yes");
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_FALSE(fs::is_symlink(Installed() + "/index.php"));
+    EXPECT_EQ(ReadFile(Installed() + "/index.php"), kVersion2.at("index.php"));
+    EXPECT_EQ(ReadFile(InSandbox("outside/file.txt")), "not the installation's");
+
+    fs::remove_all(Installed() + "/new");
+    fs::create_directories(InSandbox("outside/new"));
+    fs::create_symlink(InSandbox("outside/new"), Installed() + "/new");
+    const InstallRun stopped = Run(Package(2, kVersion2), "--repair");
+    EXPECT_NE(stopped.status, 0);
+    EXPECT_NE(stopped.err.find(Installed() + "/new"), std::string::npos) << stopped.err;
+    EXPECT_TRUE(fs::is_empty(InSandbox("outside/new")));
+}
+
 }  // namespace
