@@ -49,6 +49,7 @@ bool CRemoteUpgradeTask::Apply(install_records& records, const wxString& folder)
     saved_upgrade saved;
     saved.had_inventory = records.ReadInventory(key, saved.recorded);
     saved.version = records.ReadProductVersion(key);
+    saved.work_folder = settings_.work_dir;
     file_inventory package;
     wxString error;
     if (!PackageInventory(context_.Sections(), context_.GetArchiveKind(), package, &error,
@@ -96,6 +97,13 @@ bool CRemoteUpgradeTask::RollBack(install_records& records, const wxString& fold
 {
     const wxString& key = worker_.Upgrade().record_key;
     saved_upgrade saved;
+    if (LoadUpgrade(folder, saved) && saved.work_folder != settings_.work_dir) {
+        // The copies of the old files went with the work folder of the run that was cut off (the
+        // next run removes what such a run left): the upgrade can only be completed.
+        Fail(Translate("The upgrade cannot be rolled back: the copies of the files it replaced are gone.\n") +
+             Translate("Run the upgrade again to complete it."));
+        return false;
+    }
     if (LoadUpgrade(folder, saved)) {
         CRemoteUpgrade upgrade(worker_, settings_);
         switch (upgrade.Rollback(saved.request)) {

@@ -10,8 +10,10 @@
 // folder first) and, once everything is in place, removes its backups. The record's inventory
 // becomes the package's; the done report (14) carries the summary.
 //
-// RollBack (going back during the run, or a cut-off run): the kept request is undone by
-// CRemoteUpgrade::Rollback and the record's inventory and version are put back (done 15).
+// RollBack (going back during the run): the kept request is undone by CRemoteUpgrade::Rollback
+// and the record's inventory and version are put back (done 15). The backups live in the run's
+// work folder, which the next run removes with the other work folders cut-off runs left: a later
+// run cannot roll back, it completes the upgrade (Apply plans again from what the server holds).
 // Failures are reported as error 11 and logged. Runs on the worker's thread.
 #include "state/install_settings.h"
 
