@@ -4,9 +4,9 @@
 #include "ftp/CurlClient.h"
 #include "ftp/FTPErrorMessage.h"
 #include "ftp/ParseListing.h"
+#include "ftp/SftpFailure.h"
 #include "ftp/URLPath.h"
 #include "gui/CFTPBrowserController.h"
-#include "gui/SshHostKeyTexts.h"
 #include "platform/LogSink.h"
 #include "translation/Translate.h"
 
@@ -103,10 +103,10 @@ bool CFTPBrowserWorker::ConnectWith(CCurlClient& client, CFTPBrowserEvent* event
         if (unknown) {
             event->hostKeyType = key.KeyType();
             event->hostKeyFingerprint = key.Fingerprint();
-            event->text = UnknownHostKeyText(key.KeyType(), key.Fingerprint());
+            event->text = TrustHostKeyQuestion(key.KeyType(), key.Fingerprint());
         } else {
             event->hostKeyChanged = true;
-            event->text = ChangedHostKeyText(key.KeyType(), key.Fingerprint());
+            event->text = SftpFailureMessage(SftpFailure::HostKeyChanged, key.KeyType(), key.Fingerprint());
         }
         return false;
     }

@@ -304,6 +304,9 @@ void Wizard_Panel_FTP_Account::BrowseFolder()
     const int code = browser.ShowModal();
     browsed_server_ = server;
     browsed_host_key_ = browser.HostKeyPin();
+    // Trusted in the browser: the server test takes it without asking again.
+    if (!browsed_host_key_.empty() && browsed_host_key_ != account.hostKeyPin)
+        wizard_->Installer().TrustSftpHostKey(browsed_host_key_);
     if (code != wxID_OK) return;
     wxString folder = browser.ResultPath();
     if (folder.StartsWith("/")) folder.erase(0, 1);

@@ -10,7 +10,7 @@
 
 #include "ftp/FtpTlsPeer.h"
 #include "gui/CFTPBrowserDlg.h"
-#include "gui/SshHostKeyTexts.h"
+#include "ftp/SftpFailure.h"
 #include "support/support.h"
 #include "support/FtpDaemon.h"
 #include "translation/Translate.h"
@@ -132,7 +132,7 @@ TEST_F(ScreenshotLocation, PagesDialogsAndBrowser)
             Wizard().SetSize(Wizard().GetMinSize());
             guitest::Settle(&Wizard());
         });
-        ShootQuestion(UnknownHostKeyText("ssh-ed25519", "SHA256:9eXbT0vR2pQmZk4J7wYc1LhN6sUoA3fDgKiE8rBtV5M"),
+        ShootQuestion(TrustHostKeyQuestion("ssh-ed25519", "SHA256:9eXbT0vR2pQmZk4J7wYc1LhN6sUoA3fDgKiE8rBtV5M"),
                       folder + "/11-sftp-host-key" + suffix);
         settings.ftp_protocol = FtpProtocol::Ftp;
         settings.ftp_port = DefaultFtpPort(FtpProtocol::Ftp);

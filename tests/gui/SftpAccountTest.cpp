@@ -270,7 +270,7 @@ TEST_F(SftpAccountTest, BrowserRefusesAChangedHostKey)
     ASSERT_TRUE(Until([&] { return !script.Messages().empty(); }, 60000));
     ASSERT_EQ(script.Messages().size(), 1u);
     const wxString& warning = script.Messages()[0].text;
-    EXPECT_TRUE(warning.Contains("someone may be intercepting the connection")) << warning;
+    EXPECT_TRUE(warning.Lower().Contains("someone may be intercepting the connection")) << warning;
     EXPECT_TRUE(warning.Contains(ssh_.HostKeyFingerprint())) << warning;
     EXPECT_FALSE(script.Messages()[0].style & wxYES_NO);
     EXPECT_EQ(browser.GetReturnCode(), wxID_CANCEL);

@@ -186,6 +186,12 @@ void CInstaller::SetFtpAccount(const ftp_account& account)
     log_.Write("New FTP details: " + TakeSettings().FtpDirUrl() + "\n");
 }
 
+void CInstaller::TrustSftpHostKey(const wxString& fingerprint)
+{
+    log_.Write("SFTP server host key trusted for this installation: " + fingerprint + "\n");
+    settings_.sftp_host_key = fingerprint;
+}
+
 void CInstaller::SetPackageFolderName(const wxString& name)
 {
     settings_.package_folder_name = name;

@@ -124,6 +124,9 @@ public:
     void SetFtpPassword(const wxString& password) { settings_.ftp_password = password; }
     // The passphrase of the account's SSH key file, as the password: in memory only, never logged.
     void SetSshPassphrase(const wxString& passphrase) { settings_.ssh_passphrase = passphrase; }
+    // The SFTP server's host key the user chose to trust (the server test's question, or the
+    // folder browser's): exactly this key is taken from now on, and the record keeps it.
+    void TrustSftpHostKey(const wxString& fingerprint);
     // Installing onto an FTP server (true) or into a local folder.
     void ChooseRemote(bool remote) { settings_.remote = remote; }
     // Back from a saved installation to a fresh one: the location settings return to their

@@ -162,8 +162,7 @@ bool CServerTestStep::AnswerHostKey(bool yes)
         return false;
     }
     // Exactly this key from now on, for this installation and its record.
-    installer_.Log().Write("SFTP server host key trusted for this installation: " + fingerprint + "\n");
-    installer_.LiveSettings().sftp_host_key = fingerprint;
+    installer_.TrustSftpHostKey(fingerprint);
     return true;
 }
 
