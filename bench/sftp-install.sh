@@ -37,7 +37,8 @@ if [ "${1:-}" = "--inner" ]; then
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
       TARNWICK_FTP_PASSWORD=$password /usr/bin/time -f "%e %M" -o "$work/time" \
       "$program" --settings "$work/settings" --yes "$work/package.run" >"$work/out-ours" 2>&1 \
-      || { echo "tarnwick-install failed:" >&2; cat "$work/out-ours" >&2; exit 1; }
+      || { echo "tarnwick-install failed:" >&2; cat "$work/out-ours" >&2
+           find "$work/home" -name 'QuorvexInstallerLog_*' -exec grep -v '] phpapp/' {} + | tail -40 >&2; exit 1; }
     diff -r "$work/app/$app" "$account/site/phpapp" >/dev/null \
       || { echo "sftp-install: the installed tree differs from the package's" >&2; exit 1; }
     echo "ours $(cat "$work/time")"

@@ -56,22 +56,24 @@ TEST_F(InstallProgramRemoteTest, ServerTestFailuresAreWordedAsInTheWizard)
     struct Row {
         const char* name;
         bool wrong_password;
+        std::string behaviour;
         std::string shown;
     };
     const Row rows[] = {
-        {"upload refused", false,
+        {"upload refused", false, "stor-reply=553",
          "This program was unable to upload a file to the FTP server,\nalthough creation of a temporary folder was "
          "possible.\nPlease check permissions on the target FTP server.\n\nLast response from FTP server:\n"},
-        {"login refused", true, "FTP password incorrect."},
+        {"delete refused", false, "dele-reply=550",
+         "Unable to delete a temporary file on the FTP server,\nalthough creation of a temporary folder\nand uploading "
+         "of a test file was possible.\nPlease check permissions on the target FTP server.\n\nLast response from FTP "
+         "server:\n550 Refused by the test server."},
+        // A careless server repeats a refused password in its reply.
+        {"login refused", true, "echo-login", "FTP password incorrect."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         testsupport::ScriptedFtpServer ftp;
-        std::vector<std::string> behaviours;
-        // A careless server repeats a refused password in its reply.
-        behaviours.push_back(row.wrong_password ? "echo-login" : "stor-reply=553");
-        ASSERT_TRUE(ftp.Start(InSandbox(std::string("ftp-") + (row.wrong_password ? "login" : "upload")), behaviours))
-            << ftp.Error();
+        ASSERT_TRUE(ftp.Start(InSandbox(std::string("ftp-") + row.behaviour), {row.behaviour})) << ftp.Error();
         const std::string password = row.wrong_password ? "Wrong-Secret-9" : ftp.Password();
         const std::string settings = "ftp-host 127.0.0.1\nftp-port " + std::to_string(ftp.Port()) + "\nftp-user " +
                                      ftp.User() + "\nftp-dir web\n";

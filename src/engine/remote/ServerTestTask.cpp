@@ -250,7 +250,7 @@ wxString CServerTestTask::FailureCause() const
         const wxString named = SftpFailureMessage(client_.SftpFailureOfLast());
         return named.empty() ? client_.GetErrorText() : named + "\n(" + client_.GetErrorText() + ")";
     }
-    return FailureCause();
+    return Cause(client_.GetLastFTPResponse(), client_.GetErrorText());
 }
 
 bool CServerTestTask::FindClash()
