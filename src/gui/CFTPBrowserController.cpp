@@ -106,6 +106,9 @@ wxString CFTPBrowserController::FolderUrl(const wxString& path) const
     wxString folder = URLPath(path.empty() ? wxString("/") : path);
     if (!folder.StartsWith("/")) folder = "/" + folder;
     if (!folder.EndsWith("/")) folder += "/";
+    // The browser's "/" is the login's folder, as the installation's folder is taken from it:
+    // over FTP the address's path starts there, over SFTP "/~" names it.
+    if (account_.protocol == FtpProtocol::Sftp) folder = "/~" + folder;
     return url + folder;
 }
 

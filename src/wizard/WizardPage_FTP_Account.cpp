@@ -32,7 +32,8 @@ WizardPage_FTP_Account::WizardPage_FTP_Account(MyWizard* wizard)
     Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestsPassed, this, ENGINE_EVENT_TESTS_PASSED);
     Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnWebAddressFound, this, ENGINE_EVENT_WEB_ADDRESS_FOUND);
     Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnTestResult, this, ENGINE_EVENT_TEST_RESULT);
-    for (const int id : {ENGINE_EVENT_TEST_FAILED, ENGINE_EVENT_FTP_ENCRYPTION, ENGINE_EVENT_UNTRUSTED_CERTIFICATE})
+    for (const int id : {ENGINE_EVENT_TEST_FAILED, ENGINE_EVENT_FTP_ENCRYPTION, ENGINE_EVENT_UNTRUSTED_CERTIFICATE,
+                         ENGINE_EVENT_UNKNOWN_HOST_KEY})
         Bind(EVT_ENGINE_REPORT, &WizardPage_FTP_Account::OnServerTestReport, this, id);
 }
 

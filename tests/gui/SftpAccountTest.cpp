@@ -177,7 +177,7 @@ TEST_F(SftpAccountTest, ServerTestAsksAboutTheHostKeyAndPassesOnceTrusted)
     Show(P::FTP_Account);
     {
         ModalScript script({wxID_NO});
-        FillSsh(ssh_.Password(), "home/www");
+        FillSsh(ssh_.Password(), "www");
         guitest::Click(&Wizard(), wxID_FORWARD);
         ASSERT_TRUE(Until([&] { return !script.Messages().empty() && Idle(); }, 90000)) << Fields().Status();
         ASSERT_EQ(script.Messages().size(), 1u) << script.Messages()[0].text;
@@ -239,19 +239,20 @@ TEST_F(SftpAccountTest, BrowserAsksAboutTheHostKeyThenListsAndMakesFolders)
     const wxTreeItemId root = tree->GetRootItem();
     ASSERT_TRUE(Until([&] { return browser.IsListed(root); }, 60000)) << browser.Status();
     EXPECT_EQ(browser.HostKeyPin(), wxString(ssh_.HostKeyFingerprint()));
-    const wxTreeItemId home = browser.FindChild(root, "home");
-    ASSERT_TRUE(home.IsOk());
-    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, home);
+    // The tree starts at the login's folder, as the installation's folder is taken from it.
+    EXPECT_EQ(Children(browser, root), (std::set<wxString>{"public_html"}));
+    const wxTreeItemId public_html = browser.FindChild(root, "public_html");
+    ASSERT_TRUE(public_html.IsOk());
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, public_html);
     tree->GetEventHandler()->ProcessEvent(activated);
-    ASSERT_TRUE(Until([&] { return browser.IsListed(home); }));
-    EXPECT_EQ(Children(browser, home), (std::set<wxString>{"public_html"}));
-    const wxTreeItemId public_html = browser.FindChild(home, "public_html");
+    ASSERT_TRUE(Until([&] { return browser.IsListed(public_html); }));
+    EXPECT_EQ(Children(browser, public_html), (std::set<wxString>{"app"}));
     tree->SelectItem(public_html);
     browser.MakeNewFolder();
     ASSERT_TRUE(Until([&] { return browser.FindChild(public_html, "made over sftp").IsOk(); }));
     EXPECT_TRUE(fs::is_directory(ssh_.AccountFolder() + "/public_html/made over sftp"));
     browser.Finish(true);
-    EXPECT_EQ(browser.ResultPath(), "/home/public_html");
+    EXPECT_EQ(browser.ResultPath(), "/public_html");
     ASSERT_EQ(script.Messages().size(), 1u) << "only the host key question";
     ExpectNoSecretLogged({ssh_.Password()});
 }
@@ -285,6 +286,8 @@ TEST_F(SftpAccountTest, BrowseFromThePageLogsInWithTheKeyFile)
     ASSERT_TRUE(StartSsh());
     const std::string key = InSandbox("client_key");
     ASSERT_EQ(ssh_.AddClientKey(key, "key-pass phrase"), "");
+    fs::create_directories(ssh_.AccountFolder() + "/www");
+    ASSERT_TRUE(ssh_.GiveToAccount("www"));
     Show(P::FTP_Account);
     FillSsh("", "");
     guitest::Type(&Fields(), Panel::ID_KEY_FILE, key);
@@ -298,10 +301,10 @@ TEST_F(SftpAccountTest, BrowseFromThePageLogsInWithTheKeyFile)
             if (!browser) return static_cast<int>(wxID_CANCEL);
             poll.Bind(wxEVT_TIMER, [&, browser](wxTimerEvent&) {
                 const wxTreeItemId root = browser->Tree()->GetRootItem();
-                const wxTreeItemId home = browser->IsListed(root) ? browser->FindChild(root, "home") : wxTreeItemId();
-                if (home.IsOk()) {
+                const wxTreeItemId www = browser->IsListed(root) ? browser->FindChild(root, "www") : wxTreeItemId();
+                if (www.IsOk()) {
                     poll.Stop();
-                    browser->Tree()->SelectItem(home);
+                    browser->Tree()->SelectItem(www);
                     browser->Finish(true);
                 } else if (++ticks > 1200) {
                     poll.Stop();
@@ -312,7 +315,7 @@ TEST_F(SftpAccountTest, BrowseFromThePageLogsInWithTheKeyFile)
             return static_cast<int>(wxID_NONE);
         });
         guitest::Click(&Fields(), Panel::ID_BROWSE);
-        EXPECT_EQ(Fields().FolderValue(), "home") << "round " << round;
+        EXPECT_EQ(Fields().FolderValue(), "www") << "round " << round;
         EXPECT_EQ(script.Messages().size(), round == 0 ? 1u : 0u) << "round " << round;
         Fields().FolderField()->ChangeValue(wxString());
     }
