@@ -36,7 +36,7 @@ class SftpAccount(E2ETest):
         wizard.type_into("FTP port:", str(ssh.port))
         wizard.type_into("FTP username:", ssh.user)
         wizard.type_into("FTP password:", ssh.password)
-        wizard.type_into("Create install folder in:", ssh.login_folder + "/www")
+        wizard.type_into("Create install folder in:", "www")
 
         # The home of the driver is new: its known_hosts lists no key, so the server test asks.
         fingerprint = re.escape(ssh.fingerprint())
