@@ -294,6 +294,25 @@ std::size_t CRemoteUpgrade::RecordFile(const wxString& path, long long size)
     return context_.Log().RecordItem(kRemoteItem, true, path, settings_, size);
 }
 
+bool CRemoteUpgrade::WalkTransfers(const Transfers& transfers, const TransferWalker& take)
+{
+    std::unique_ptr<archive> reader = OpenPackage();
+    if (!reader) return false;
+    const wxString prefix = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
+    archive_entry entry;
+    while (reader->NextEntry(entry)) {
+        if (!worker_.KeepGoing()) return false;
+        const wxString mapped = MapEntryName(EntryNameText(entry.name), settings_.package_folder_name);
+        const auto transfer = mapped.StartsWith(prefix) ? transfers.find(mapped.Mid(prefix.length())) : transfers.end();
+        entry_reader* data = transfer == transfers.end() ? nullptr : reader->EntryReader();
+        const Walk step = data == nullptr ? Walk::Pass : take(entry, *data, transfer->first, transfer->second);
+        if (step == Walk::Stop) return false;
+        if (step == Walk::Pass) reader->SkipEntry(entry);
+    }
+    reader->CloseSection();
+    return true;
+}
+
 // 1: everything placed and checked; 0: not (or not all) in archive mode, the rest goes file by
 // file; -1: cancelled or failed.
 int CRemoteUpgrade::SendArchive(const Transfers& transfers)
@@ -314,34 +333,24 @@ int CRemoteUpgrade::SendArchive(const Transfers& transfers)
         item.size = 0;
         work.push_back(item);
     }
-    {
-        std::unique_ptr<archive> reader = OpenPackage();
-        if (!reader) return -1;
-        const wxString prefix = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
-        archive_entry entry;
-        while (reader->NextEntry(entry)) {
-            const wxString mapped = MapEntryName(EntryNameText(entry.name), settings_.package_folder_name);
-            const auto transfer = mapped.StartsWith(prefix) ? transfers.find(mapped.Mid(prefix.length())) : transfers.end();
-            entry_reader* data = reader->EntryReader();
-            if (transfer == transfers.end() || data == nullptr || !CUpgradeArchive::NameFits(kArchiveTop + transfer->second)) {
-                reader->SkipEntry(entry);
-                continue;
-            }
-            const auto known = items_.find(transfer->first);
-            FTPWorkItem item = known != items_.end() ? known->second : FTPWorkItem{};
-            if (known == items_.end()) item.settings = settings_;
-            if (!packed.AddFile(kArchiveTop + transfer->second, *data, entry.size, ModeOf(item.permission))) {
-                log.Write("Upload mode: files (the upgrade's archive cannot be written)\n");
-                return 0;
-            }
-            item.SetPath(OnServer(transfer->second));
-            item.size = entry.size;
-            work.push_back(item);
-            if (!worker_.KeepGoing()) return -1;
+    bool written = true;
+    const bool walked = WalkTransfers(transfers, [&](const archive_entry& entry, entry_reader& data, const wxString& path,
+                                                     const wxString& target) {
+        if (!CUpgradeArchive::NameFits(kArchiveTop + target)) return Walk::Pass;
+        const auto known = items_.find(path);
+        FTPWorkItem item = known != items_.end() ? known->second : FTPWorkItem{};
+        if (known == items_.end()) item.settings = settings_;
+        if (!packed.AddFile(kArchiveTop + target, data, entry.size, ModeOf(item.permission))) {
+            written = false;
+            return Walk::Stop;
         }
-        reader->CloseSection();
-    }
-    if (!packed.Close()) {
+        item.SetPath(OnServer(target));
+        item.size = entry.size;
+        work.push_back(item);
+        return Walk::Taken;
+    });
+    if (!walked && written) return -1;
+    if (!written || !packed.Close()) {
         log.Write("Upload mode: files (the upgrade's archive cannot be written)\n");
         return 0;
     }
@@ -373,31 +382,24 @@ bool CRemoteUpgrade::SendFiles(const Transfers& transfers)
                                                client_.GetLastFTPResponse());
         log.MarkDone(step);
     }
-    std::unique_ptr<archive> reader = OpenPackage();
-    if (!reader) return false;
     const bool delete_first = !context_.Capabilities().can_overwrite;
-    const wxString prefix = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
     int sent = 0;
-    archive_entry entry;
-    while (reader->NextEntry(entry)) {
-        if (!worker_.KeepGoing()) return false;
-        const wxString mapped = MapEntryName(EntryNameText(entry.name), settings_.package_folder_name);
-        const auto transfer = mapped.StartsWith(prefix) ? transfers.find(mapped.Mid(prefix.length())) : transfers.end();
-        entry_reader* data = reader->EntryReader();
-        const wxString target = transfer == transfers.end() ? wxString() : OnServer(transfer->second);
-        if (data == nullptr || target.empty() || log.IsDone(kRemoteItem, target)) {
-            reader->SkipEntry(entry);
-            continue;
+    const bool walked = WalkTransfers(transfers, [&](const archive_entry& entry, entry_reader& data, const wxString&,
+                                                     const wxString& target) {
+        const wxString remote = OnServer(target);
+        if (log.IsDone(kRemoteItem, remote)) return Walk::Pass;
+        const std::size_t step = RecordFile(remote, entry.size);
+        if (delete_first) client_.FTPDelete(base_, remote, true);
+        EntrySource source(data);
+        if (client_.PutFile(base_ + URLPath(remote), &source, nullptr, entry.size, true) != CURLE_OK) {
+            if (worker_.KeepGoing()) Fail("the file cannot be uploaded: " + remote + ": " + client_.GetErrorText());
+            return Walk::Stop;
         }
-        const std::size_t step = RecordFile(target, entry.size);
-        if (delete_first) client_.FTPDelete(base_, target, true);
-        EntrySource source(*data);
-        if (client_.PutFile(base_ + URLPath(target), &source, nullptr, entry.size, true) != CURLE_OK)
-            return worker_.KeepGoing() && Fail("the file cannot be uploaded: " + target + ": " + client_.GetErrorText());
         log.MarkDone(step);
         ++sent;
-    }
-    reader->CloseSection();
+        return Walk::Taken;
+    });
+    if (!walked) return false;
     log.Write(wxString::Format("Upgrade: %d files sent over FTP\n", sent));
     return true;
 }

@@ -25,13 +25,17 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 class CInstallerThread;
 class CTaskContext;
 class archive;
+class entry_reader;
+struct archive_entry;
 struct ftp_listed;
 
 // Where an upgrade keeps the files it replaces or removes until it ends (below the login folder).
@@ -62,6 +66,12 @@ private:
     std::vector<wxString> MovedAsideOf(const upgrade_request& request) const;
 
     bool Acceptable(const upgrade_request& request);
+    // Walks the package's archive once: take gets each entry that transfers names, with its data
+    // (Taken: its data was read; Pass: the walk passes over it; Stop: the walk ends, false).
+    enum class Walk { Taken, Pass, Stop };
+    using TransferWalker = std::function<Walk(const archive_entry& entry, entry_reader& data, const wxString& path,
+                                              const wxString& target)>;
+    bool WalkTransfers(const Transfers& transfers, const TransferWalker& take);
     wxString OnServer(const wxString& path) const;
     wxString BackupOf(const wxString& path) const;
     bool Fail(const wxString& text);
