@@ -81,7 +81,11 @@ wxString UpgradeBackupFolder(const install_settings& settings)
 }
 
 CRemoteUpgrade::CRemoteUpgrade(CInstallerThread& worker, const install_settings& settings)
-    : worker_(worker), context_(worker.Context()), settings_(settings), base_(settings.FtpLoginDirUrl())
+    : worker_(worker),
+      context_(worker.Context()),
+      settings_(settings),
+      base_(settings.FtpLoginDirUrl()),
+      backup_folder_(UpgradeBackupFolder(settings))
 {
     client_.SetCancelCheck([this] { return worker_.TestDestroy(); });
     client_.OpenHandle();
@@ -101,7 +105,7 @@ wxString CRemoteUpgrade::OnServer(const wxString& path) const
 
 wxString CRemoteUpgrade::BackupOf(const wxString& path) const
 {
-    return UpgradeBackupFolder(settings_) + "/" + path;
+    return backup_folder_ + "/" + path;
 }
 
 bool CRemoteUpgrade::Fail(const wxString& text)
@@ -136,7 +140,8 @@ std::vector<wxString> CRemoteUpgrade::MovedAsideOf(const upgrade_request& reques
 // folder, whatever inventory it came from; and the old versions need the work folder.
 bool CRemoteUpgrade::Acceptable(const upgrade_request& request)
 {
-    if (settings_.work_dir.empty()) return Fail("no work folder to keep the old versions in");
+    if (settings_.work_dir.empty() || backup_folder_.StartsWith("/"))
+        return Fail("no work folder to keep the old versions in");
     const upgrade_plan& plan = request.plan;
     for (const std::vector<wxString>* paths :
          {&plan.add, &plan.replace, &plan.remove, &plan.keep_config, &plan.changed, &plan.kept_removed}) {
@@ -239,7 +244,7 @@ bool CRemoteUpgrade::ListBackups()
         folders.pop_back();
         std::map<wxString, ftp_listed> entries;
         wxString error;
-        const wxString path = folder.empty() ? UpgradeBackupFolder(settings_) : BackupOf(folder);
+        const wxString path = folder.empty() ? backup_folder_ : BackupOf(folder);
         if (!ListFtpFolder(client_, base_, path, &entries, &error)) continue;
         for (const auto& [name, entry] : entries) {
             const wxString below = folder.empty() ? name : folder + "/" + name;
@@ -277,7 +282,7 @@ bool CRemoteUpgrade::MoveAside(const std::vector<wxString>& paths)
         if (listing == nullptr || found == listing->end()) continue;  // not there: nothing to keep
         if (found->second.kind != ftp_listed::Kind::File)
             return Fail("not a plain file on the server: " + OnServer(path));
-        if (!MakeFolders(ParentOf(path), &made, UpgradeBackupFolder(settings_))) return false;
+        if (!MakeFolders(ParentOf(path), &made, backup_folder_)) return false;
         if (client_.FTPRename(base_, OnServer(path), BackupOf(path), true) != CURLE_OK)
             return Fail("the old version cannot be moved into the work folder: " + OnServer(path) + ": " +
                         client_.GetLastFTPResponse());
@@ -285,7 +290,7 @@ bool CRemoteUpgrade::MoveAside(const std::vector<wxString>& paths)
         ++moved;
     }
     context_.Log().Write(wxString::Format("Upgrade: %d old files kept in %s until the upgrade ends\n", moved,
-                                          UpgradeBackupFolder(settings_)));
+                                          backup_folder_));
     return true;
 }
 
@@ -522,7 +527,7 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Rollback(const upgrade_request& request)
             client_.FTPRmDir(base_, item->path.BeforeLast('/'), true);
     if (failed > 0) {
         error_ = wxString::Format("%d old files could not be put back; they stay in %s", failed,
-                                  UpgradeBackupFolder(settings_));
+                                  backup_folder_);
         return Outcome::Failed;
     }
     log.Write(wxString::Format("Upgrade rolled back: %d old files put back\n", static_cast<int>(backups_.size())));
@@ -532,7 +537,7 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Rollback(const upgrade_request& request)
 bool CRemoteUpgrade::Finish()
 {
     bool existed = false;
-    const bool removed = CFTPRemoval(worker_).RemoveTree(settings_, UpgradeBackupFolder(settings_), &existed);
+    const bool removed = CFTPRemoval(worker_).RemoveTree(settings_, backup_folder_, &existed);
     if (existed)
         context_.Log().Write(removed ? wxString("Upgrade ended: the old files in the work folder are removed\n")
                                      : wxString("Upgrade ended: some old files in the work folder could not be removed\n"));

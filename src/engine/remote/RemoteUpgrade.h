@@ -50,6 +50,10 @@ public:
     CRemoteUpgrade(const CRemoteUpgrade&) = delete;
     CRemoteUpgrade& operator=(const CRemoteUpgrade&) = delete;
 
+    // The backup folder of a run that was cut off, when it is another than this run's (its work
+    // folder's name is in the record): a continue or a rollback finds the old versions there.
+    void UseBackupFolder(const wxString& path) { backup_folder_ = path; }
+
     Outcome Apply(const upgrade_request& request);
     // Puts the old version back: the files the request added (and the new copies) go, the backups
     // return to their places, the folders this run made go when empty, the backup folder goes.
@@ -95,6 +99,7 @@ private:
     CCurlClient client_;
     wxString base_;  // the login folder's URL
     wxString error_;
+    wxString backup_folder_;  // below the login folder
     std::map<wxString, FTPWorkItem> items_;  // the package's, by path below the package folder
     // FTP listings of folders below the package folder ("" for itself); absent: not listed yet.
     std::map<wxString, std::map<wxString, ftp_listed>> listings_;
