@@ -81,7 +81,11 @@ wxString UpgradeBackupFolder(const install_settings& settings)
 }
 
 CRemoteUpgrade::CRemoteUpgrade(CInstallerThread& worker, const install_settings& settings)
-    : worker_(worker), context_(worker.Context()), settings_(settings), base_(settings.FtpLoginDirUrl())
+    : worker_(worker),
+      context_(worker.Context()),
+      settings_(settings),
+      base_(settings.FtpLoginDirUrl()),
+      backup_folder_(UpgradeBackupFolder(settings))
 {
     client_.SetCancelCheck([this] { return worker_.TestDestroy(); });
     client_.OpenHandle();
@@ -101,7 +105,7 @@ wxString CRemoteUpgrade::OnServer(const wxString& path) const
 
 wxString CRemoteUpgrade::BackupOf(const wxString& path) const
 {
-    return UpgradeBackupFolder(settings_) + "/" + path;
+    return backup_folder_ + "/" + path;
 }
 
 bool CRemoteUpgrade::Fail(const wxString& text)
@@ -136,7 +140,8 @@ std::vector<wxString> CRemoteUpgrade::MovedAsideOf(const upgrade_request& reques
 // folder, whatever inventory it came from; and the old versions need the work folder.
 bool CRemoteUpgrade::Acceptable(const upgrade_request& request)
 {
-    if (settings_.work_dir.empty()) return Fail("no work folder to keep the old versions in");
+    if (settings_.work_dir.empty() || backup_folder_.StartsWith("/"))
+        return Fail("no work folder to keep the old versions in");
     const upgrade_plan& plan = request.plan;
     for (const std::vector<wxString>* paths :
          {&plan.add, &plan.replace, &plan.remove, &plan.keep_config, &plan.changed, &plan.kept_removed}) {
@@ -239,7 +244,7 @@ bool CRemoteUpgrade::ListBackups()
         folders.pop_back();
         std::map<wxString, ftp_listed> entries;
         wxString error;
-        const wxString path = folder.empty() ? UpgradeBackupFolder(settings_) : BackupOf(folder);
+        const wxString path = folder.empty() ? backup_folder_ : BackupOf(folder);
         if (!ListFtpFolder(client_, base_, path, &entries, &error)) continue;
         for (const auto& [name, entry] : entries) {
             const wxString below = folder.empty() ? name : folder + "/" + name;
@@ -277,7 +282,7 @@ bool CRemoteUpgrade::MoveAside(const std::vector<wxString>& paths)
         if (listing == nullptr || found == listing->end()) continue;  // not there: nothing to keep
         if (found->second.kind != ftp_listed::Kind::File)
             return Fail("not a plain file on the server: " + OnServer(path));
-        if (!MakeFolders(ParentOf(path), &made, UpgradeBackupFolder(settings_))) return false;
+        if (!MakeFolders(ParentOf(path), &made, backup_folder_)) return false;
         if (client_.FTPRename(base_, OnServer(path), BackupOf(path), true) != CURLE_OK)
             return Fail("the old version cannot be moved into the work folder: " + OnServer(path) + ": " +
                         client_.GetLastFTPResponse());
@@ -285,13 +290,32 @@ bool CRemoteUpgrade::MoveAside(const std::vector<wxString>& paths)
         ++moved;
     }
     context_.Log().Write(wxString::Format("Upgrade: %d old files kept in %s until the upgrade ends\n", moved,
-                                          UpgradeBackupFolder(settings_)));
+                                          backup_folder_));
     return true;
 }
 
 std::size_t CRemoteUpgrade::RecordFile(const wxString& path, long long size)
 {
     return context_.Log().RecordItem(kRemoteItem, true, path, settings_, size);
+}
+
+bool CRemoteUpgrade::WalkTransfers(const Transfers& transfers, const TransferWalker& take)
+{
+    std::unique_ptr<archive> reader = OpenPackage();
+    if (!reader) return false;
+    const wxString prefix = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
+    archive_entry entry;
+    while (reader->NextEntry(entry)) {
+        if (!worker_.KeepGoing()) return false;
+        const wxString mapped = MapEntryName(EntryNameText(entry.name), settings_.package_folder_name);
+        const auto transfer = mapped.StartsWith(prefix) ? transfers.find(mapped.Mid(prefix.length())) : transfers.end();
+        entry_reader* data = transfer == transfers.end() ? nullptr : reader->EntryReader();
+        const Walk step = data == nullptr ? Walk::Pass : take(entry, *data, transfer->first, transfer->second);
+        if (step == Walk::Stop) return false;
+        if (step == Walk::Pass) reader->SkipEntry(entry);
+    }
+    reader->CloseSection();
+    return true;
 }
 
 // 1: everything placed and checked; 0: not (or not all) in archive mode, the rest goes file by
@@ -314,34 +338,24 @@ int CRemoteUpgrade::SendArchive(const Transfers& transfers)
         item.size = 0;
         work.push_back(item);
     }
-    {
-        std::unique_ptr<archive> reader = OpenPackage();
-        if (!reader) return -1;
-        const wxString prefix = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
-        archive_entry entry;
-        while (reader->NextEntry(entry)) {
-            const wxString mapped = MapEntryName(EntryNameText(entry.name), settings_.package_folder_name);
-            const auto transfer = mapped.StartsWith(prefix) ? transfers.find(mapped.Mid(prefix.length())) : transfers.end();
-            entry_reader* data = reader->EntryReader();
-            if (transfer == transfers.end() || data == nullptr || !CUpgradeArchive::NameFits(kArchiveTop + transfer->second)) {
-                reader->SkipEntry(entry);
-                continue;
-            }
-            const auto known = items_.find(transfer->first);
-            FTPWorkItem item = known != items_.end() ? known->second : FTPWorkItem{};
-            if (known == items_.end()) item.settings = settings_;
-            if (!packed.AddFile(kArchiveTop + transfer->second, *data, entry.size, ModeOf(item.permission))) {
-                log.Write("Upload mode: files (the upgrade's archive cannot be written)\n");
-                return 0;
-            }
-            item.SetPath(OnServer(transfer->second));
-            item.size = entry.size;
-            work.push_back(item);
-            if (!worker_.KeepGoing()) return -1;
+    bool written = true;
+    const bool walked = WalkTransfers(transfers, [&](const archive_entry& entry, entry_reader& data, const wxString& path,
+                                                     const wxString& target) {
+        if (!CUpgradeArchive::NameFits(kArchiveTop + target)) return Walk::Pass;
+        const auto known = items_.find(path);
+        FTPWorkItem item = known != items_.end() ? known->second : FTPWorkItem{};
+        if (known == items_.end()) item.settings = settings_;
+        if (!packed.AddFile(kArchiveTop + target, data, entry.size, ModeOf(item.permission))) {
+            written = false;
+            return Walk::Stop;
         }
-        reader->CloseSection();
-    }
-    if (!packed.Close()) {
+        item.SetPath(OnServer(target));
+        item.size = entry.size;
+        work.push_back(item);
+        return Walk::Taken;
+    });
+    if (!walked && written) return -1;
+    if (!written || !packed.Close()) {
         log.Write("Upload mode: files (the upgrade's archive cannot be written)\n");
         return 0;
     }
@@ -373,31 +387,24 @@ bool CRemoteUpgrade::SendFiles(const Transfers& transfers)
                                                client_.GetLastFTPResponse());
         log.MarkDone(step);
     }
-    std::unique_ptr<archive> reader = OpenPackage();
-    if (!reader) return false;
     const bool delete_first = !context_.Capabilities().can_overwrite;
-    const wxString prefix = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
     int sent = 0;
-    archive_entry entry;
-    while (reader->NextEntry(entry)) {
-        if (!worker_.KeepGoing()) return false;
-        const wxString mapped = MapEntryName(EntryNameText(entry.name), settings_.package_folder_name);
-        const auto transfer = mapped.StartsWith(prefix) ? transfers.find(mapped.Mid(prefix.length())) : transfers.end();
-        entry_reader* data = reader->EntryReader();
-        const wxString target = transfer == transfers.end() ? wxString() : OnServer(transfer->second);
-        if (data == nullptr || target.empty() || log.IsDone(kRemoteItem, target)) {
-            reader->SkipEntry(entry);
-            continue;
+    const bool walked = WalkTransfers(transfers, [&](const archive_entry& entry, entry_reader& data, const wxString&,
+                                                     const wxString& target) {
+        const wxString remote = OnServer(target);
+        if (log.IsDone(kRemoteItem, remote)) return Walk::Pass;
+        const std::size_t step = RecordFile(remote, entry.size);
+        if (delete_first) client_.FTPDelete(base_, remote, true);
+        EntrySource source(data);
+        if (client_.PutFile(base_ + URLPath(remote), &source, nullptr, entry.size, true) != CURLE_OK) {
+            if (worker_.KeepGoing()) Fail("the file cannot be uploaded: " + remote + ": " + client_.GetErrorText());
+            return Walk::Stop;
         }
-        const std::size_t step = RecordFile(target, entry.size);
-        if (delete_first) client_.FTPDelete(base_, target, true);
-        EntrySource source(*data);
-        if (client_.PutFile(base_ + URLPath(target), &source, nullptr, entry.size, true) != CURLE_OK)
-            return worker_.KeepGoing() && Fail("the file cannot be uploaded: " + target + ": " + client_.GetErrorText());
         log.MarkDone(step);
         ++sent;
-    }
-    reader->CloseSection();
+        return Walk::Taken;
+    });
+    if (!walked) return false;
     log.Write(wxString::Format("Upgrade: %d files sent over FTP\n", sent));
     return true;
 }
@@ -520,7 +527,7 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Rollback(const upgrade_request& request)
             client_.FTPRmDir(base_, item->path.BeforeLast('/'), true);
     if (failed > 0) {
         error_ = wxString::Format("%d old files could not be put back; they stay in %s", failed,
-                                  UpgradeBackupFolder(settings_));
+                                  backup_folder_);
         return Outcome::Failed;
     }
     log.Write(wxString::Format("Upgrade rolled back: %d old files put back\n", static_cast<int>(backups_.size())));
@@ -530,7 +537,7 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Rollback(const upgrade_request& request)
 bool CRemoteUpgrade::Finish()
 {
     bool existed = false;
-    const bool removed = CFTPRemoval(worker_).RemoveTree(settings_, UpgradeBackupFolder(settings_), &existed);
+    const bool removed = CFTPRemoval(worker_).RemoveTree(settings_, backup_folder_, &existed);
     if (existed)
         context_.Log().Write(removed ? wxString("Upgrade ended: the old files in the work folder are removed\n")
                                      : wxString("Upgrade ended: some old files in the work folder could not be removed\n"));

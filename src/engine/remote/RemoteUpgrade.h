@@ -25,13 +25,17 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 class CInstallerThread;
 class CTaskContext;
 class archive;
+class entry_reader;
+struct archive_entry;
 struct ftp_listed;
 
 // Where an upgrade keeps the files it replaces or removes until it ends (below the login folder).
@@ -45,6 +49,10 @@ public:
     ~CRemoteUpgrade();
     CRemoteUpgrade(const CRemoteUpgrade&) = delete;
     CRemoteUpgrade& operator=(const CRemoteUpgrade&) = delete;
+
+    // The backup folder of a run that was cut off, when it is another than this run's (its work
+    // folder's name is in the record): a continue or a rollback finds the old versions there.
+    void UseBackupFolder(const wxString& path) { backup_folder_ = path; }
 
     Outcome Apply(const upgrade_request& request);
     // Puts the old version back: the files the request added (and the new copies) go, the backups
@@ -62,6 +70,12 @@ private:
     std::vector<wxString> MovedAsideOf(const upgrade_request& request) const;
 
     bool Acceptable(const upgrade_request& request);
+    // Walks the package's archive once: take gets each entry that transfers names, with its data
+    // (Taken: its data was read; Pass: the walk passes over it; Stop: the walk ends, false).
+    enum class Walk { Taken, Pass, Stop };
+    using TransferWalker = std::function<Walk(const archive_entry& entry, entry_reader& data, const wxString& path,
+                                              const wxString& target)>;
+    bool WalkTransfers(const Transfers& transfers, const TransferWalker& take);
     wxString OnServer(const wxString& path) const;
     wxString BackupOf(const wxString& path) const;
     bool Fail(const wxString& text);
@@ -85,6 +99,7 @@ private:
     CCurlClient client_;
     wxString base_;  // the login folder's URL
     wxString error_;
+    wxString backup_folder_;  // below the login folder
     std::map<wxString, FTPWorkItem> items_;  // the package's, by path below the package folder
     // FTP listings of folders below the package folder ("" for itself); absent: not listed yet.
     std::map<wxString, std::map<wxString, ftp_listed>> listings_;
