@@ -74,6 +74,9 @@ bool CRemoteUpgradeTask::Apply(install_records& records, const wxString& folder)
         context_.Log().Write("The upgrade's request could not be kept for a roll-back.\n");
 
     CRemoteUpgrade upgrade(worker_, settings_);
+    // The folders Confirm listed serve the upgrade's own checks, unless a question about the user's
+    // changes may have kept them waiting.
+    if (request.plan.changed.empty()) upgrade.UseListings(server.TakeListings());
     switch (upgrade.Apply(request)) {
         case CRemoteUpgrade::Outcome::Done:
             break;

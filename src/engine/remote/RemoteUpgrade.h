@@ -31,6 +31,7 @@
 #include <set>
 #include <vector>
 
+class CFtpParallel;
 class CInstallerThread;
 class CTaskContext;
 class archive;
@@ -53,6 +54,10 @@ public:
     // The backup folder of a run that was cut off, when it is another than this run's (its work
     // folder's name is in the record): a continue or a rollback finds the old versions there.
     void UseBackupFolder(const wxString& path) { backup_folder_ = path; }
+
+    // Folder listings (below the package folder, "" for itself) taken just before, by the checks
+    // of the server's inventory: the upgrade does not list those folders again.
+    void UseListings(std::map<wxString, std::map<wxString, ftp_listed>> listings);
 
     Outcome Apply(const upgrade_request& request);
     // Puts the old version back: the files the request added (and the new copies) go, the backups
@@ -82,10 +87,14 @@ private:
     std::unique_ptr<archive> OpenPackage();
     bool ReadWorkItems();
     const std::map<wxString, ftp_listed>* Listing(const wxString& folder);
-    bool ProbeTargets(const std::vector<wxString>& targets);
+    CFtpParallel& Parallel();
+    bool ListFolders(const std::set<wxString>& folders);
+    bool ProbeTargets(const std::vector<wxString>& targets, const std::vector<wxString>& moved);
     bool ListBackups();
     bool MoveAside(const std::vector<wxString>& paths);
-    bool MakeFolders(const wxString& folder, std::set<wxString>* made, const wxString& below);
+    bool MakeFolders(const std::set<wxString>& folders);
+    bool RenameAll(const std::vector<std::pair<wxString, wxString>>& moves, std::vector<wxString>* failures);
+    bool RemoveBackups(bool* existed);
     int SendArchive(const Transfers& transfers);
     bool SendFiles(const Transfers& transfers);
     bool SetPermissions(const Transfers& transfers);
@@ -106,4 +115,8 @@ private:
     std::set<wxString> missing_folders_;  // below the package folder, parents first
     std::vector<wxString> new_folders_;   // what this run makes, parents first
     std::set<wxString> backups_;          // paths whose old version is in the backup folder
+    bool backups_known_ = false;          // backups_ is what the backup folder holds
+    std::set<wxString> unlisted_;         // folders whose listing failed (taken as missing)
+    std::set<wxString> made_;             // folders (below the login folder) this object made
+    std::unique_ptr<CFtpParallel> parallel_;  // the connections for batches of commands
 };
