@@ -1,5 +1,6 @@
 #include "state/InventoryFile.h"
 
+#include "package/ArchiveEntryPath.h"
 #include "platform/TempFiles.h"
 
 #include <wx/file.h>
@@ -61,7 +62,9 @@ bool ParseLine(const std::string& line, file_inventory& inventory)
     const std::string size = line.substr(first + 1, second - first - 1);
     if (!IsHexDigest(sha) || size.empty() || size.find_first_not_of("0123456789") != std::string::npos) return false;
     wxString path;
-    if (!UnescapePath(line.substr(second + 1), path)) return false;
+    // The paths name files below the package folder that an upgrade replaces or removes: one
+    // that would leave it makes the whole list unusable.
+    if (!UnescapePath(line.substr(second + 1), path) || !IsContainedPath(path)) return false;
     inventory[path] = {std::strtoull(size.c_str(), nullptr, 10), sha};
     return true;
 }

@@ -8,5 +8,6 @@
 #include <wx/string.h>
 
 bool SaveInventoryFile(const wxString& path, const file_inventory& inventory);
-// False, with inventory empty, when the file is missing or not of this form.
+// False, with inventory empty, when the file is missing or not of this form, or names a path
+// that would leave the folder it is below ("..", absolute, a drive prefix).
 bool LoadInventoryFile(const wxString& path, file_inventory& inventory);

@@ -22,7 +22,7 @@ const Files kVersion1 = {
     {"index.php", "<?php echo 'one';"},         {"lib/same.php", "unchanged in both"},
     {"lib/old.php", "dropped by version 2"},    {"lib/old-edited.php", "dropped, but the user edits it"},
     {"config.php", "$db = 'one';"},             {"page.php", "page of version 1"},
-    {"same-size.php", "aaaa"},
+    {"same-size.php", "aaaa"},                  {"gone/deep/only.php", "its folders go with it"},
 };
 const Files kVersion2 = {
     {"index.php", "<?php echo 'two, longer';"}, {"lib/same.php", "unchanged in both"},
@@ -116,10 +116,11 @@ TEST_F(UpgradeTest, OnlyTheDifferencesChangeAndTheUsersChangesStay)
         const InstallRun upgrade = Run(Package(2, kVersion2, c.zip), ("--upgrade " + c.options).c_str());
         ASSERT_EQ(upgrade.status, 0) << upgrade.err << upgrade.out;
         EXPECT_EQ(FilesIn(Installed()), Upgraded(c.changed_replaced));
+        EXPECT_FALSE(fs::exists(Installed() + "/gone"));
         EXPECT_NE(Record().find("product_version=2.0"), std::string::npos) << Record();
         // The summary names what was kept; the copies kept for a roll-back are gone.
         const std::string counts = std::string("Upgrade finished. Files added: 1, replaced: ") +
-                                   (c.changed_replaced ? "3" : "2") + ", removed: 1.";
+                                   (c.changed_replaced ? "3" : "2") + ", removed: 2.";
         EXPECT_NE(upgrade.out.find(counts), std::string::npos) << upgrade.out;
         EXPECT_NE(upgrade.out.find("config.php (new copy: config.php.new)"), std::string::npos) << upgrade.out;
         EXPECT_NE(upgrade.out.find("kept because they were changed:\n  lib/old-edited.php"), std::string::npos)
@@ -204,6 +205,35 @@ TEST_F(UpgradeTest, AnUpgradeCutOffIsContinuedOrRolledBack)
         }
         EXPECT_TRUE(!fs::exists(UpgradeCopies()) || fs::is_empty(UpgradeCopies()));
     }
+}
+
+// Links in the installed tree that the installation did not make: nothing is read or written
+// through them. A file's link counts as changed (replaced only with --yes, by a plain file); a
+// folder's link stops the upgrade before anything is written there.
+TEST_F(UpgradeTest, NothingIsWrittenThroughALinkInTheInstalledTree)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallVersion1AndUseIt());
+    WriteFile(InSandbox("outside/file.txt"), "not the installation's");
+    fs::remove(Installed() + "/index.php");
+    fs::create_symlink(InSandbox("outside/file.txt"), Installed() + "/index.php");
+    const InstallRun kept = Run(Package(2, kVersion2), "--upgrade");
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_TRUE(fs::is_symlink(Installed() + "/index.php"));
+    EXPECT_NE(kept.out.find("kept (not replaced):\n  index.php"), std::string::npos) << kept.out;
+
+    const InstallRun replaced = Run(Package(2, kVersion2), "--repair --yes");
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_FALSE(fs::is_symlink(Installed() + "/index.php"));
+    EXPECT_EQ(ReadFile(Installed() + "/index.php"), kVersion2.at("index.php"));
+    EXPECT_EQ(ReadFile(InSandbox("outside/file.txt")), "not the installation's");
+
+    fs::remove_all(Installed() + "/new");
+    fs::create_directories(InSandbox("outside/new"));
+    fs::create_symlink(InSandbox("outside/new"), Installed() + "/new");
+    const InstallRun stopped = Run(Package(2, kVersion2), "--repair");
+    EXPECT_NE(stopped.status, 0);
+    EXPECT_NE(stopped.err.find(Installed() + "/new"), std::string::npos) << stopped.err;
+    EXPECT_TRUE(fs::is_empty(InSandbox("outside/new")));
 }
 
 }  // namespace

@@ -314,7 +314,8 @@ TEST_F(InstallRecordsTest, DamagedInventoryReadsAsNone)
     const std::string folder = InSandbox("home/.config/Quorvex/inventories");
     wxArrayString files;
     ASSERT_EQ(wxDir::GetAllFiles(folder, &files), 1u);
-    for (const char* damage : {"abc\t1\ta.php\n", "\t\ta.php\n", "\tx\ta.php\n", "\t1\tbad\\escape\n"}) {
+    for (const char* damage : {"abc\t1\ta.php\n", "\t\ta.php\n", "\tx\ta.php\n", "\t1\tbad\\escape\n",
+                               "\t1\t../../.bashrc\n", "\t1\t/etc/passwd\n"}) {
         WriteFile(files[0].ToStdString(), damage);
         file_inventory read;
         EXPECT_FALSE(records.ReadInventory(key, read)) << damage;

@@ -46,7 +46,8 @@ bool SaveUpgrade(const wxString& folder, const saved_upgrade& saved)
         {"kind:" + wxString(saved.request.kind == UpgradeKind::Repair ? "repair" : "upgrade"), {}},
         {"replace-changed:" + wxString(saved.request.replace_changed ? "yes" : "no"), {}},
         {"had-inventory:" + wxString(saved.had_inventory ? "yes" : "no"), {}},
-        {"version:" + saved.version, {}}};
+        {"version:" + saved.version, {}},
+        {"work-folder:" + saved.work_folder, {}}};
     // Written last: a folder without it holds no request.
     return SaveInventoryFile(folder + "/" + kSettings, settings);
 }
@@ -61,6 +62,7 @@ bool LoadUpgrade(const wxString& folder, saved_upgrade& saved)
         if (text == "replace-changed:yes") saved.request.replace_changed = true;
         if (text == "had-inventory:yes") saved.had_inventory = true;
         if (text.StartsWith("version:", &saved.version)) continue;
+        if (text.StartsWith("work-folder:", &saved.work_folder)) continue;
     }
     for (const NamedList& list : kLists) {
         file_inventory names;

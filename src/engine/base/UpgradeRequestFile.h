@@ -12,6 +12,7 @@ struct saved_upgrade {
     bool had_inventory = false;
     file_inventory recorded;  // the record's inventory before the upgrade
     wxString version;         // the record's product version before the upgrade
+    wxString work_folder;     // where the run that applied it keeps its backups (on a server)
 };
 
 bool SaveUpgrade(const wxString& folder, const saved_upgrade& saved);

@@ -18,6 +18,8 @@
 
 #include <map>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
@@ -179,8 +181,20 @@ bool CLocalUpgradeTask::RemoveDropped(const upgrade_plan& plan)
             return false;
         }
         context_.Log().Write("Removed (no longer part of the package): " + path + "\n");
+        RemoveEmptiedFolders(path);
     }
     return true;
+}
+
+// The folders of a removed file that it leaves empty go too (a roll-back makes them again). A
+// folder reached through a link, or not empty, stays.
+void CLocalUpgradeTask::RemoveEmptiedFolders(const wxString& path)
+{
+    for (int slash = path.Find('/', true); slash != wxNOT_FOUND; slash = path.Left(slash).Find('/', true)) {
+        const wxString folder = package_ + path.Left(static_cast<size_t>(slash));
+        platform::TreeFailure failure;
+        if (!target_.IsFolder(folder, &failure) || ::rmdir((target_.Root() + folder).fn_str()) != 0) return;
+    }
 }
 
 bool CLocalUpgradeTask::RollBack(install_records& records, UpgradeJournal& journal)

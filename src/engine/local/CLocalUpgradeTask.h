@@ -40,6 +40,7 @@ private:
     bool WriteFromArchive(const upgrade_request& request);
     bool WriteEntry(archive& reader, const wxString& destination, std::int64_t size);
     bool RemoveDropped(const upgrade_plan& plan);
+    void RemoveEmptiedFolders(const wxString& path);
     void Fail(const wxString& logged, const wxString& shown);
 
     CInstallerThread& worker_;

@@ -56,6 +56,7 @@ bool CRemoteUpgradeTask::Apply(install_records& records, const wxString& folder)
     }
     saved.had_inventory = records.ReadInventory(key, saved.recorded);
     saved.version = records.ReadProductVersion(key);
+    saved.work_folder = settings_.work_dir;
     file_inventory package;
     wxString error;
     if (!PackageInventory(context_.Sections(), context_.GetArchiveKind(), package, &error,
@@ -125,9 +126,16 @@ bool CRemoteUpgradeTask::RollBack(install_records& records, const wxString& fold
     const wxString& key = worker_.Upgrade().record_key;
     saved_upgrade saved;
     if (LoadUpgrade(folder, saved)) {
-        CRemoteUpgrade upgrade(worker_, settings_);
         wxString earlier_work;
         const wxString earlier_backups = FindUpgradeLeftovers(worker_, settings_, &earlier_work);
+        if (earlier_backups.empty() && saved.work_folder != settings_.work_dir) {
+            // The copies of the old files went with the work folder of the run that was cut off:
+            // the upgrade can only be completed.
+            Fail(Translate("The upgrade cannot be rolled back: the copies of the files it replaced are gone.\n") +
+                 Translate("Run the upgrade again to complete it."));
+            return false;
+        }
+        CRemoteUpgrade upgrade(worker_, settings_);
         if (!earlier_backups.empty()) upgrade.UseBackupFolder(earlier_backups);
         switch (upgrade.Rollback(saved.request)) {
             case CRemoteUpgrade::Outcome::Done:

@@ -15,7 +15,9 @@
 // work folder goes once the upgrade ended.
 //
 // RollBack (going back during the run, or a cut-off run): the kept request is undone by
-// CRemoteUpgrade::Rollback and the record's inventory and version are put back (done 15).
+// CRemoteUpgrade::Rollback and the record's inventory and version are put back (done 15). When
+// the copies of the old files are gone with the cut-off run's work folder (the server refused to
+// keep them), a later run cannot roll back: it completes the upgrade instead.
 // Failures are reported as error 11 and logged. Runs on the worker's thread.
 #include "state/file_inventory.h"
 #include "state/install_settings.h"
