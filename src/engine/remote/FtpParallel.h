@@ -29,6 +29,12 @@ public:
     // have run).
     bool Run(std::size_t count, const Job& job);
 
+    // For work that finds more work (a folder walk): job(client, i) returns how many jobs it has
+    // added (the caller keeps their data, under a lock of its own, at the next indexes). Runs until
+    // no job is left and none is running. False when the run was cancelled.
+    using GrowingJob = std::function<std::size_t(CCurlClient& client, std::size_t index)>;
+    bool RunGrowing(std::size_t count, const GrowingJob& job);
+
     // The connections' count, at least one.
     std::size_t Width() const { return clients_.size(); }
 

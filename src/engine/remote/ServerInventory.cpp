@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -130,54 +132,60 @@ bool CServerInventory::ReadFromHelper(file_inventory* present)
     return read;
 }
 
-// The package folder's tree, one level at a time: the folders of a level are listed at once over
-// several connections.
+// The package folder's tree: each connection lists the next folder as soon as it is free, and
+// the subfolders it finds join the queue.
 bool CServerInventory::ReadFromListings(file_inventory* present)
 {
     install_log& log = context_.Log();
     CFtpParallel connections(worker_, context_.Connections());
     const wxString base = settings_.FtpLoginDirUrl();
-    std::vector<wxString> level{wxString()};
-    size_t listed = 0;
-    for (int depth = 0; !level.empty(); ++depth) {
-        listed += level.size();
-        if (!worker_.KeepGoing() || listed > kMostFolders) return false;
-        std::vector<std::map<wxString, ftp_listed>> entries(level.size());
-        std::vector<wxString> errors(level.size());
-        std::vector<char> done(level.size(), 0);
-        if (!connections.Run(level.size(), [&](CCurlClient& client, size_t i) {
-                done[i] = ListFtpFolder(client, base, FolderPath(level[i]), &entries[i], &errors[i]) ? 1 : 0;
-            }))
-            return false;
-        std::vector<wxString> next;
-        for (size_t i = 0; i < level.size(); ++i) {
-            const wxString& folder = level[i];
-            if (done[i] == 0) {
-                log.Write("FTP listing failed for " + EscapeForLog(FolderPath(folder)) + ": " + errors[i] + "\n");
-                return false;
+    std::mutex mutex;  // guards everything below until the walk ends
+    std::vector<std::pair<wxString, int>> folders{{wxString(), 0}};
+    std::vector<wxString> notes;
+    bool failed = false;
+    const bool walked = connections.RunGrowing(1, [&](CCurlClient& client, size_t i) -> size_t {
+        wxString folder;
+        int depth = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (failed) return 0;
+            std::tie(folder, depth) = folders[i];
+        }
+        std::map<wxString, ftp_listed> entries;
+        wxString error;
+        const bool listed = ListFtpFolder(client, base, FolderPath(folder), &entries, &error);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!listed) {
+            notes.push_back("FTP listing failed for " + EscapeForLog(FolderPath(folder)) + ": " + error + "\n");
+            failed = true;
+            return 0;
+        }
+        const size_t before = folders.size();
+        for (const auto& [name, entry] : entries) {
+            const wxString path = folder.empty() ? name : folder + "/" + name;
+            if (!InventoryPathAllowed(path, settings_.work_dir_name)) {
+                if (!(folder.empty() && name == settings_.work_dir_name))
+                    notes.push_back("Server inventory: name refused: " + EscapeForLog(path) + "\n");
+                continue;
             }
-            for (const auto& [name, entry] : entries[i]) {
-                const wxString path = folder.empty() ? name : folder + "/" + name;
-                if (!InventoryPathAllowed(path, settings_.work_dir_name)) {
-                    if (!(folder.empty() && name == settings_.work_dir_name))
-                        log.Write("Server inventory: name refused: " + EscapeForLog(path) + "\n");
-                    continue;
-                }
-                switch (entry.kind) {
-                    case ftp_listed::Kind::Link:
-                        links_.insert(path);
-                        break;
-                    case ftp_listed::Kind::Folder:
-                        if (depth + 1 < kMostFolderLevels) next.push_back(path);
-                        break;
-                    case ftp_listed::Kind::File:
-                        (*present)[path] = inventory_entry{static_cast<std::uint64_t>(entry.size), std::string()};
-                        break;
-                }
+            switch (entry.kind) {
+                case ftp_listed::Kind::Link:
+                    links_.insert(path);
+                    break;
+                case ftp_listed::Kind::Folder:
+                    if (depth + 1 >= kMostFolderLevels) break;
+                    if (folders.size() >= kMostFolders) failed = true;
+                    else folders.emplace_back(path, depth + 1);
+                    break;
+                case ftp_listed::Kind::File:
+                    (*present)[path] = inventory_entry{static_cast<std::uint64_t>(entry.size), std::string()};
+                    break;
             }
         }
-        level = std::move(next);
-    }
+        return failed ? 0 : folders.size() - before;
+    });
+    for (const wxString& note : notes) log.Write(note);
+    if (!walked || failed) return false;
     log.Write(wxString::Format("Server inventory: %d files with sizes from FTP listings\n",
                                static_cast<int>(present->size())));
     return true;
