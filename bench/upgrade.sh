@@ -22,7 +22,8 @@
 #   bash bench/upgrade.sh [--rounds N] [--rtt MS]...   (defaults: 3 rounds, --rtt 20 --rtt 100;
 #                                                       BUILD_DIR picks the build folder;
 #                                                       BENCH_LOGS names a folder that keeps the
-#                                                       timed runs' logs)
+#                                                       timed runs' logs; BENCH_FRESH=0 leaves
+#                                                       the fresh installation out)
 # Target: the upgrade in archive mode at 20 ms at most 0.1 of lftp. Needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,7 +70,7 @@ allow_writeable_chroot=YES"
     # The timed runs' logs (their times and commands) for a look afterwards.
     if [ "$label" != - ] && [ -n "${BENCH_LOGS:-}" ]; then
       local log
-      log=$(find "$HOME" "${TMPDIR:-/tmp}" -maxdepth 4 -name 'QuorvexInstallerLog_*.txt' -newer "$work/time.start" 2>/dev/null | head -n 1)
+      log=$(find "$HOME" -name 'QuorvexInstallerLog_*.txt' -newer "$work/time.start" -print -quit 2>/dev/null || true)
       [ -z "$log" ] || cp "$log" "$BENCH_LOGS/$label-$(date +%s%N).log"
     fi
   }
@@ -92,7 +93,7 @@ allow_writeable_chroot=YES"
     done
     # The fresh installation's time hardly moves between rounds (one connection pool, the same
     # files): the first round's stands for all.
-    if [ "$round" = 1 ]; then
+    if [ "$round" = 1 ] && [ "${BENCH_FRESH:-1}" != 0 ]; then
       fresh_account
       ours fresh "$work/settings-files" "$work/v2.run"
       same_tree "fresh installation"
@@ -181,15 +182,16 @@ runs = {}
 for line in open(path):
     f = line.split()
     if len(f) == 2: runs.setdefault(f[0], []).append(float(f[1]))
-if not all(k in runs for k in ("upgrade-archive", "upgrade-files", "fresh", "lftp")):
+if not all(k in runs for k in ("upgrade-archive", "upgrade-files", "lftp")):
     print(f"{label}: no result"); sys.exit(1)
 med = {k: statistics.median(v) for k, v in runs.items()}
 print(f"{label} ({len(runs['lftp'])} rounds, medians):")
 print(f"  lftp mirror -R --only-newer --parallel=5 {med['lftp']:.2f} s")
-print(f"  fresh installation of version 2 {med['fresh']:.2f} s")
+if "fresh" in med: print(f"  fresh installation of version 2 {med['fresh']:.2f} s")
 for kind in ("upgrade-archive", "upgrade-files"):
+    fresh = f", {med[kind] / med['fresh']:.2f} of a fresh installation" if "fresh" in med else ""
     print(f"  tarnwick-install --upgrade ({kind[8:]} mode) {med[kind]:.2f} s ({' '.join(f'{t:.2f}' for t in runs[kind])}), "
-          f"ratio {med[kind] / med['lftp']:.2f} of lftp, {med[kind] / med['fresh']:.2f} of a fresh installation")
+          f"ratio {med[kind] / med['lftp']:.2f} of lftp{fresh}")
 PY
 }
 
