@@ -685,12 +685,13 @@ bool CRemoteUpgrade::Finish()
     return removed;
 }
 
-// The backups this object knows of (moved aside, or found by ListBackups) are removed at once, then
-// their folders, deepest first. False when the backup folder is still there afterwards (something
-// else in it, or nothing known): the walk over its listings takes over.
+// The backups (moved aside by this object, or found by ListBackups) are removed at once, then their
+// folders, deepest first. False when the backup folder is still there afterwards (something else
+// in it): the walk over its listings takes over.
 bool CRemoteUpgrade::RemoveBackups(bool* existed)
 {
-    if (!backups_known_) return false;
+    // Another object (a later step or run) ends the upgrade: what is there is learned first.
+    if (!backups_known_ && !ListBackups()) return false;
     const std::vector<wxString> files(backups_.begin(), backups_.end());
     std::set<wxString> folders;
     for (const wxString& path : files) AddFoldersAbove(path, backup_folder_, &folders);
