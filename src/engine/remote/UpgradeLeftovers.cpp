@@ -9,9 +9,6 @@
 #include "engine/remote/RemoteUpgrade.h"
 #include "log/install_log.h"
 #include "platform/LogEscaping.h"
-#include "state/RecordKey.h"
-#include "state/engine_settings.h"
-#include "state/install_records.h"
 
 #include <curl/curl.h>
 
@@ -27,20 +24,8 @@ wxString BackupName(const install_settings& settings)
 
 bool UpgradeUnfinished(const package_description& description, const install_settings& settings)
 {
-    engine_settings target;
-    target.remote = settings.remote;
-    target.http_enabled = settings.http_enabled;
-    target.package_folder_name = settings.package_folder_name;
-    target.ftp_host = settings.ftp_host;
-    target.ftp_user = settings.ftp_user;
-    target.ftp_dir = settings.ftp_dir;
-    target.ftp_port = settings.ftp_port;
-    target.http_url = settings.http_url;
-    target.local_dir = settings.local_dir;
-    install_records records;
-    records.Open(target, description);
     saved_upgrade saved;
-    return LoadUpgrade(records.UpgradeFolder(RecordKey(target)), saved);
+    return LoadUpgrade(CWorkFolderRecord(description, settings).UpgradeFolder(), saved);
 }
 
 bool KeepUpgradeLeftovers(CInstallerThread& worker, const install_settings& settings, const wxString& stale)
