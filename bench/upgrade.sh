@@ -9,8 +9,9 @@
 # Ours: version 1 installed with `tarnwick-install --yes` (not timed), then
 # `tarnwick-install --upgrade --yes` of version 2 timed from start to exit, in archive mode (the
 # unpack helper under a php -S that runs as the FTP account's user) and in files mode; and a
-# fresh installation of version 2 for comparison. Theirs: version 1 mirrored with lftp (not timed),
-# then `lftp -e "mirror -R --only-newer --parallel=5"` of version 2 timed. Every one of ours must
+# fresh installation of version 2 for comparison (first round only). Theirs: version 1 copied into
+# the account with its files' times, as lftp's own mirror leaves it (not timed), then
+# `lftp -e "mirror -R --only-newer --parallel=5"` of version 2 timed. Every one of ours must
 # end with the server's package folder byte-identical to version 2's tree.
 #
 # A real user account that may SITE CHMOD, as on a hosting account: a throwaway system user with a
@@ -19,7 +20,10 @@
 # (../shared/tools/netns-rtt). Prints the medians and the ratios.
 #
 #   bash bench/upgrade.sh [--rounds N] [--rtt MS]...   (defaults: 3 rounds, --rtt 20 --rtt 100;
-#                                                       BUILD_DIR picks the build folder)
+#                                                       BUILD_DIR picks the build folder;
+#                                                       BENCH_LOGS names a folder that keeps the
+#                                                       timed runs' logs; BENCH_FRESH=0 leaves
+#                                                       the fresh installation out)
 # Target: the upgrade in archive mode at 20 ms at most 0.1 of lftp. Needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,35 +63,46 @@ allow_writeable_chroot=YES"
     local label=$1 settings=$2 package=$3; shift 3
     local timing=()
     [ "$label" = - ] || timing=(/usr/bin/time -f "%e" -o "$work/time")
+    touch "$work/time.start"
     "${timing[@]}" "$install" --yes --settings "$settings" "$@" "$package" > "$work/ours.out" 2>&1 ||
       { echo "tarnwick-install $* failed:" >&2; cat "$work/ours.out" >&2; exit 1; }
     [ "$label" = - ] || echo "$label $(cat "$work/time")"
+    # The timed runs' logs (their times and commands) for a look afterwards.
+    if [ "$label" != - ] && [ -n "${BENCH_LOGS:-}" ]; then
+      local log
+      log=$(find "$HOME" -name 'QuorvexInstallerLog_*.txt' -newer "$work/time.start" -print -quit 2>/dev/null || true)
+      [ -z "$log" ] || cp "$log" "$BENCH_LOGS/$label-$(date +%s%N).log"
+    fi
   }
   fresh_account() {
     rm -rf "$home/ours" "$home/lftp" "$HOME"
     mkdir -p "$HOME"
   }
   same_tree() {
-    diff -r "$work/v2/wordpress" "$home/ours/phpapp" >/dev/null ||
-      { echo "upgrade: the server's tree differs from version 2 ($1)" >&2; exit 1; }
+    diff -rq "$work/v2/wordpress" "$home/ours/phpapp" > "$work/diff" ||
+      { echo "upgrade: the server's tree differs from version 2 ($1):" >&2; head -n 5 "$work/diff" >&2
+        grep -h 'Upgrade\|inventory\|failed' "$BENCH_LOGS"/*.log 2>/dev/null | tail -n 20 >&2; exit 1; }
   }
-  lftp_mirror() {  # tree, more mirror options
-    lftp -u "$user,$TARNWICK_FTP_PASSWORD" -p "$port" 127.0.0.1 \
-      -e "set net:max-retries 2; mirror -R --parallel=5 $2 $1 lftp/wordpress; quit" >/dev/null
-  }
-  for _ in $(seq 1 "$rounds"); do
+  for round in $(seq 1 "$rounds"); do
     for mode in archive files; do
       fresh_account
-      ours - "$work/settings-$mode" "$work/v1.run"
+      # Version 1 goes in archive mode whatever the upgrade's mode: the same files, sooner.
+      ours - "$work/settings-archive" "$work/v1.run"
       ours "upgrade-$mode" "$work/settings-$mode" "$work/v2.run" --upgrade
       same_tree "upgrade, $mode mode"
     done
+    # The fresh installation's time hardly moves between rounds (one connection pool, the same
+    # files): the first round's stands for all.
+    if [ "$round" = 1 ] && [ "${BENCH_FRESH:-1}" != 0 ]; then
+      fresh_account
+      ours fresh "$work/settings-files" "$work/v2.run"
+      same_tree "fresh installation"
+    fi
     fresh_account
-    ours fresh "$work/settings-files" "$work/v2.run"
-    same_tree "fresh installation"
-    fresh_account
+    # Version 1 as lftp's own mirror leaves it (the files' times kept), copied in place.
     setpriv --reuid="$user" --regid="$user" --clear-groups -- mkdir -p "$home/lftp"
-    lftp_mirror "$work/v1/wordpress" ""
+    cp -a "$work/v1/wordpress" "$home/lftp/wordpress"
+    chown -R "$user:$user" "$home/lftp"
     /usr/bin/time -f "%e" -o "$work/time" lftp -u "$user,$TARNWICK_FTP_PASSWORD" -p "$port" 127.0.0.1 \
       -e "set net:max-retries 2; mirror -R --only-newer --parallel=5 $work/v2/wordpress lftp/wordpress; quit" >/dev/null
     echo "lftp $(cat "$work/time")"
@@ -167,15 +182,16 @@ runs = {}
 for line in open(path):
     f = line.split()
     if len(f) == 2: runs.setdefault(f[0], []).append(float(f[1]))
-if not all(k in runs for k in ("upgrade-archive", "upgrade-files", "fresh", "lftp")):
+if not all(k in runs for k in ("upgrade-archive", "upgrade-files", "lftp")):
     print(f"{label}: no result"); sys.exit(1)
 med = {k: statistics.median(v) for k, v in runs.items()}
 print(f"{label} ({len(runs['lftp'])} rounds, medians):")
 print(f"  lftp mirror -R --only-newer --parallel=5 {med['lftp']:.2f} s")
-print(f"  fresh installation of version 2 {med['fresh']:.2f} s")
+if "fresh" in med: print(f"  fresh installation of version 2 {med['fresh']:.2f} s")
 for kind in ("upgrade-archive", "upgrade-files"):
+    fresh = f", {med[kind] / med['fresh']:.2f} of a fresh installation" if "fresh" in med else ""
     print(f"  tarnwick-install --upgrade ({kind[8:]} mode) {med[kind]:.2f} s ({' '.join(f'{t:.2f}' for t in runs[kind])}), "
-          f"ratio {med[kind] / med['lftp']:.2f} of lftp, {med[kind] / med['fresh']:.2f} of a fresh installation")
+          f"ratio {med[kind] / med['lftp']:.2f} of lftp{fresh}")
 PY
 }
 

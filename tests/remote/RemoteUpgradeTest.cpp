@@ -174,6 +174,23 @@ TEST_F(RemoteUpgradeTest, OnlyTheDifferencesTravelAndTheUsersChangesStay)
     }
 }
 
+// Old files deeper than a work folder ever goes (WordPress's lie ten folders down) are removed
+// when the upgrade ends, also by an object other than the one that moved them: the work folder
+// goes with the tidy.
+TEST_F(RemoteUpgradeTest, DeepOldFilesGoWhenTheUpgradeEnds)
+{
+    const std::string deep = "a/b/c/d/e/f/g/h/i/j/deep.php";
+    InstallVersion("v1", {{"index.php", "1"}, {deep, "one"}});
+    OpenVersion("v2", {{"index.php", "1"}, {deep, "two"}});
+    upgrade_request request;
+    request.plan.replace = {wxString(deep)};
+    ASSERT_EQ(Apply(request, false), CRemoteUpgrade::Outcome::Done) << Log(*installer_);
+    ASSERT_EQ(ReadFile(Backups() + "/" + deep), "one");
+    OnWorker([&](CInstallerThread& worker) { CRemoteUpgrade(worker, worker.Context().Settings()).Finish(); });
+    EXPECT_FALSE(fs::exists(Backups())) << Log(*installer_);
+    EXPECT_EQ(ReadFile(Package() + "/" + deep), "two");
+}
+
 TEST_F(RemoteUpgradeTest, ChangedFilesAreReplacedWhenAllowed)
 {
     InstallAndChange();

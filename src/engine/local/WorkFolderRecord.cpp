@@ -26,6 +26,11 @@ std::vector<wxString> CWorkFolderRecord::Folders() const
     return records_.ReadWorkFolders(RecordKey(engine_));
 }
 
+wxString CWorkFolderRecord::UpgradeFolder() const
+{
+    return records_.UpgradeFolder(RecordKey(engine_));
+}
+
 void CWorkFolderRecord::Add(const wxString& path, bool passive_mode)
 {
     if (path.empty()) return;

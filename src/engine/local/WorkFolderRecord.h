@@ -22,6 +22,8 @@ public:
     CWorkFolderRecord(const package_description& description, const install_settings& settings);
 
     std::vector<wxString> Folders() const;
+    // The record's private folder for an upgrade's request (install_records::UpgradeFolder).
+    wxString UpgradeFolder() const;
     // Records path before it is made; a target without a record gets one.
     void Add(const wxString& path, bool passive_mode);
     // Forgets path once it is gone.

@@ -9,6 +9,7 @@
 #include "engine/base/UpgradeSummary.h"
 #include "engine/remote/RemoteUpgrade.h"
 #include "engine/remote/ServerInventory.h"
+#include "engine/remote/UpgradeLeftovers.h"
 #include "log/install_log.h"
 #include "package/package_description.h"
 #include "state/install_records.h"
@@ -47,6 +48,12 @@ bool CRemoteUpgradeTask::Apply(install_records& records, const wxString& folder)
 {
     const wxString& key = worker_.Upgrade().record_key;
     saved_upgrade saved;
+    // An upgrade cut off half way is carried on with its own request: planning again would take
+    // the new files it already wrote for the user's changes.
+    if (LoadUpgrade(folder, saved)) {
+        context_.Log().Write("Continuing the upgrade that was cut off.\n");
+        return Carry(records, folder, saved, nullptr, nullptr);
+    }
     saved.had_inventory = records.ReadInventory(key, saved.recorded);
     saved.version = records.ReadProductVersion(key);
     saved.work_folder = settings_.work_dir;
@@ -73,8 +80,21 @@ bool CRemoteUpgradeTask::Apply(install_records& records, const wxString& folder)
     if (!AskToReplaceChanged(worker_, request)) return false;
     if (!SaveUpgrade(folder, saved))
         context_.Log().Write("The upgrade's request could not be kept for a roll-back.\n");
+    // The folders Confirm listed serve the upgrade's own checks, unless a question about the user's
+    // changes may have kept them waiting.
+    return Carry(records, folder, saved, &package, request.plan.changed.empty() ? &server : nullptr);
+}
 
+bool CRemoteUpgradeTask::Carry(install_records& records, const wxString& folder, const saved_upgrade& saved,
+                               const file_inventory* package, CServerInventory* server)
+{
+    const wxString& key = worker_.Upgrade().record_key;
+    const upgrade_request& request = saved.request;
     CRemoteUpgrade upgrade(worker_, settings_);
+    if (server != nullptr) upgrade.UseListings(server->TakeListings());
+    wxString earlier_work;
+    const wxString earlier_backups = FindUpgradeLeftovers(worker_, settings_, &earlier_work);
+    if (!earlier_backups.empty()) upgrade.UseBackupFolder(earlier_backups);
     switch (upgrade.Apply(request)) {
         case CRemoteUpgrade::Outcome::Done:
             break;
@@ -85,8 +105,16 @@ bool CRemoteUpgradeTask::Apply(install_records& records, const wxString& folder)
             return false;
     }
     if (!upgrade.Finish()) context_.Log().Write("Some files the upgrade replaced are still in the work folder.\n");
+    else if (!earlier_work.empty()) RemoveUpgradeLeftovers(worker_, settings_, earlier_work);
+    file_inventory read;
+    wxString error;
+    if (package == nullptr && !PackageInventory(context_.Sections(), context_.GetArchiveKind(), read, &error,
+                                                [this] { return worker_.KeepGoing(); })) {
+        if (worker_.KeepGoing()) Fail(error);
+        return false;
+    }
     DiscardUpgrade(folder);
-    if (!records.WriteInventory(key, package))
+    if (!records.WriteInventory(key, package != nullptr ? *package : read))
         context_.Log().Write("The list of the installation's files could not be written to the installation record.\n");
     context_.Log().Write(UpgradeSummaryLog(request));
     if (CEngineListener* listener = context_.Listener()) listener->ReportDone(DONE_UPGRADE, UpgradeSummaryText(request));
@@ -97,15 +125,18 @@ bool CRemoteUpgradeTask::RollBack(install_records& records, const wxString& fold
 {
     const wxString& key = worker_.Upgrade().record_key;
     saved_upgrade saved;
-    if (LoadUpgrade(folder, saved) && saved.work_folder != settings_.work_dir) {
-        // The copies of the old files went with the work folder of the run that was cut off (the
-        // next run removes what such a run left): the upgrade can only be completed.
-        Fail(Translate("The upgrade cannot be rolled back: the copies of the files it replaced are gone.\n") +
-             Translate("Run the upgrade again to complete it."));
-        return false;
-    }
     if (LoadUpgrade(folder, saved)) {
+        wxString earlier_work;
+        const wxString earlier_backups = FindUpgradeLeftovers(worker_, settings_, &earlier_work);
+        if (earlier_backups.empty() && saved.work_folder != settings_.work_dir) {
+            // The copies of the old files went with the work folder of the run that was cut off:
+            // the upgrade can only be completed.
+            Fail(Translate("The upgrade cannot be rolled back: the copies of the files it replaced are gone.\n") +
+                 Translate("Run the upgrade again to complete it."));
+            return false;
+        }
         CRemoteUpgrade upgrade(worker_, settings_);
+        if (!earlier_backups.empty()) upgrade.UseBackupFolder(earlier_backups);
         switch (upgrade.Rollback(saved.request)) {
             case CRemoteUpgrade::Outcome::Done:
                 break;
@@ -115,6 +146,7 @@ bool CRemoteUpgradeTask::RollBack(install_records& records, const wxString& fold
             case CRemoteUpgrade::Outcome::Cancelled:
                 return false;
         }
+        if (!earlier_work.empty()) RemoveUpgradeLeftovers(worker_, settings_, earlier_work);
         if (saved.had_inventory) records.WriteInventory(key, saved.recorded);
         else records.DeleteInventory(key);
         if (!saved.version.empty()) records.WriteProductVersion(key, saved.version);

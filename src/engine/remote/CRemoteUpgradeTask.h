@@ -10,16 +10,23 @@
 // folder first) and, once everything is in place, removes its backups. The record's inventory
 // becomes the package's; the done report (14) carries the summary.
 //
-// RollBack (going back during the run): the kept request is undone by CRemoteUpgrade::Rollback
-// and the record's inventory and version are put back (done 15). The backups live in the run's
-// work folder, which the next run removes with the other work folders cut-off runs left: a later
-// run cannot roll back, it completes the upgrade (Apply plans again from what the server holds).
+// A run that finds the request of an upgrade that was cut off carries that request on instead
+// (the old files are in the earlier run's work folder, which the server test kept); the earlier
+// work folder goes once the upgrade ended.
+//
+// RollBack (going back during the run, or a cut-off run): the kept request is undone by
+// CRemoteUpgrade::Rollback and the record's inventory and version are put back (done 15). When
+// the copies of the old files are gone with the cut-off run's work folder (the server refused to
+// keep them), a later run cannot roll back: it completes the upgrade instead.
 // Failures are reported as error 11 and logged. Runs on the worker's thread.
+#include "state/file_inventory.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
 
 class CInstallerThread;
+class CServerInventory;
+struct saved_upgrade;
 class CTaskContext;
 class install_records;
 
@@ -31,6 +38,11 @@ public:
 
 private:
     bool Apply(install_records& records, const wxString& folder);
+    // Carries out the saved request (a new one, or that of a run that was cut off) and ends it;
+    // package: the package's inventory when at hand; server: whose folder listings the upgrade
+    // may take (null: none fresh enough).
+    bool Carry(install_records& records, const wxString& folder, const saved_upgrade& saved,
+               const file_inventory* package, CServerInventory* server);
     bool RollBack(install_records& records, const wxString& folder);
     void Fail(const wxString& text);
 

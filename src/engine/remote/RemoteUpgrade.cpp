@@ -4,6 +4,7 @@
 #include "engine/base/CTaskContext.h"
 #include "engine/remote/ArchiveUpload.h"
 #include "engine/remote/FTPRemoval.h"
+#include "engine/remote/FtpParallel.h"
 #include "engine/remote/FtpFolderListing.h"
 #include "engine/remote/PoolJob.h"
 #include "engine/remote/PoolProgress.h"
@@ -36,6 +37,11 @@ namespace {
 constexpr int kMostBackupLevels = 64;
 constexpr size_t kMostBackupFolders = 100000;
 
+// Files mode: files up to this size are held in memory and sent over several connections at
+// once, until the held ones reach kMostHeldBytes.
+constexpr std::uint64_t kMostHeldFile = 4u << 20;
+constexpr std::size_t kMostHeldBytes = 32u << 20;
+
 // The top folder of the upgrade's archive: the helper puts what is below it into the package folder.
 const char kArchiveTop[] = "u/";
 
@@ -54,6 +60,26 @@ wxString ParentOf(const wxString& path)
 wxString NameOf(const wxString& path)
 {
     return path.AfterLast('/');
+}
+
+// Folders grouped by depth, shallowest first: the folders of one group can be made (or, taken
+// from the back, removed) at once.
+std::vector<std::vector<wxString>> ByDepth(const std::set<wxString>& folders)
+{
+    std::vector<std::vector<wxString>> levels;
+    for (const wxString& folder : folders) {
+        const size_t depth = static_cast<size_t>(folder.Freq('/'));
+        if (levels.size() <= depth) levels.resize(depth + 1);
+        levels[depth].push_back(folder);
+    }
+    return levels;
+}
+
+// Every folder above path (itself not), below root: "a/b/c" below "r" gives "r/a" and "r/a/b".
+void AddFoldersAbove(const wxString& path, const wxString& root, std::set<wxString>* folders)
+{
+    for (wxString folder = ParentOf(path); !folder.empty(); folder = ParentOf(folder))
+        folders->insert(root.empty() ? folder : root + "/" + folder);
 }
 
 // One archive entry's data as the source of an FTP upload.
@@ -81,7 +107,11 @@ wxString UpgradeBackupFolder(const install_settings& settings)
 }
 
 CRemoteUpgrade::CRemoteUpgrade(CInstallerThread& worker, const install_settings& settings)
-    : worker_(worker), context_(worker.Context()), settings_(settings), base_(settings.FtpLoginDirUrl())
+    : worker_(worker),
+      context_(worker.Context()),
+      settings_(settings),
+      base_(settings.FtpLoginDirUrl()),
+      backup_folder_(UpgradeBackupFolder(settings))
 {
     client_.SetCancelCheck([this] { return worker_.TestDestroy(); });
     client_.OpenHandle();
@@ -101,7 +131,7 @@ wxString CRemoteUpgrade::OnServer(const wxString& path) const
 
 wxString CRemoteUpgrade::BackupOf(const wxString& path) const
 {
-    return UpgradeBackupFolder(settings_) + "/" + path;
+    return backup_folder_ + "/" + path;
 }
 
 bool CRemoteUpgrade::Fail(const wxString& text)
@@ -136,7 +166,8 @@ std::vector<wxString> CRemoteUpgrade::MovedAsideOf(const upgrade_request& reques
 // folder, whatever inventory it came from; and the old versions need the work folder.
 bool CRemoteUpgrade::Acceptable(const upgrade_request& request)
 {
-    if (settings_.work_dir.empty()) return Fail("no work folder to keep the old versions in");
+    if (settings_.work_dir.empty() || backup_folder_.StartsWith("/"))
+        return Fail("no work folder to keep the old versions in");
     const upgrade_plan& plan = request.plan;
     for (const std::vector<wxString>* paths :
          {&plan.add, &plan.replace, &plan.remove, &plan.keep_config, &plan.changed, &plan.kept_removed}) {
@@ -186,17 +217,81 @@ const std::map<wxString, ftp_listed>* CRemoteUpgrade::Listing(const wxString& fo
 {
     const auto known = listings_.find(folder);
     if (known != listings_.end()) return &known->second;
-    if (missing_folders_.count(folder) != 0) return nullptr;
+    if (missing_folders_.count(folder) != 0 || unlisted_.count(folder) != 0) return nullptr;
     std::map<wxString, ftp_listed> entries;
     wxString error;
     if (!ListFtpFolder(client_, base_, OnServer(folder), &entries, &error)) return nullptr;
     return &(listings_[folder] = std::move(entries));
 }
 
+CFtpParallel& CRemoteUpgrade::Parallel()
+{
+    if (!parallel_) parallel_ = std::make_unique<CFtpParallel>(worker_, context_.Connections());
+    return *parallel_;
+}
+
+void CRemoteUpgrade::UseListings(std::map<wxString, std::map<wxString, ftp_listed>> listings)
+{
+    for (auto& [folder, entries] : listings) listings_[folder] = std::move(entries);
+}
+
+// The folders not listed yet are listed at once, over several connections; one that cannot be
+// listed counts as missing.
+bool CRemoteUpgrade::ListFolders(const std::set<wxString>& folders)
+{
+    std::vector<wxString> wanted;
+    for (const wxString& folder : folders)
+        if (listings_.count(folder) == 0 && unlisted_.count(folder) == 0) wanted.push_back(folder);
+    std::vector<std::map<wxString, ftp_listed>> entries(wanted.size());
+    std::vector<char> listed(wanted.size(), 0);
+    const bool ran = Parallel().Run(wanted.size(), [&](CCurlClient& client, size_t i) {
+        wxString error;
+        listed[i] = ListFtpFolder(client, base_, OnServer(wanted[i]), &entries[i], &error) ? 1 : 0;
+    });
+    if (!ran) return false;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (listed[i] != 0) listings_[wanted[i]] = std::move(entries[i]);
+        else unlisted_.insert(wanted[i]);
+    }
+    return worker_.KeepGoing();
+}
+
+// Makes the folders (below the login folder) that this run has not made yet, parents before
+// their subfolders; one that is there already refuses, which is what the next step relies on.
+bool CRemoteUpgrade::MakeFolders(const std::set<wxString>& folders)
+{
+    std::set<wxString> wanted;
+    for (const wxString& folder : folders)
+        if (made_.insert(folder).second) wanted.insert(folder);
+    for (const std::vector<wxString>& level : ByDepth(wanted)) {
+        if (!Parallel().Run(level.size(), [&](CCurlClient& client, size_t i) { client.FTPMkDir(base_, level[i], true); }))
+            return false;
+    }
+    return worker_.KeepGoing();
+}
+
+// Renames moves[i].first to moves[i].second at once over several connections; the server's reply
+// of each that failed is in failures (by index), empty for those that went.
+bool CRemoteUpgrade::RenameAll(const std::vector<std::pair<wxString, wxString>>& moves,
+                               std::vector<wxString>* failures)
+{
+    failures->assign(moves.size(), wxString());
+    return Parallel().Run(moves.size(), [&](CCurlClient& client, size_t i) {
+        if (client.FTPRename(base_, moves[i].first, moves[i].second, true) != CURLE_OK) {
+            const wxString reply = client.GetLastFTPResponse();
+            (*failures)[i] = reply.empty() ? wxString("no reply") : reply;
+        }
+    });
+}
+
 // Every folder on the way to each target is listed once: nothing is written through a link, and
 // the folders that are missing are made (and recorded) by this run.
-bool CRemoteUpgrade::ProbeTargets(const std::vector<wxString>& targets)
+bool CRemoteUpgrade::ProbeTargets(const std::vector<wxString>& targets, const std::vector<wxString>& moved)
 {
+    std::set<wxString> folders{wxString()};
+    for (const wxString& target : targets) AddFoldersAbove(target, wxString(), &folders);
+    for (const wxString& path : moved) AddFoldersAbove(path, wxString(), &folders);
+    if (!ListFolders(folders)) return false;
     if (Listing(wxString()) == nullptr) return Fail("the package folder cannot be listed: " + client_.GetErrorText());
     for (const wxString& target : targets) {
         if (!worker_.KeepGoing()) return false;
@@ -232,6 +327,7 @@ bool CRemoteUpgrade::ProbeTargets(const std::vector<wxString>& targets)
 bool CRemoteUpgrade::ListBackups()
 {
     backups_.clear();
+    backups_known_ = true;
     std::vector<std::pair<wxString, int>> folders{{wxString(), 0}};
     for (size_t listed = 0; !folders.empty() && listed < kMostBackupFolders; ++listed) {
         if (!worker_.KeepGoing()) return false;
@@ -239,7 +335,7 @@ bool CRemoteUpgrade::ListBackups()
         folders.pop_back();
         std::map<wxString, ftp_listed> entries;
         wxString error;
-        const wxString path = folder.empty() ? UpgradeBackupFolder(settings_) : BackupOf(folder);
+        const wxString path = folder.empty() ? backup_folder_ : BackupOf(folder);
         if (!ListFtpFolder(client_, base_, path, &entries, &error)) continue;
         for (const auto& [name, entry] : entries) {
             const wxString below = folder.empty() ? name : folder + "/" + name;
@@ -251,47 +347,67 @@ bool CRemoteUpgrade::ListBackups()
     return true;
 }
 
-// Makes root and the folders of path below it that this run has not made yet; a folder that is
-// there already refuses, which is what the next step relies on anyway.
-bool CRemoteUpgrade::MakeFolders(const wxString& path, std::set<wxString>* made, const wxString& root)
-{
-    wxString folder = root;
-    if (made->insert(folder).second) client_.FTPMkDir(base_, folder, true);
-    wxStringTokenizer parts(path, "/");
-    while (parts.HasMoreTokens()) {
-        folder += "/" + parts.GetNextToken();
-        if (made->insert(folder).second) client_.FTPMkDir(base_, folder, true);
-    }
-    return worker_.KeepGoing();
-}
-
 bool CRemoteUpgrade::MoveAside(const std::vector<wxString>& paths)
 {
-    std::set<wxString> made;
-    int moved = 0;
+    std::vector<std::pair<wxString, wxString>> moves;
+    std::vector<wxString> moving;
+    std::set<wxString> folders{backup_folder_};
     for (const wxString& path : paths) {
-        if (!worker_.KeepGoing()) return false;
         if (backups_.count(path) != 0) continue;  // moved by the run that was cut off
         const std::map<wxString, ftp_listed>* listing = Listing(ParentOf(path));
         const auto found = listing == nullptr ? decltype(listing->end()){} : listing->find(NameOf(path));
         if (listing == nullptr || found == listing->end()) continue;  // not there: nothing to keep
         if (found->second.kind != ftp_listed::Kind::File)
             return Fail("not a plain file on the server: " + OnServer(path));
-        if (!MakeFolders(ParentOf(path), &made, UpgradeBackupFolder(settings_))) return false;
-        if (client_.FTPRename(base_, OnServer(path), BackupOf(path), true) != CURLE_OK)
-            return Fail("the old version cannot be moved into the work folder: " + OnServer(path) + ": " +
-                        client_.GetLastFTPResponse());
-        backups_.insert(path);
-        ++moved;
+        AddFoldersAbove(path, backup_folder_, &folders);
+        moves.emplace_back(OnServer(path), BackupOf(path));
+        moving.push_back(path);
     }
+    if (!worker_.KeepGoing()) return false;
+    if (!moves.empty() && !MakeFolders(folders)) return false;
+    std::vector<wxString> failures;
+    const bool ran = RenameAll(moves, &failures);
+    int moved = 0;
+    wxString failed;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        // A rename that did not run (cancelled) has no reply either: only a listing would tell.
+        if (!ran) break;
+        if (failures[i].empty()) {
+            backups_.insert(moving[i]);
+            ++moved;
+        } else if (failed.empty()) {
+            failed = moves[i].first + ": " + failures[i];
+        }
+    }
+    if (!ran) return false;
     context_.Log().Write(wxString::Format("Upgrade: %d old files kept in %s until the upgrade ends\n", moved,
-                                          UpgradeBackupFolder(settings_)));
+                                          backup_folder_));
+    if (!failed.empty()) return Fail("the old version cannot be moved into the work folder: " + failed);
     return true;
 }
 
 std::size_t CRemoteUpgrade::RecordFile(const wxString& path, long long size)
 {
     return context_.Log().RecordItem(kRemoteItem, true, path, settings_, size);
+}
+
+bool CRemoteUpgrade::WalkTransfers(const Transfers& transfers, const TransferWalker& take)
+{
+    std::unique_ptr<archive> reader = OpenPackage();
+    if (!reader) return false;
+    const wxString prefix = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
+    archive_entry entry;
+    while (reader->NextEntry(entry)) {
+        if (!worker_.KeepGoing()) return false;
+        const wxString mapped = MapEntryName(EntryNameText(entry.name), settings_.package_folder_name);
+        const auto transfer = mapped.StartsWith(prefix) ? transfers.find(mapped.Mid(prefix.length())) : transfers.end();
+        entry_reader* data = transfer == transfers.end() ? nullptr : reader->EntryReader();
+        const Walk step = data == nullptr ? Walk::Pass : take(entry, *data, transfer->first, transfer->second);
+        if (step == Walk::Stop) return false;
+        if (step == Walk::Pass) reader->SkipEntry(entry);
+    }
+    reader->CloseSection();
+    return true;
 }
 
 // 1: everything placed and checked; 0: not (or not all) in archive mode, the rest goes file by
@@ -314,34 +430,24 @@ int CRemoteUpgrade::SendArchive(const Transfers& transfers)
         item.size = 0;
         work.push_back(item);
     }
-    {
-        std::unique_ptr<archive> reader = OpenPackage();
-        if (!reader) return -1;
-        const wxString prefix = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
-        archive_entry entry;
-        while (reader->NextEntry(entry)) {
-            const wxString mapped = MapEntryName(EntryNameText(entry.name), settings_.package_folder_name);
-            const auto transfer = mapped.StartsWith(prefix) ? transfers.find(mapped.Mid(prefix.length())) : transfers.end();
-            entry_reader* data = reader->EntryReader();
-            if (transfer == transfers.end() || data == nullptr || !CUpgradeArchive::NameFits(kArchiveTop + transfer->second)) {
-                reader->SkipEntry(entry);
-                continue;
-            }
-            const auto known = items_.find(transfer->first);
-            FTPWorkItem item = known != items_.end() ? known->second : FTPWorkItem{};
-            if (known == items_.end()) item.settings = settings_;
-            if (!packed.AddFile(kArchiveTop + transfer->second, *data, entry.size, ModeOf(item.permission))) {
-                log.Write("Upload mode: files (the upgrade's archive cannot be written)\n");
-                return 0;
-            }
-            item.SetPath(OnServer(transfer->second));
-            item.size = entry.size;
-            work.push_back(item);
-            if (!worker_.KeepGoing()) return -1;
+    bool written = true;
+    const bool walked = WalkTransfers(transfers, [&](const archive_entry& entry, entry_reader& data, const wxString& path,
+                                                     const wxString& target) {
+        if (!CUpgradeArchive::NameFits(kArchiveTop + target)) return Walk::Pass;
+        const auto known = items_.find(path);
+        FTPWorkItem item = known != items_.end() ? known->second : FTPWorkItem{};
+        if (known == items_.end()) item.settings = settings_;
+        if (!packed.AddFile(kArchiveTop + target, data, entry.size, ModeOf(item.permission))) {
+            written = false;
+            return Walk::Stop;
         }
-        reader->CloseSection();
-    }
-    if (!packed.Close()) {
+        item.SetPath(OnServer(target));
+        item.size = entry.size;
+        work.push_back(item);
+        return Walk::Taken;
+    });
+    if (!walked && written) return -1;
+    if (!written || !packed.Close()) {
         log.Write("Upload mode: files (the upgrade's archive cannot be written)\n");
         return 0;
     }
@@ -373,31 +479,62 @@ bool CRemoteUpgrade::SendFiles(const Transfers& transfers)
                                                client_.GetLastFTPResponse());
         log.MarkDone(step);
     }
-    std::unique_ptr<archive> reader = OpenPackage();
-    if (!reader) return false;
+    // Small files are read into memory and sent in batches over several connections; a large
+    // one goes on its own, from the archive.
+    struct Held {
+        wxString remote;
+        std::size_t step;
+        std::vector<char> data;
+    };
+    std::vector<Held> batch;
+    std::size_t held_bytes = 0;
     const bool delete_first = !context_.Capabilities().can_overwrite;
-    const wxString prefix = settings_.package_folder_name.empty() ? wxString() : settings_.package_folder_name + "/";
     int sent = 0;
-    archive_entry entry;
-    while (reader->NextEntry(entry)) {
-        if (!worker_.KeepGoing()) return false;
-        const wxString mapped = MapEntryName(EntryNameText(entry.name), settings_.package_folder_name);
-        const auto transfer = mapped.StartsWith(prefix) ? transfers.find(mapped.Mid(prefix.length())) : transfers.end();
-        entry_reader* data = reader->EntryReader();
-        const wxString target = transfer == transfers.end() ? wxString() : OnServer(transfer->second);
-        if (data == nullptr || target.empty() || log.IsDone(kRemoteItem, target)) {
-            reader->SkipEntry(entry);
-            continue;
+    const auto send_batch = [&] {
+        std::vector<wxString> errors(batch.size());
+        const bool ran = Parallel().Run(batch.size(), [&](CCurlClient& client, size_t i) {
+            if (delete_first) client.FTPDelete(base_, batch[i].remote, true);
+            if (client.PutData(base_ + URLPath(batch[i].remote), batch[i].data.data(), batch[i].data.size(), true,
+                               true) != CURLE_OK)
+                errors[i] = client.GetErrorText();
+        });
+        if (!ran) return false;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (!errors[i].empty()) return Fail("the file cannot be uploaded: " + batch[i].remote + ": " + errors[i]);
+            log.MarkDone(batch[i].step);
+            ++sent;
         }
-        const std::size_t step = RecordFile(target, entry.size);
-        if (delete_first) client_.FTPDelete(base_, target, true);
-        EntrySource source(*data);
-        if (client_.PutFile(base_ + URLPath(target), &source, nullptr, entry.size, true) != CURLE_OK)
-            return worker_.KeepGoing() && Fail("the file cannot be uploaded: " + target + ": " + client_.GetErrorText());
+        batch.clear();
+        held_bytes = 0;
+        return true;
+    };
+    const bool walked = WalkTransfers(transfers, [&](const archive_entry& entry, entry_reader& data, const wxString&,
+                                                     const wxString& target) {
+        const wxString remote = OnServer(target);
+        if (log.IsDone(kRemoteItem, remote)) return Walk::Pass;
+        const std::size_t step = RecordFile(remote, entry.size);
+        if (entry.size >= 0 && static_cast<std::uint64_t>(entry.size) <= kMostHeldFile) {
+            Held held{remote, step, std::vector<char>(static_cast<std::size_t>(entry.size))};
+            if (!held.data.empty() && data.Read(held.data.data(), held.data.size()) != held.data.size()) {
+                Fail("the package cannot be read: " + remote);
+                return Walk::Stop;
+            }
+            held_bytes += held.data.size();
+            batch.push_back(std::move(held));
+            if (held_bytes >= kMostHeldBytes && !send_batch()) return Walk::Stop;
+            return Walk::Taken;
+        }
+        if (delete_first) client_.FTPDelete(base_, remote, true);
+        EntrySource source(data);
+        if (client_.PutFile(base_ + URLPath(remote), &source, nullptr, entry.size, true) != CURLE_OK) {
+            if (worker_.KeepGoing()) Fail("the file cannot be uploaded: " + remote + ": " + client_.GetErrorText());
+            return Walk::Stop;
+        }
         log.MarkDone(step);
         ++sent;
-    }
-    reader->CloseSection();
+        return Walk::Taken;
+    });
+    if (!walked || !send_batch()) return false;
     log.Write(wxString::Format("Upgrade: %d files sent over FTP\n", sent));
     return true;
 }
@@ -442,7 +579,8 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Apply(const upgrade_request& request)
     std::vector<wxString> targets;
     for (const auto& [path, target] : transfers) targets.push_back(target);
     const auto stopped = [this] { return worker_.KeepGoing() || !error_.empty() ? Outcome::Failed : Outcome::Cancelled; };
-    if (!ReadWorkItems() || !ProbeTargets(targets) || !ListBackups() || !MoveAside(MovedAsideOf(request)))
+    const std::vector<wxString> moved = MovedAsideOf(request);
+    if (!ReadWorkItems() || !ProbeTargets(targets, moved) || !ListBackups() || !MoveAside(moved))
         return stopped();
     const int archived = transfers.empty() ? 1 : SendArchive(transfers);
     if (archived < 0) return stopped();
@@ -489,22 +627,31 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Rollback(const upgrade_request& request)
     const std::set<wxString> added(request.plan.add.begin(), request.plan.add.end());
     // What the upgrade wrote goes: new files, new copies, and the new versions of moved files. A
     // file it did not move aside yet is still the old version and stays.
-    for (const auto& [path, target] : TransfersOf(request)) {
-        if (!worker_.KeepGoing()) return Outcome::Cancelled;
-        if (target != path || added.count(path) != 0 || backups_.count(path) != 0)
-            client_.FTPDelete(base_, OnServer(target), true);
-    }
-    int failed = 0;
-    std::set<wxString> made;
+    std::vector<wxString> written;
+    for (const auto& [path, target] : TransfersOf(request))
+        if (target != path || added.count(path) != 0 || backups_.count(path) != 0) written.push_back(OnServer(target));
+    if (!Parallel().Run(written.size(), [&](CCurlClient& client, size_t i) { client.FTPDelete(base_, written[i], true); }))
+        return Outcome::Cancelled;
+    // Their folders may have gone with the upgrade's removals.
+    std::vector<std::pair<wxString, wxString>> moves;
+    std::set<wxString> folders;
     for (const wxString& path : backups_) {
-        if (!worker_.KeepGoing()) return Outcome::Cancelled;
-        // Its folder may have gone with the upgrade's removals.
-        if (path.Contains("/")) MakeFolders(ParentOf(path).AfterFirst('/'), &made, OnServer(path.BeforeFirst('/')));
-        if (client_.FTPRename(base_, BackupOf(path), OnServer(path), true) != CURLE_OK) {
-            log.Write("Upgrade rollback: the old version cannot be put back: " + EscapeForLog(OnServer(path)) + ": " +
-                      client_.GetLastFTPResponse() + "\n");
-            ++failed;
+        AddFoldersAbove(path, settings_.package_folder_name, &folders);
+        moves.emplace_back(BackupOf(path), OnServer(path));
+    }
+    if (!MakeFolders(folders)) return Outcome::Cancelled;
+    std::vector<wxString> failures;
+    if (!RenameAll(moves, &failures)) return Outcome::Cancelled;
+    int failed = 0;
+    int returned = 0;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (failures[i].empty()) {
+            ++returned;
+            continue;
         }
+        log.Write("Upgrade rollback: the old version cannot be put back: " + EscapeForLog(moves[i].second) + ": " +
+                  failures[i] + "\n");
+        ++failed;
     }
     // The folders made for the new files, newest first (only recorded ones: the upgrade made them);
     // one that still holds something stays.
@@ -520,19 +667,42 @@ CRemoteUpgrade::Outcome CRemoteUpgrade::Rollback(const upgrade_request& request)
             client_.FTPRmDir(base_, item->path.BeforeLast('/'), true);
     if (failed > 0) {
         error_ = wxString::Format("%d old files could not be put back; they stay in %s", failed,
-                                  UpgradeBackupFolder(settings_));
+                                  backup_folder_);
         return Outcome::Failed;
     }
-    log.Write(wxString::Format("Upgrade rolled back: %d old files put back\n", static_cast<int>(backups_.size())));
+    log.Write(wxString::Format("Upgrade rolled back: %d old files put back\n", returned));
+    backups_.clear();  // all back in their places: nothing of them left to remove
     return Finish() ? Outcome::Done : Outcome::Failed;
 }
 
 bool CRemoteUpgrade::Finish()
 {
     bool existed = false;
-    const bool removed = CFTPRemoval(worker_).RemoveTree(settings_, UpgradeBackupFolder(settings_), &existed);
+    const bool removed = RemoveBackups(&existed) || CFTPRemoval(worker_).RemoveTree(settings_, backup_folder_, &existed);
     if (existed)
         context_.Log().Write(removed ? wxString("Upgrade ended: the old files in the work folder are removed\n")
                                      : wxString("Upgrade ended: some old files in the work folder could not be removed\n"));
     return removed;
+}
+
+// The backups (moved aside by this object, or found by ListBackups) are removed at once, then their
+// folders, deepest first. False when the backup folder is still there afterwards (something else
+// in it): the walk over its listings takes over.
+bool CRemoteUpgrade::RemoveBackups(bool* existed)
+{
+    // Another object (a later step or run) ends the upgrade: what is there is learned first.
+    if (!backups_known_ && !ListBackups()) return false;
+    const std::vector<wxString> files(backups_.begin(), backups_.end());
+    std::set<wxString> folders;
+    for (const wxString& path : files) AddFoldersAbove(path, backup_folder_, &folders);
+    if (!Parallel().Run(files.size(), [&](CCurlClient& client, size_t i) { client.FTPDelete(base_, BackupOf(files[i]), true); }))
+        return false;
+    const std::vector<std::vector<wxString>> levels = ByDepth(folders);
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        if (!Parallel().Run(level->size(), [&](CCurlClient& client, size_t i) { client.FTPRmDir(base_, (*level)[i], true); }))
+            return false;
+    }
+    if (client_.FTPRmDir(base_, backup_folder_, true) != CURLE_OK) return false;
+    *existed = true;
+    return true;
 }

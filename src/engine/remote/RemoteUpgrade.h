@@ -25,13 +25,18 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
+class CFtpParallel;
 class CInstallerThread;
 class CTaskContext;
 class archive;
+class entry_reader;
+struct archive_entry;
 struct ftp_listed;
 
 // Where an upgrade keeps the files it replaces or removes until it ends (below the login folder).
@@ -45,6 +50,14 @@ public:
     ~CRemoteUpgrade();
     CRemoteUpgrade(const CRemoteUpgrade&) = delete;
     CRemoteUpgrade& operator=(const CRemoteUpgrade&) = delete;
+
+    // The backup folder of a run that was cut off, when it is another than this run's (its work
+    // folder's name is in the record): a continue or a rollback finds the old versions there.
+    void UseBackupFolder(const wxString& path) { backup_folder_ = path; }
+
+    // Folder listings (below the package folder, "" for itself) taken just before, by the checks
+    // of the server's inventory: the upgrade does not list those folders again.
+    void UseListings(std::map<wxString, std::map<wxString, ftp_listed>> listings);
 
     Outcome Apply(const upgrade_request& request);
     // Puts the old version back: the files the request added (and the new copies) go, the backups
@@ -62,16 +75,26 @@ private:
     std::vector<wxString> MovedAsideOf(const upgrade_request& request) const;
 
     bool Acceptable(const upgrade_request& request);
+    // Walks the package's archive once: take gets each entry that transfers names, with its data
+    // (Taken: its data was read; Pass: the walk passes over it; Stop: the walk ends, false).
+    enum class Walk { Taken, Pass, Stop };
+    using TransferWalker = std::function<Walk(const archive_entry& entry, entry_reader& data, const wxString& path,
+                                              const wxString& target)>;
+    bool WalkTransfers(const Transfers& transfers, const TransferWalker& take);
     wxString OnServer(const wxString& path) const;
     wxString BackupOf(const wxString& path) const;
     bool Fail(const wxString& text);
     std::unique_ptr<archive> OpenPackage();
     bool ReadWorkItems();
     const std::map<wxString, ftp_listed>* Listing(const wxString& folder);
-    bool ProbeTargets(const std::vector<wxString>& targets);
+    CFtpParallel& Parallel();
+    bool ListFolders(const std::set<wxString>& folders);
+    bool ProbeTargets(const std::vector<wxString>& targets, const std::vector<wxString>& moved);
     bool ListBackups();
     bool MoveAside(const std::vector<wxString>& paths);
-    bool MakeFolders(const wxString& folder, std::set<wxString>* made, const wxString& below);
+    bool MakeFolders(const std::set<wxString>& folders);
+    bool RenameAll(const std::vector<std::pair<wxString, wxString>>& moves, std::vector<wxString>* failures);
+    bool RemoveBackups(bool* existed);
     int SendArchive(const Transfers& transfers);
     bool SendFiles(const Transfers& transfers);
     bool SetPermissions(const Transfers& transfers);
@@ -85,10 +108,15 @@ private:
     CCurlClient client_;
     wxString base_;  // the login folder's URL
     wxString error_;
+    wxString backup_folder_;  // below the login folder
     std::map<wxString, FTPWorkItem> items_;  // the package's, by path below the package folder
     // FTP listings of folders below the package folder ("" for itself); absent: not listed yet.
     std::map<wxString, std::map<wxString, ftp_listed>> listings_;
     std::set<wxString> missing_folders_;  // below the package folder, parents first
     std::vector<wxString> new_folders_;   // what this run makes, parents first
     std::set<wxString> backups_;          // paths whose old version is in the backup folder
+    bool backups_known_ = false;          // backups_ is what the backup folder holds
+    std::set<wxString> unlisted_;         // folders whose listing failed (taken as missing)
+    std::set<wxString> made_;             // folders (below the login folder) this object made
+    std::unique_ptr<CFtpParallel> parallel_;  // the connections for batches of commands
 };

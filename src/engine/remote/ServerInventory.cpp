@@ -3,6 +3,7 @@
 #include "engine/base/CInstallerThread.h"
 #include "engine/base/CTaskContext.h"
 #include "engine/remote/FtpFolderListing.h"
+#include "engine/remote/FtpParallel.h"
 #include "engine/remote/UnpackHelperSession.h"
 #include "log/install_log.h"
 #include "platform/LogEscaping.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -129,35 +132,40 @@ bool CServerInventory::ReadFromHelper(file_inventory* present)
     return read;
 }
 
+// The package folder's tree: each connection lists the next folder as soon as it is free, and
+// the subfolders it finds join the queue.
 bool CServerInventory::ReadFromListings(file_inventory* present)
 {
     install_log& log = context_.Log();
-    CCurlClient client;
-    client.OpenHandle();
+    CFtpParallel connections(worker_, context_.Connections());
     const wxString base = settings_.FtpLoginDirUrl();
-    // Folders below the package folder still to list, with their depth.
+    std::mutex mutex;  // guards everything below until the walk ends
     std::vector<std::pair<wxString, int>> folders{{wxString(), 0}};
-    size_t listed = 0;
-    bool complete = true;
-    while (!folders.empty()) {
-        if (!worker_.KeepGoing() || ++listed > kMostFolders) {
-            complete = false;
-            break;
+    std::vector<wxString> notes;
+    bool failed = false;
+    const bool walked = connections.RunGrowing(1, [&](CCurlClient& client, size_t i) -> size_t {
+        wxString folder;
+        int depth = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (failed) return 0;
+            std::tie(folder, depth) = folders[i];
         }
-        const auto [folder, depth] = folders.back();
-        folders.pop_back();
         std::map<wxString, ftp_listed> entries;
         wxString error;
-        if (!ListFtpFolder(client, base, FolderPath(folder), &entries, &error)) {
-            log.Write("FTP listing failed for " + EscapeForLog(FolderPath(folder)) + ": " + error + "\n");
-            complete = false;
-            break;
+        const bool listed = ListFtpFolder(client, base, FolderPath(folder), &entries, &error);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!listed) {
+            notes.push_back("FTP listing failed for " + EscapeForLog(FolderPath(folder)) + ": " + error + "\n");
+            failed = true;
+            return 0;
         }
+        const size_t before = folders.size();
         for (const auto& [name, entry] : entries) {
             const wxString path = folder.empty() ? name : folder + "/" + name;
             if (!InventoryPathAllowed(path, settings_.work_dir_name)) {
                 if (!(folder.empty() && name == settings_.work_dir_name))
-                    log.Write("Server inventory: name refused: " + EscapeForLog(path) + "\n");
+                    notes.push_back("Server inventory: name refused: " + EscapeForLog(path) + "\n");
                 continue;
             }
             switch (entry.kind) {
@@ -165,19 +173,22 @@ bool CServerInventory::ReadFromListings(file_inventory* present)
                     links_.insert(path);
                     break;
                 case ftp_listed::Kind::Folder:
-                    if (depth + 1 < kMostFolderLevels) folders.emplace_back(path, depth + 1);
+                    if (depth + 1 >= kMostFolderLevels) break;
+                    if (folders.size() >= kMostFolders) failed = true;
+                    else folders.emplace_back(path, depth + 1);
                     break;
                 case ftp_listed::Kind::File:
                     (*present)[path] = inventory_entry{static_cast<std::uint64_t>(entry.size), std::string()};
                     break;
             }
         }
-    }
-    client.CloseHandle();
-    if (complete)
-        log.Write(wxString::Format("Server inventory: %d files with sizes from FTP listings\n",
-                                   static_cast<int>(present->size())));
-    return complete;
+        return failed ? 0 : folders.size() - before;
+    });
+    for (const wxString& note : notes) log.Write(note);
+    if (!walked || failed) return false;
+    log.Write(wxString::Format("Server inventory: %d files with sizes from FTP listings\n",
+                               static_cast<int>(present->size())));
+    return true;
 }
 
 int CServerInventory::Confirm(const std::vector<wxString>& paths, file_inventory* present)
@@ -185,32 +196,35 @@ int CServerInventory::Confirm(const std::vector<wxString>& paths, file_inventory
     install_log& log = context_.Log();
     std::map<wxString, std::vector<wxString>> by_folder;
     for (const wxString& path : paths) by_folder[path.Contains("/") ? path.BeforeLast('/') : wxString()].push_back(path);
-    CCurlClient client;
-    client.OpenHandle();
-    int disagreed = 0;
-    for (const auto& [folder, members] : by_folder) {
-        if (!worker_.KeepGoing()) break;
-        std::map<wxString, ftp_listed> entries;
+    std::vector<wxString> folders;
+    for (const auto& [folder, members] : by_folder) folders.push_back(folder);
+    std::vector<std::map<wxString, ftp_listed>> entries(folders.size());
+    std::vector<char> listed(folders.size(), 0);
+    CFtpParallel(worker_, context_.Connections()).Run(folders.size(), [&](CCurlClient& client, size_t i) {
         wxString error;
+        listed[i] = ListFtpFolder(client, settings_.FtpLoginDirUrl(), FolderPath(folders[i]), &entries[i], &error) ? 1 : 0;
+    });
+    listings_.clear();
+    int disagreed = 0;
+    for (size_t i = 0; i < folders.size() && worker_.KeepGoing(); ++i) {
         // A folder that cannot be listed may not exist: its files are not there.
-        ListFtpFolder(client, settings_.FtpLoginDirUrl(), FolderPath(folder), &entries, &error);
-        for (const wxString& path : members) {
+        for (const wxString& path : by_folder[folders[i]]) {
             const auto known = present->find(path);
-            const auto listed = entries.find(path.AfterLast('/'));
-            if (listed != entries.end() && listed->second.kind == ftp_listed::Kind::Link) links_.insert(path);
-            const bool file_listed = listed != entries.end() && listed->second.kind == ftp_listed::Kind::File;
+            const auto found = entries[i].find(path.AfterLast('/'));
+            if (found != entries[i].end() && found->second.kind == ftp_listed::Kind::Link) links_.insert(path);
+            const bool file_listed = found != entries[i].end() && found->second.kind == ftp_listed::Kind::File;
             if (known == present->end()) continue;
             if (!file_listed) {
                 log.Write("Server inventory: not a file in the FTP listing: " + EscapeForLog(path) + "\n");
                 present->erase(known);
                 ++disagreed;
-            } else if (static_cast<long long>(known->second.size) != listed->second.size) {
+            } else if (static_cast<long long>(known->second.size) != found->second.size) {
                 log.Write("Server inventory: the FTP listing gives another size: " + EscapeForLog(path) + "\n");
-                known->second = inventory_entry{static_cast<std::uint64_t>(listed->second.size), std::string()};
+                known->second = inventory_entry{static_cast<std::uint64_t>(found->second.size), std::string()};
                 ++disagreed;
             }
         }
+        if (listed[i] != 0) listings_[folders[i]] = std::move(entries[i]);
     }
-    client.CloseHandle();
     return disagreed;
 }

@@ -12,13 +12,16 @@
 //
 // The helper's word is checked against FTP's: Confirm lists the folders of the files a plan would
 // touch, and a file whose size there differs from the helper's (or that FTP shows as a link, or
-// not at all) loses the helper's digest (or its entry).
+// not at all) loses the helper's digest (or its entry). Those folders are listed at once over
+// several connections, and their listings stay for the upgrade that follows (TakeListings).
 // Runs on the worker's thread.
+#include "engine/remote/FtpFolderListing.h"
 #include "state/file_inventory.h"
 #include "state/install_settings.h"
 
 #include <wx/string.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +44,9 @@ public:
     // Checks the entries of paths against the FTP listings of their folders; returns how many
     // disagreed (each logged and mended in *present as described above).
     int Confirm(const std::vector<wxString>& paths, file_inventory* present);
+    // The listings Confirm had, by folder below the package folder ("" for itself); a folder that
+    // could not be listed is not among them. Leaves none behind.
+    std::map<wxString, std::map<wxString, ftp_listed>> TakeListings() { return std::move(listings_); }
 
 private:
     bool ReadFromHelper(file_inventory* present);
@@ -52,6 +58,7 @@ private:
     install_settings settings_;
     Source from_ = Source::None;
     std::set<wxString> links_;
+    std::map<wxString, std::map<wxString, ftp_listed>> listings_;
 };
 
 // True for a path below the package folder that may be taken from the server: "/"-separated

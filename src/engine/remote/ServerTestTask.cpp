@@ -7,6 +7,7 @@
 #include "engine/base/EngineCodes.h"
 #include "engine/remote/FTPRemoval.h"
 #include "engine/remote/FtpAccountRules.h"
+#include "engine/remote/UpgradeLeftovers.h"
 #include "engine/local/WorkFolderRecord.h"
 #include "ftp/ConnectionFallback.h"
 #include "ftp/FTPErrorMessage.h"
@@ -97,6 +98,8 @@ void CServerTestTask::RemoveStaleWorkFolders()
 {
     CWorkFolderRecord(context_.Description(), settings_)
         .ReplaceStale(settings_.work_dir, context_.CreatedFolders(), !IsActiveMode(), [&](const wxString& path) {
+            // An upgrade cut off half way keeps its old files there for the run that ends it.
+            if (KeepUpgradeLeftovers(worker_, settings_, path)) return false;
             bool existed = false;
             const bool gone = CFTPRemoval(worker_).RemoveTree(settings_, path, &existed);
             if (!gone) Log("Unable to remove the work folder an unfinished run left: " + path + "\n");
