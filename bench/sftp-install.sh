@@ -48,7 +48,7 @@ if [ "${1:-}" = "--inner" ]; then
     mkdir "$account/lftp"
     chown "$uid:$uid" "$account/lftp"
     /usr/bin/time -f "%e %M" -o "$work/time" lftp -u "$user,$password" -p "$port" \
-      -e "set sftp:connect-program 'ssh -a -x -o UserKnownHostsFile=$work/known_hosts -o StrictHostKeyChecking=yes'; set net:max-retries 2; mirror -R --parallel=5 $work/app/$app lftp/$app; quit" \
+      -e "set sftp:connect-program 'ssh -a -x -o UserKnownHostsFile=$work/known_hosts -o StrictHostKeyChecking=yes'; set net:max-retries 5; set net:reconnect-interval-base 1; mirror -R --parallel=5 $work/app/$app lftp/$app; quit" \
       sftp://127.0.0.1 >"$work/out-lftp" 2>&1 \
       || { echo "lftp failed:" >&2; cat "$work/out-lftp" >&2; exit 1; }
     diff -r "$work/app/$app" "$account/lftp/$app" >/dev/null \

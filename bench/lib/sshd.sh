@@ -1,8 +1,8 @@
 # Shared by the SFTP benchmarks: one OpenSSH sftp server with one chrooted SFTP-only account on a
 # free loopback port, as the tests run it (tests/support/SshDaemon): the account, the server's
 # privilege separation user and its /run exist only for the server, in a mount namespace of its
-# own where copies of /etc/passwd, /etc/group and /etc/shadow and a /run of ours are mounted over
-# the system's. Source it from bash.
+# own where copies of /etc/passwd, /etc/group and /etc/shadow (an overlay on /etc) and a /run of
+# ours are mounted over the system's. Source it from bash.
 #
 #   bench_sshd WORK SSHD   starts SSHD (scripts/fetch-sshd.sh unpacks one) below WORK/sshd-<port>;
 #                          sets port, user, password, uid, account (the account's folder on disk,
@@ -52,8 +52,12 @@ PermitTTY no
 MaxStartups 100
 MaxSessions 20
 CONF
+  # /etc as an overlay with our three files on top, not a bind mount on each file: a bind mount
+  # holds the file it was made on, and the next useradd (or anything else that replaces
+  # /etc/passwd by renaming a new file over it) leaves the server's /etc/passwd without its users.
+  mkdir -p "$dir/etc-work"
   unshare --mount --propagation private /bin/sh -c "set -e
-for f in passwd group shadow; do mount --bind '$dir'/etc/\$f /etc/\$f; done
+mount -t overlay overlay -o lowerdir=/etc,upperdir='$dir/etc',workdir='$dir/etc-work' /etc
 mount --bind '$dir/run' /run
 exec '$sshd' -D -e -f '$dir/sshd_config'" >"$dir/sshd.log" 2>&1 &
   daemon=$!

@@ -402,7 +402,6 @@ int CCurlClient::Upload(const wxString& fileUrl, std::int64_t size, bool withRet
 {
     return Transfer(fileUrl, Kind::Upload, keepHandle, withRetry, [&](CURL* handle) {
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-        if (IsSftpUrl(fileUrl)) curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kSftpUploadBuffer));
         curl_easy_setopt(handle, CURLOPT_READFUNCTION, &CCurlClient::ReadCallback);
         curl_easy_setopt(handle, CURLOPT_READDATA, this);
         if (size != -1) curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));

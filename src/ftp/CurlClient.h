@@ -140,9 +140,9 @@ public:
     // its step ends) and while it streams. Defaults kHttpConnectSeconds and kHttpAnswerSeconds.
     // A request that runs out of either ends with CURLE_OPERATION_TIMEDOUT and is not retried.
     void SetHttpLimits(long connect_seconds, long answer_seconds);
-    // The bytes an SFTP upload hands libssh2 at once (libcurl's upload buffer): the writes of one
-    // piece travel together, and the next piece follows their acknowledgements.
-    static constexpr int kSftpUploadBuffer = 256 * 1024;
+    // The bytes an SFTP upload hands libssh2 at once, libcurl's upload buffer as it comes: the
+    // writes of one piece travel together, and the next piece follows their acknowledgements.
+    static constexpr int kSftpUploadBuffer = 64 * 1024;
     static constexpr long kHttpConnectSeconds = 20;
     static constexpr long kHttpAnswerSeconds = 120;
     // Asked on the transferring thread while any operation runs (a few times a second even while

@@ -11,7 +11,7 @@ const char* InstallUsage()
            "                   ftp-host, ftp-port, ftp-user, ftp-dir, http-url, web-user,\n"
            "                   ftp-tls (try, required or off; try when not given),\n"
            "                   ftp-tls-fingerprint (SHA-256 of a certificate to trust that does not\n"
-           "                   verify), ftp-tls-ca-file (authorities to trust besides the system's)\n"
+           "                   verify), ftp-tls-ca-file (authorities to trust besides the system's),\n"
            "                   ftp-protocol (ftp or sftp; ftp when not given; the port defaults to\n"
            "                   21 and 22), and over sftp: sftp-host-key (SHA256:... fingerprint of\n"
            "                   a host key to trust that ~/.ssh/known_hosts does not list),\n"
