@@ -140,9 +140,11 @@ public:
     // its step ends) and while it streams. Defaults kHttpConnectSeconds and kHttpAnswerSeconds.
     // A request that runs out of either ends with CURLE_OPERATION_TIMEDOUT and is not retried.
     void SetHttpLimits(long connect_seconds, long answer_seconds);
-    // The bytes an SFTP upload hands libssh2 at once, libcurl's upload buffer as it comes: the
-    // writes of one piece travel together, and the next piece follows their acknowledgements.
-    static constexpr int kSftpUploadBuffer = 64 * 1024;
+    // The most an SFTP upload hands libssh2 at once: one SFTP write request (libssh2 sends at most
+    // 30000 bytes in one), answered before the next piece goes. Larger pieces travel as several
+    // requests at once, and with libssh2 1.10 a run over a 20 ms round trip then corrupted the
+    // heap.
+    static constexpr int kSftpUploadPiece = 30000;
     static constexpr long kHttpConnectSeconds = 20;
     static constexpr long kHttpAnswerSeconds = 120;
     // Asked on the transferring thread while any operation runs (a few times a second even while

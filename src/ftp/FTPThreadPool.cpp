@@ -323,8 +323,8 @@ int CFTPThreadPool::RateKilobytes() const
 int CFTPThreadPool::ChunkLimit() const
 {
     // Each piece handed to an SFTP write waits for the server's acknowledgement before the next
-    // is read: the pieces must carry a round trip's worth, whatever the rate.
-    if (settings_.ftp_protocol == FtpProtocol::Sftp) return CCurlClient::kSftpUploadBuffer;
+    // is read: the pieces are as large as one write request, whatever the rate.
+    if (settings_.ftp_protocol == FtpProtocol::Sftp) return CCurlClient::kSftpUploadPiece;
     const int rate = RateKilobytes();
     if (rate < 13) return 1024;
     if (rate < 25) return 4096;
