@@ -7,7 +7,10 @@
 # inside a private network namespace whose loopback has a RTT_MS round trip
 # (../shared/tools/netns-rtt). Rounds alternate ours / lftp; prints the medians, the ratio ours /
 # lftp (target: at most 0.70) and our peak resident memory (target: within the FTP figure in
-# bench/RESULTS.md). Results: bench/RESULTS.md.
+# bench/RESULTS.md). Ours runs twice a round: file by file (no web address, as the FTP benchmark
+# runs), and with a web address in archive mode (a php -S running as the account's user serves
+# the account's folder, as a host's PHP would, and the unpack helper unpacks the archive sent
+# over SFTP). Results: bench/RESULTS.md.
 #
 #   bash bench/sftp-install.sh       BUILD_DIR=build  ROUNDS=3  RTT_MS=20  APP=wordpress
 # Needs root (sshd's chroot and accounts, namespaces) and the sshd of scripts/fetch-sshd.sh
@@ -28,12 +31,23 @@ if [ "${1:-}" = "--inner" ]; then
   source "$root/bench/lib/sshd.sh"
   bench_sshd "$work" "$sshd"
   echo "$known" > "$work/known_hosts"
-  ours() {
+  webport=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  setpriv --reuid="$uid" --regid="$uid" --clear-groups -- php -S 127.0.0.1:$webport -t "$account" \
+    >"$work/php.out" 2>&1 &
+  web=$!
+  trap 'kill $web $daemon 2>/dev/null; wait $web $daemon 2>/dev/null || true' EXIT
+  for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$webport) 2>/dev/null && break; sleep 0.1; done
+  ours() {  # kind: ours (file by file) or archive
     rm -rf "$account/site" "$work/home"
     mkdir -p "$work/home/.ssh"
     cp "$work/known_hosts" "$work/home/.ssh/known_hosts"
     printf 'ftp-protocol sftp\nftp-host 127.0.0.1\nftp-port %s\nftp-user %s\nftp-dir site\n' "$port" "$user" \
       > "$work/settings"
+    if [ "$1" = archive ]; then
+      printf 'upload-mode archive\nhttp-url http://127.0.0.1:%s/site/\n' "$webport" >> "$work/settings"
+    else
+      printf 'upload-mode files\n' >> "$work/settings"
+    fi
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
       TARNWICK_FTP_PASSWORD=$password /usr/bin/time -f "%e %M" -o "$work/time" \
       "$program" --settings "$work/settings" --yes "$work/package.run" >"$work/out-ours" 2>&1 \
@@ -41,7 +55,7 @@ if [ "${1:-}" = "--inner" ]; then
            find "$work/home" -name 'QuorvexInstallerLog_*' -exec grep -v '] phpapp/' {} + | tail -40 >&2; exit 1; }
     diff -r "$work/app/$app" "$account/site/phpapp" >/dev/null \
       || { echo "sftp-install: the installed tree differs from the package's" >&2; exit 1; }
-    echo "ours $(cat "$work/time")"
+    echo "$1 $(cat "$work/time")"
   }
   theirs() {
     rm -rf "$account/lftp"
@@ -56,7 +70,7 @@ if [ "${1:-}" = "--inner" ]; then
     echo "lftp $(cat "$work/time")"
   }
   for round in $(seq 1 "$rounds"); do
-    if [ $((round % 2)) = 1 ]; then ours; theirs; else theirs; ours; fi
+    if [ $((round % 2)) = 1 ]; then ours ours; ours archive; theirs; else theirs; ours archive; ours ours; fi
   done
   exit 0
 fi
@@ -73,7 +87,7 @@ cat "$work/rounds.txt"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 /usr/bin/python3 - "$work/rounds.txt" "$rtt" <<'PY'
 import statistics, sys
-runs = {"ours": [], "lftp": []}
+runs = {"ours": [], "archive": [], "lftp": []}
 for line in open(sys.argv[1]):
     f = line.split()
     if len(f) == 3 and f[0] in runs: runs[f[0]].append((float(f[1]), int(f[2])))
@@ -83,4 +97,9 @@ peak = max(m for _, m in runs["ours"]) / 1024
 print(f"{sys.argv[2]} ms round trip, {len(runs['ours'])} rounds, medians: tarnwick-install {ours:.2f} s "
       f"({' '.join(f'{t:.2f}' for t, _ in runs['ours'])}), lftp mirror -R --parallel=5 over sftp {lftp:.2f} s, "
       f"ratio {ours / lftp:.2f} (target <= 0.70); our peak RSS {peak:.1f} MB")
+if runs["archive"]:
+    archive = statistics.median(t for t, _ in runs["archive"])
+    peak = max(m for _, m in runs["archive"]) / 1024
+    print(f"  with a web address, archive mode: {archive:.2f} s "
+          f"({' '.join(f'{t:.2f}' for t, _ in runs['archive'])}), ratio {archive / lftp:.2f}; peak RSS {peak:.1f} MB")
 PY
