@@ -349,10 +349,13 @@ void WizardPage_Actions::ShowProgress(const CEngineEvent& report) { ShowProgress
 // events, and the sequence is not to be entered again from inside its own call.
 void WizardPage_Actions::Ask(const SequenceQuestion& question)
 {
-    if (question.kind == QUESTION_TRUST_CERTIFICATE) {
-        // The FTP account page settles the server's certificate before this page: one that does
-        // not verify here was never shown to the user, so it is refused and kept in the log.
-        wizard_->Installer().Log().Write("FTP server certificate not trusted on the progress page:\n" +
+    if (question.kind == QUESTION_TRUST_CERTIFICATE || question.kind == QUESTION_TRUST_HOST_KEY) {
+        // The FTP account page settles the server's certificate or host key before this page:
+        // one that is not trusted here was never shown to the user, so it is refused and kept in
+        // the log.
+        wizard_->Installer().Log().Write((question.kind == QUESTION_TRUST_CERTIFICATE
+                                              ? "FTP server certificate not trusted on the progress page:\n"
+                                              : "SFTP server host key not trusted on the progress page:\n") +
                                          question.text + "\n");
         CallAfter([this] {
             if (Installing()) sequence_->Answer(ANSWER_CANCEL);
