@@ -1,5 +1,6 @@
 #include "wizard/WizardPage_Intro.h"
 
+#include "engine/base/UpgradePlan.h"
 #include "engine/run/CInstaller.h"
 #include "ftp/FTPSettings.h"
 #include "package/package_description.h"
@@ -201,7 +202,8 @@ bool WizardPage_Intro::FillList()
 
 bool WizardPage_Intro::SameVersion(const wxString& key) const
 {
-    return records_.ReadProductVersion(key) == wizard_->Description().product_version();
+    return UpgradeKindFor(records_.ReadProductVersion(key), wizard_->Description().product_version()) ==
+           UpgradeKind::Repair;
 }
 
 bool WizardPage_Intro::RowFits(long row, int mode) const

@@ -65,6 +65,11 @@ upgrade_plan PlanUpgrade(UpgradeKind kind, const file_inventory& recorded, const
     return plan;
 }
 
+UpgradeKind UpgradeKindFor(const wxString& recorded_version, const wxString& package_version)
+{
+    return recorded_version == package_version ? UpgradeKind::Repair : UpgradeKind::Upgrade;
+}
+
 wxString NewCopyName(const wxString& path)
 {
     return path + ".new";

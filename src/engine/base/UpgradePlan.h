@@ -47,5 +47,9 @@ struct upgrade_request {
     bool replace_changed = false;
 };
 
+// What a package offers for an installation recorded with recorded_version: the same version is
+// repaired, any other upgraded (to a newer version, or back to this package's older one).
+UpgradeKind UpgradeKindFor(const wxString& recorded_version, const wxString& package_version);
+
 // The name the package's copy of a kept configuration file gets beside it: path + ".new".
 wxString NewCopyName(const wxString& path);
