@@ -2,8 +2,6 @@
 
 #include "package/ArchiveEntryPath.h"
 #include "package/package_description.h"
-#include "package/tar_archive.h"
-#include "package/zip_archive.h"
 #include "translation/Translate.h"
 
 #include <openssl/evp.h>
@@ -76,23 +74,6 @@ std::string Sha256Digest::Finish()
         text += kHex[value[i] & 15];
     }
     return text;
-}
-
-std::unique_ptr<archive> OpenPackageArchive(const section_table& table, ArchiveKind kind)
-{
-    std::unique_ptr<archive> reader;
-    switch (kind) {
-        case ArchiveTarGzip:
-            reader = std::make_unique<tar_archive>();
-            break;
-        case ArchiveZip:
-            reader = std::make_unique<zip_archive>();
-            break;
-        default:
-            return nullptr;
-    }
-    if (!reader->OpenSection(table.path, table.archive_offset, table.archive_size)) return nullptr;
-    return reader;
 }
 
 bool PackageInventory(const section_table& table, ArchiveKind kind, file_inventory& inventory, wxString* error,

@@ -4,6 +4,7 @@
 // target's inventories; the record keeps it once the files are in place. Runs on whatever thread
 // calls it (a task's worker); it opens its own reader of the section.
 #include "package/DetectArchiveKind.h"
+#include "package/PackageArchive.h"
 #include "package/section_table.h"
 #include "state/file_inventory.h"
 
@@ -28,12 +29,6 @@ public:
 private:
     void* context_;  // the crypto library's digest context
 };
-
-class archive;
-
-// A reader of the application archive of its kind, its section open; null when the kind is
-// unknown or the section cannot be opened.
-std::unique_ptr<archive> OpenPackageArchive(const section_table& table, ArchiveKind kind);
 
 // The inventory of the archive: entry names with the archive's top folder taken off (as the
 // unpack maps them), folders left out, a later entry of a name winning. keep_going is asked

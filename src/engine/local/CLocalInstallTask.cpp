@@ -9,10 +9,9 @@
 #include "engine/local/LocalFileWriters.h"
 #include "engine/local/LocalItemRemoval.h"
 #include "log/created_items.h"
+#include "package/PackageArchive.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
-#include "package/tar_archive.h"
-#include "package/zip_archive.h"
 #include "translation/Translate.h"
 #include "log/install_log.h"
 #include "engine/base/progress_flags.h"
@@ -130,19 +129,9 @@ void CLocalInstallTask::ForgetOtherSettings()
 
 std::unique_ptr<archive> CLocalInstallTask::OpenArchive()
 {
-    std::unique_ptr<archive> reader;
-    switch (context_.GetArchiveKind()) {
-        case ArchiveTarGzip:
-            reader = std::make_unique<tar_archive>();
-            break;
-        case ArchiveZip:
-            reader = std::make_unique<zip_archive>();
-            break;
-        default:
-            break;  // an archive of unknown kind cannot be read: reported like an unreadable one
-    }
-    const section_table& table = context_.Sections();
-    if (!reader || !reader->OpenSection(table.path, table.archive_offset, table.archive_size)) {
+    // An archive of unknown kind cannot be read: reported like an unreadable one.
+    std::unique_ptr<archive> reader = OpenPackageArchive(context_.Sections(), context_.GetArchiveKind());
+    if (!reader) {
         context_.Log().Write("Error in archive::OpenSection \n");
         Fail(Translate("Unable to read the package archive."));
         return nullptr;

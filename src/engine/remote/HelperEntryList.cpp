@@ -1,11 +1,10 @@
 #include "engine/remote/HelperEntryList.h"
 
 #include "package/ArchiveEntryPath.h"
+#include "package/PackageArchive.h"
 #include "package/archive.h"
 #include "package/archive_entry.h"
 #include "package/entry_reader.h"
-#include "package/tar_archive.h"
-#include "package/zip_archive.h"
 
 #include <zlib.h>
 
@@ -76,10 +75,8 @@ std::string HelperEntryList(archive& reader, const std::function<bool()>& keep_g
 
 std::string HelperEntryList(const section_table& table, ArchiveKind kind, const std::function<bool()>& keep_going)
 {
-    std::unique_ptr<archive> reader;
-    if (kind == ArchiveZip) reader = std::make_unique<zip_archive>();
-    else if (kind == ArchiveTarGzip) reader = std::make_unique<tar_archive>();
-    if (!reader || !reader->OpenSection(table.path, table.archive_offset, table.archive_size)) return std::string();
+    std::unique_ptr<archive> reader = OpenPackageArchive(table, kind);
+    if (!reader) return std::string();
     std::string list = HelperEntryList(*reader, keep_going);
     reader->CloseSection();
     return list;

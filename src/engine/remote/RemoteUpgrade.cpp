@@ -16,12 +16,12 @@
 #include "ftp/server_capabilities.h"
 #include "log/install_log.h"
 #include "package/ArchiveEntryPath.h"
+#include "package/PackageArchive.h"
 #include "package/archive_entry.h"
 #include "package/entry_reader.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
 #include "package/tar_archive.h"
-#include "package/zip_archive.h"
 #include "platform/LogEscaping.h"
 
 #include <curl/curl.h>
@@ -179,11 +179,8 @@ bool CRemoteUpgrade::Acceptable(const upgrade_request& request)
 
 std::unique_ptr<archive> CRemoteUpgrade::OpenPackage()
 {
-    std::unique_ptr<archive> reader;
-    if (context_.GetArchiveKind() == ArchiveZip) reader = std::make_unique<zip_archive>();
-    else reader = std::make_unique<tar_archive>();
-    const section_table& table = context_.Sections();
-    if (!reader->OpenSection(table.path, table.archive_offset, table.archive_size)) {
+    std::unique_ptr<archive> reader = OpenPackageArchive(context_.Sections(), context_.GetArchiveKind());
+    if (!reader) {
         Fail("the package cannot be opened");
         return nullptr;
     }

@@ -9,10 +9,9 @@
 #include "engine/remote/PoolProgress.h"
 #include "engine/base/TaskReports.h"
 #include "ftp/FTPThreadPool.h"
+#include "package/PackageArchive.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
-#include "package/tar_archive.h"
-#include "package/zip_archive.h"
 #include "translation/Translate.h"
 #include "engine/base/CTransferProgress.h"
 #include "log/install_log.h"
@@ -86,11 +85,9 @@ void CUploadTask::ForgetOtherSettings()
 
 std::unique_ptr<archive> CUploadTask::OpenArchive()
 {
-    std::unique_ptr<archive> reader;
-    if (context_.GetArchiveKind() == ArchiveZip) reader = std::make_unique<zip_archive>();
-    else reader = std::make_unique<tar_archive>();
     const section_table& table = context_.Sections();
-    if (reader->OpenSection(table.path, table.archive_offset, table.archive_size)) return reader;
+    std::unique_ptr<archive> reader = OpenPackageArchive(table, context_.GetArchiveKind());
+    if (reader) return reader;
     // The log keeps the English message, the user reads its translation.
     const char* const message = wxTRANSLATE("Unable to open package.\nFile: %s\nPosition: %i\nSize: %i");
     context_.Log().Write("Error uploading package : " +

@@ -454,17 +454,11 @@ void CInstallSequence::Impl::OnDone(const CEngineEvent& event)
 {
     engine_settings& settings = installer_.LiveSettings();
     switch (event.code) {
-        case DONE_UPLOAD:
-        case DONE_LOCAL_INSTALL:
-            if (options_.transfer_only) {
-                End(failed_ ? OUTCOME_FAILED : OUTCOME_INSTALLED);
-                break;
-            }
-            settings.steps.package_uploaded = true;
-            StartStep(STEP_LOADER_CHECK);
-            break;
         case DONE_UPGRADE:
             front_.ShowNotice(NOTICE_UPGRADE_SUMMARY, event.text);
+            [[fallthrough]];
+        case DONE_UPLOAD:
+        case DONE_LOCAL_INSTALL:
             if (options_.transfer_only) {
                 End(failed_ ? OUTCOME_FAILED : OUTCOME_INSTALLED);
                 break;

@@ -7,11 +7,10 @@
 
 #include "package/DetectArchiveKind.h"
 #include "package/ExtractLocalisedFiles.h"
+#include "package/PackageArchive.h"
 #include "package/UnpackDescription.h"
 #include "package/package_description.h"
 #include "package/section_table.h"
-#include "package/tar_archive.h"
-#include "package/zip_archive.h"
 #include "tools/pack/InspectLoadSteps.h"
 
 namespace pack {
@@ -150,11 +149,9 @@ Json Archive(const section_table& table)
     ArchiveKind kind = ArchiveUnknown;
     DetectArchiveKind(table, kind);
     Json entries = Json::array();
-    std::unique_ptr<archive> reader;
-    if (kind == ArchiveTarGzip) reader = std::make_unique<tar_archive>();
-    if (kind == ArchiveZip) reader = std::make_unique<zip_archive>();
-    bool opened = false;
-    if (reader && (opened = reader->OpenSection(table.path, table.archive_offset, table.archive_size))) {
+    std::unique_ptr<archive> reader = OpenPackageArchive(table, kind);
+    const bool opened = reader != nullptr;
+    if (opened) {
         archive_entry entry;
         while (reader->NextEntry(entry)) {
             entries.push_back(Json{{"name", entry.name},
