@@ -5,6 +5,7 @@
 #include "engine/base/CTransferProgress.h"
 #include "engine/remote/FTPRemoval.h"
 #include "engine/remote/FtpFolderListing.h"
+#include "engine/remote/FtpParallel.h"
 #include "engine/remote/HelperEntryList.h"
 #include "engine/web/HelperRequests.h"
 #include "engine/base/progress_flags.h"
@@ -442,17 +443,20 @@ bool CArchiveUpload::Unpack(const std::vector<FTPWorkItem>& work_list, archive& 
 std::map<wxString, int64_t> CArchiveUpload::ListedSizes(const std::vector<wxString>& folders)
 {
     std::map<wxString, int64_t> sizes;
-    const wxString base = settings_.FtpLoginDirUrl();
-    for (const wxString& folder : folders) {
-        if (!worker_.KeepGoing()) break;
-        std::map<wxString, ftp_listed> entries;
-        wxString error;
-        if (!ListFtpFolder(helper_.Client(), base, folder, &entries, &error)) {
-            context_.Log().Write("FTP listing failed for " + folder + ": " + error + "\n");
+    // One listing after another would cost a few round trips per folder; the folders are listed
+    // over the installation's connections at once.
+    CFtpParallel parallel(worker_, context_.Connections());
+    bool ran = false;
+    const std::vector<ftp_folder_listing> listings = ListFtpFolders(parallel, settings_.FtpLoginDirUrl(), folders, &ran);
+    if (!ran) return sizes;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const wxString& folder = folders[i];
+        if (!listings[i].listed) {
+            context_.Log().Write("FTP listing failed for " + folder + ": " + listings[i].error + "\n");
             continue;
         }
         // Plain files only: a link where a file should be confirms nothing.
-        for (const auto& [name, entry] : entries)
+        for (const auto& [name, entry] : listings[i].entries)
             if (entry.kind == ftp_listed::Kind::File) sizes[folder.empty() ? name : folder + "/" + name] = entry.size;
     }
     return sizes;

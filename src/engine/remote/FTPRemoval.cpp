@@ -93,8 +93,10 @@ bool CFTPRemoval::RemoveEntry(const created_path& entry, bool folder, int* reply
                               : entry_client_.FTPDelete(base, entry.path, kept);
     *reply = entry_client_.GetResponseCode();
     if (result == CURLE_OK) return true;
+    // Asked on the kept connection: a fresh one per entry costs a whole login (over SFTP, the SSH
+    // handshake), and a connection that is lost only makes the answer "not gone".
     CCurlClient probe;
-    if (!IsGone(probe, base, entry.path, 0)) return false;
+    if (!IsGone(kept ? entry_client_ : probe, base, entry.path, 0, kept)) return false;
     worker_.Context().Log().Write("Already gone : " + EscapeForLog(entry.path) + "\n");
     return true;
 }
@@ -117,10 +119,7 @@ bool CFTPRemoval::RemoveTreeOn(CCurlClient& client, const wxString& base, const 
 {
     std::string listing;
     const int listed = client.GetNameList(base + URLPath(path) + "/", listing, true);
-    if (listed != CURLE_OK) {
-        CCurlClient probe;
-        return IsGone(probe, base, path, 0);
-    }
+    if (listed != CURLE_OK) return IsGone(client, base, path, 0, true);
     *existed = true;
     for (const wxString& line : wxSplit(ServerText(listing), '\n')) {
         wxString name = line;
@@ -133,21 +132,20 @@ bool CFTPRemoval::RemoveTreeOn(CCurlClient& client, const wxString& base, const 
             RemoveTreeOn(client, base, child, depth + 1, existed);
     }
     if (client.FTPRmDir(base, path, true) == CURLE_OK) return true;
-    CCurlClient probe;
-    return IsGone(probe, base, path, 0);
+    return IsGone(client, base, path, 0, true);
 }
 
 // Gone when the listing of its folder lacks it, or when that folder is gone itself; never taken
 // for gone when a listing cannot be had (a lost connection proves nothing).
-bool CFTPRemoval::IsGone(CCurlClient& client, const wxString& base, wxString path, int depth)
+bool CFTPRemoval::IsGone(CCurlClient& client, const wxString& base, wxString path, int depth, bool keep)
 {
     while (path.EndsWith("/")) path.RemoveLast();
     if (path.empty() || depth > 32) return false;
     const wxString parent = path.Contains("/") ? path.BeforeLast('/') : wxString();
     const wxString name = path.AfterLast('/');
     std::string listing;
-    const int result = client.GetNameList(base + (parent.empty() ? wxString() : URLPath(parent) + "/"), listing, false);
-    if (result == CURLE_REMOTE_ACCESS_DENIED) return IsGone(client, base, parent, depth + 1);
+    const int result = client.GetNameList(base + (parent.empty() ? wxString() : URLPath(parent) + "/"), listing, keep);
+    if (result == CURLE_REMOTE_ACCESS_DENIED) return IsGone(client, base, parent, depth + 1, keep);
     if (result != CURLE_OK) return false;
     for (const wxString& line : wxSplit(ServerText(listing), '\n')) {
         wxString listed = line;

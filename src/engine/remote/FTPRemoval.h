@@ -35,7 +35,7 @@ public:
 
 private:
     bool RemoveTreeOn(CCurlClient& client, const wxString& base, const wxString& path, int depth, bool* existed);
-    bool IsGone(CCurlClient& client, const wxString& base, wxString path, int depth);
+    bool IsGone(CCurlClient& client, const wxString& base, wxString path, int depth, bool keep);
     void ForgetRemoved(const std::vector<created_item>& items, const std::vector<wxString>& removed);
 
     CInstallerThread& worker_;

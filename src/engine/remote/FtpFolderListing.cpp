@@ -1,5 +1,6 @@
 #include "engine/remote/FtpFolderListing.h"
 
+#include "engine/remote/FtpParallel.h"
 #include "ftp/ParseListing.h"
 #include "ftp/URLPath.h"
 
@@ -33,4 +34,15 @@ bool ListFtpFolder(CCurlClient& client, const wxString& login_url, const wxStrin
         (*entries)[wxString::FromUTF8(parsed.name.c_str())] = entry;
     }
     return true;
+}
+
+std::vector<ftp_folder_listing> ListFtpFolders(CFtpParallel& parallel, const wxString& login_url,
+                                               const std::vector<wxString>& folders, bool* ran)
+{
+    std::vector<ftp_folder_listing> listings(folders.size());
+    *ran = parallel.Run(folders.size(), [&](CCurlClient& client, std::size_t i) {
+        ftp_folder_listing& slot = listings[i];
+        slot.listed = ListFtpFolder(client, login_url, folders[i], &slot.entries, &slot.error);
+    });
+    return listings;
 }

@@ -239,15 +239,13 @@ bool CRemoteUpgrade::ListFolders(const std::set<wxString>& folders)
     std::vector<wxString> wanted;
     for (const wxString& folder : folders)
         if (listings_.count(folder) == 0 && unlisted_.count(folder) == 0) wanted.push_back(folder);
-    std::vector<std::map<wxString, ftp_listed>> entries(wanted.size());
-    std::vector<char> listed(wanted.size(), 0);
-    const bool ran = Parallel().Run(wanted.size(), [&](CCurlClient& client, size_t i) {
-        wxString error;
-        listed[i] = ListFtpFolder(client, base_, OnServer(wanted[i]), &entries[i], &error) ? 1 : 0;
-    });
+    std::vector<wxString> on_server;
+    for (const wxString& folder : wanted) on_server.push_back(OnServer(folder));
+    bool ran = false;
+    std::vector<ftp_folder_listing> listings = ListFtpFolders(Parallel(), base_, on_server, &ran);
     if (!ran) return false;
     for (size_t i = 0; i < wanted.size(); ++i) {
-        if (listed[i] != 0) listings_[wanted[i]] = std::move(entries[i]);
+        if (listings[i].listed) listings_[wanted[i]] = std::move(listings[i].entries);
         else unlisted_.insert(wanted[i]);
     }
     return worker_.KeepGoing();

@@ -198,21 +198,21 @@ int CServerInventory::Confirm(const std::vector<wxString>& paths, file_inventory
     for (const wxString& path : paths) by_folder[path.Contains("/") ? path.BeforeLast('/') : wxString()].push_back(path);
     std::vector<wxString> folders;
     for (const auto& [folder, members] : by_folder) folders.push_back(folder);
-    std::vector<std::map<wxString, ftp_listed>> entries(folders.size());
-    std::vector<char> listed(folders.size(), 0);
-    CFtpParallel(worker_, context_.Connections()).Run(folders.size(), [&](CCurlClient& client, size_t i) {
-        wxString error;
-        listed[i] = ListFtpFolder(client, settings_.FtpLoginDirUrl(), FolderPath(folders[i]), &entries[i], &error) ? 1 : 0;
-    });
+    std::vector<wxString> on_server;
+    for (const wxString& folder : folders) on_server.push_back(FolderPath(folder));
+    CFtpParallel parallel(worker_, context_.Connections());
+    bool ran = false;
+    std::vector<ftp_folder_listing> listings = ListFtpFolders(parallel, settings_.FtpLoginDirUrl(), on_server, &ran);
     listings_.clear();
     int disagreed = 0;
     for (size_t i = 0; i < folders.size() && worker_.KeepGoing(); ++i) {
         // A folder that cannot be listed may not exist: its files are not there.
         for (const wxString& path : by_folder[folders[i]]) {
             const auto known = present->find(path);
-            const auto found = entries[i].find(path.AfterLast('/'));
-            if (found != entries[i].end() && found->second.kind == ftp_listed::Kind::Link) links_.insert(path);
-            const bool file_listed = found != entries[i].end() && found->second.kind == ftp_listed::Kind::File;
+            const std::map<wxString, ftp_listed>& entries = listings[i].entries;
+            const auto found = entries.find(path.AfterLast('/'));
+            if (found != entries.end() && found->second.kind == ftp_listed::Kind::Link) links_.insert(path);
+            const bool file_listed = found != entries.end() && found->second.kind == ftp_listed::Kind::File;
             if (known == present->end()) continue;
             if (!file_listed) {
                 log.Write("Server inventory: not a file in the FTP listing: " + EscapeForLog(path) + "\n");
@@ -224,7 +224,7 @@ int CServerInventory::Confirm(const std::vector<wxString>& paths, file_inventory
                 ++disagreed;
             }
         }
-        if (listed[i] != 0) listings_[folders[i]] = std::move(entries[i]);
+        if (listings[i].listed) listings_[folders[i]] = std::move(listings[i].entries);
     }
     return disagreed;
 }
