@@ -119,27 +119,16 @@ bool HelperAnswerAuthentic(const std::string& answer, const wxString& nonce, con
 
 bool ParseHelperFileList(const std::string& text, std::map<wxString, CArchiveUpload::FileSum>* listed)
 {
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.empty()) continue;
-        const size_t first = line.find(' ');
-        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-        if (second == std::string::npos || second + 1 >= line.size()) return false;
+    return ForEachHelperLine(text, [listed](const helper_line& line) {
+        if (line.field.size() != 8) return false;
         char* stop = nullptr;
         CArchiveUpload::FileSum sum;
-        sum.size = std::strtoll(line.c_str(), &stop, 10);
-        if (stop != line.c_str() + first || sum.size < 0) return false;
-        const std::string crc = line.substr(first + 1, second - first - 1);
-        if (crc.size() != 8) return false;
-        sum.crc = static_cast<uint32_t>(std::strtoul(crc.c_str(), &stop, 16));
-        if (stop != crc.c_str() + 8) return false;
-        (*listed)[wxString::FromUTF8(line.substr(second + 1).c_str())] = sum;
-    }
-    return true;
+        sum.size = line.size;
+        sum.crc = static_cast<uint32_t>(std::strtoul(line.field.c_str(), &stop, 16));
+        if (stop != line.field.c_str() + 8) return false;
+        (*listed)[wxString::FromUTF8(line.path.c_str())] = sum;
+        return true;
+    });
 }
 
 CArchiveUpload::CArchiveUpload(CInstallerThread& worker, const install_settings& settings)

@@ -49,29 +49,16 @@ bool InventoryPathAllowed(const wxString& path, const wxString& work_name)
 
 bool ParseHelperInventory(const std::string& text, const wxString& work_name, file_inventory* present, int* refused)
 {
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.empty()) continue;
-        const size_t first = line.find(' ');
-        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-        if (second == std::string::npos || second + 1 >= line.size()) return false;
-        char* stop = nullptr;
-        const long long size = std::strtoll(line.c_str(), &stop, 10);
-        if (first == 0 || stop != line.c_str() + first || size < 0) return false;
-        const std::string digest = line.substr(first + 1, second - first - 1);
-        if (digest.size() != kSha256Digits || !IsHexDigits(digest)) return false;
-        const wxString path = wxString::FromUTF8(line.c_str() + second + 1);
+    return ForEachHelperLine(text, [&](const helper_line& line) {
+        if (line.field.size() != kSha256Digits || !IsHexDigits(line.field)) return false;
+        const wxString path = wxString::FromUTF8(line.path.c_str());
         if (path.empty() || !InventoryPathAllowed(path, work_name)) {
             ++*refused;
-            continue;
+            return true;
         }
-        (*present)[path] = inventory_entry{static_cast<std::uint64_t>(size), digest};
-    }
-    return true;
+        (*present)[path] = inventory_entry{static_cast<std::uint64_t>(line.size), line.field};
+        return true;
+    });
 }
 
 CServerInventory::CServerInventory(CInstallerThread& worker, const install_settings& settings)

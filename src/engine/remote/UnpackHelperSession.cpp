@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -43,6 +44,29 @@ wxString RandomHelperHex(int bytes)
         for (unsigned char& byte : random) byte = static_cast<unsigned char>(device());
     }
     return wxString::FromAscii(platform::HexText(random.data(), random.size()).c_str());
+}
+
+bool ForEachHelperLine(const std::string& text, const std::function<bool(const helper_line&)>& take)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty()) continue;
+        const size_t first = line.find(' ');
+        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+        if (first == 0 || second == std::string::npos || second + 1 >= line.size()) return false;
+        helper_line parsed;
+        char* stop = nullptr;
+        parsed.size = std::strtoll(line.c_str(), &stop, 10);
+        if (stop != line.c_str() + first || parsed.size < 0) return false;
+        parsed.field = line.substr(first + 1, second - first - 1);
+        parsed.path = line.substr(second + 1);
+        if (!take(parsed)) return false;
+    }
+    return true;
 }
 
 CUnpackHelperSession::CUnpackHelperSession(CInstallerThread& worker, const install_settings& settings)

@@ -19,6 +19,17 @@
 class CInstallerThread;
 class CTaskContext;
 
+// One line of the helper's file lists: "SIZE FIELD PATH", the field a checksum, the path the rest
+// of the line (blanks included).
+struct helper_line {
+    long long size = 0;
+    std::string field;
+    std::string path;
+};
+// Hands every line of text to take, empty lines skipped. False at the first malformed line, or
+// when take refuses one.
+bool ForEachHelperLine(const std::string& text, const std::function<bool(const helper_line&)>& take);
+
 class CUnpackHelperSession {
 public:
     // Requests without progress before a paged answer or the unpack is given up: each request
