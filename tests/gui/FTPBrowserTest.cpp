@@ -45,15 +45,6 @@ protected:
         fs::permissions(pub + "/locked", fs::perms::none);
     }
 
-    std::set<wxString> Children(CFTPBrowserDlg& browser, const wxTreeItemId& item)
-    {
-        std::set<wxString> names;
-        wxTreeItemIdValue cookie;
-        wxTreeCtrl* tree = browser.Tree();
-        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
-            names.insert(tree->GetItemText(child));
-        return names;
-    }
 
     std::string LoginFolder() const { return fs::path(ftp_.AccountFolder()).parent_path().string(); }
 
@@ -71,7 +62,7 @@ TEST_F(FTPBrowserTest, ListsNestedFoldersGuessesTheWebRootAndMakesAFolder)
     EXPECT_EQ(tree->GetItemText(root), "127.0.0.1");
     ASSERT_TRUE(Until([&] { return browser.IsListed(root); })) << browser.Status();
     EXPECT_TRUE(browser.Connected());
-    EXPECT_EQ(Children(browser, root), (std::set<wxString>{"WWW", "locked", "pub", "public_html", "to-app"}));
+    EXPECT_EQ(guitest::BrowserChildren(browser, root), (std::set<wxString>{"WWW", "locked", "pub", "public_html", "to-app"}));
     EXPECT_EQ(tree->GetItemImage(browser.FindChild(root, "to-app")), IMAGE_LINK);
     EXPECT_EQ(tree->GetItemImage(browser.FindChild(root, "WWW")), IMAGE_FOLDER);
 
@@ -87,7 +78,7 @@ TEST_F(FTPBrowserTest, ListsNestedFoldersGuessesTheWebRootAndMakesAFolder)
     wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, app);
     tree->GetEventHandler()->ProcessEvent(activated);
     ASSERT_TRUE(Until([&] { return browser.IsListed(app); }));
-    EXPECT_EQ(Children(browser, app), (std::set<wxString>{"deep"}));
+    EXPECT_EQ(guitest::BrowserChildren(browser, app), (std::set<wxString>{"deep"}));
     EXPECT_EQ(browser.PathOf(browser.FindChild(app, "deep")), "/public_html/app/deep");
 
     // Make New Folder below the selected folder: a name with a slash is refused, blanks around go.

@@ -2,10 +2,12 @@
 
 #include "GuiTestSupport.h"
 #include "ftp/FTPSettings.h"
+#include "gui/CFTPBrowserDlg.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 namespace guitest {
 
@@ -34,6 +36,16 @@ void Type(wxWindow* window, int id, const wxString& value)
 void DriveWhenShown(wxDialog* dialog, std::function<void()> drive)
 {
     dialog->CallAfter([drive] { drive(); });
+}
+
+std::set<wxString> BrowserChildren(CFTPBrowserDlg& browser, const wxTreeItemId& item)
+{
+    std::set<wxString> names;
+    wxTreeItemIdValue cookie;
+    wxTreeCtrl* tree = browser.Tree();
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+        names.insert(tree->GetItemText(child));
+    return names;
 }
 
 }  // namespace guitest

@@ -3,9 +3,14 @@
 // passive mode first, the run's log at hand), and typing into and driving dialogs.
 #include "SampleWizard.h"
 
+#include <wx/string.h>
+#include <wx/treebase.h>
+
 #include <functional>
+#include <set>
 #include <string>
 
+class CFTPBrowserDlg;
 class wxDialog;
 
 namespace guitest {
@@ -23,5 +28,8 @@ void Type(wxWindow* window, int id, const wxString& value);
 
 // Calls drive on the dialog once its modal loop runs.
 void DriveWhenShown(wxDialog* dialog, std::function<void()> drive);
+
+// The names the folder browser shows below item.
+std::set<wxString> BrowserChildren(CFTPBrowserDlg& browser, const wxTreeItemId& item);
 
 }  // namespace guitest

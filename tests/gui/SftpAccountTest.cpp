@@ -91,15 +91,6 @@ protected:
         account.password = wxString::FromUTF8(ssh_.Password());
         return account;
     }
-    std::set<wxString> Children(CFTPBrowserDlg& browser, const wxTreeItemId& item)
-    {
-        std::set<wxString> names;
-        wxTreeItemIdValue cookie;
-        wxTreeCtrl* tree = browser.Tree();
-        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
-            names.insert(tree->GetItemText(child));
-        return names;
-    }
     void ExpectNoSecretLogged(const std::vector<std::string>& secrets)
     {
         const std::string log = LogText();
@@ -240,13 +231,13 @@ TEST_F(SftpAccountTest, BrowserAsksAboutTheHostKeyThenListsAndMakesFolders)
     ASSERT_TRUE(Until([&] { return browser.IsListed(root); }, 60000)) << browser.Status();
     EXPECT_EQ(browser.HostKeyPin(), wxString(ssh_.HostKeyFingerprint()));
     // The tree starts at the login's folder, as the installation's folder is taken from it.
-    EXPECT_EQ(Children(browser, root), (std::set<wxString>{"public_html"}));
+    EXPECT_EQ(guitest::BrowserChildren(browser, root), (std::set<wxString>{"public_html"}));
     const wxTreeItemId public_html = browser.FindChild(root, "public_html");
     ASSERT_TRUE(public_html.IsOk());
     wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, public_html);
     tree->GetEventHandler()->ProcessEvent(activated);
     ASSERT_TRUE(Until([&] { return browser.IsListed(public_html); }));
-    EXPECT_EQ(Children(browser, public_html), (std::set<wxString>{"app"}));
+    EXPECT_EQ(guitest::BrowserChildren(browser, public_html), (std::set<wxString>{"app"}));
     tree->SelectItem(public_html);
     browser.MakeNewFolder();
     ASSERT_TRUE(Until([&] { return browser.FindChild(public_html, "made over sftp").IsOk(); }));

@@ -148,13 +148,7 @@ TEST_F(InstallProgramRemoteTest, TerminatedRunRemovesItsHelperScriptsBeforeItExi
     const bool uploading =
         testsupport::WaitFor([&] { return ReadTree(package + "/lib").size() > 10; }, std::chrono::seconds(60));
     // The program is the process whose command line names this test's settings file.
-    pid_t pid = -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string cmdline = testsupport::ReadFile(entry.path().string() + "/cmdline");
-        if (cmdline.rfind(testsupport::ProgramPath("tarnwick-install"), 0) == 0 &&
-            cmdline.find(InSandbox("settings")) != std::string::npos)
-            pid = static_cast<pid_t>(std::stol(entry.path().filename().string()));
-    }
+    const pid_t pid = testsupport::InstallProgramPid(InSandbox("settings"));
     if (pid > 0) kill(pid, SIGTERM);
     program.join();
     ASSERT_TRUE(uploading && pid > 0) << run.out << run.err;

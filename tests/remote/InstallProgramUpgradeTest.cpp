@@ -67,13 +67,7 @@ protected:
         const std::string folder = ftp_.AccountFolder() + "/" + site + "/pkg";
         const bool moved = testsupport::WaitFor([&] { return HoldsBackups(folder); }, std::chrono::seconds(60),
                                                 std::chrono::milliseconds(5));
-        pid_t pid = -1;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string cmdline = testsupport::ReadFile(entry.path().string() + "/cmdline");
-            if (cmdline.rfind(testsupport::ProgramPath("tarnwick-install"), 0) == 0 &&
-                cmdline.find(settings_file) != std::string::npos)
-                pid = static_cast<pid_t>(std::stol(entry.path().filename().string()));
-        }
+        const pid_t pid = testsupport::InstallProgramPid(settings_file);
         if (pid > 0) kill(pid, SIGKILL);
         program.join();
         EXPECT_NE(run.status, 0) << "the upgrade ended before it was cut off\n" << run.out << run.err;

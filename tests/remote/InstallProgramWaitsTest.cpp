@@ -96,13 +96,7 @@ protected:
     // The running tarnwick-install of this test (its command line names this test's settings).
     pid_t ProgramPid() const
     {
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string cmdline = ReadFile(entry.path().string() + "/cmdline");
-            if (cmdline.rfind(testsupport::ProgramPath("tarnwick-install"), 0) == 0 &&
-                cmdline.find(InSandbox("settings")) != std::string::npos)
-                return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-        }
-        return -1;
+        return testsupport::InstallProgramPid(InSandbox("settings"));
     }
     // Runs the program, and once the routed request numbered `hung` is being held, sends it the
     // signals; the run's result and its seconds from the first signal to its end.

@@ -39,4 +39,14 @@ std::string InstallProgramRecord(const std::string& sandbox)
     return ReadFile(sandbox + "/home/config/Quorvex/Package Tarnwick.conf");
 }
 
+pid_t InstallProgramPid(const std::string& settings_file)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string cmdline = ReadFile(entry.path().string() + "/cmdline");
+        if (cmdline.rfind(ProgramPath("tarnwick-install"), 0) == 0 && cmdline.find(settings_file) != std::string::npos)
+            return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+    return -1;
+}
+
 }  // namespace testsupport

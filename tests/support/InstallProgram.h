@@ -5,6 +5,8 @@
 //
 //   const auto run = testsupport::RunInstallProgram(Sandbox(), "local-dir /srv/www\n", package);
 //   EXPECT_EQ(run.status, 0) << run.err;
+#include <sys/types.h>
+
 #include <string>
 
 namespace testsupport {
@@ -24,5 +26,9 @@ InstallRun RunInstallProgram(const std::string& sandbox, const std::string& sett
 // driver folder), and the installation record of the sample package.
 std::string InstallProgramLogs(const std::string& sandbox);
 std::string InstallProgramRecord(const std::string& sandbox);
+
+// The process id of the running tarnwick-install whose command line names settings_file (the
+// settings file of one test's run); -1 when none runs.
+pid_t InstallProgramPid(const std::string& settings_file);
 
 }  // namespace testsupport
