@@ -46,22 +46,22 @@ protected:
     std::string Package(int version, const Files& files, bool zip = false,
                         const std::vector<std::string>& ordered = {})
     {
-        PackageSpec spec;
-        spec.package_folder = "shop";
-        spec.product_version = std::to_string(version) + ".0";
-        spec.zip = zip;
-        spec.config_files = {"config.php"};
-        spec.config_digests = {std::string(32, '0')};
+        PackageSpec contents;
+        contents.package_folder = "shop";
+        contents.product_version = std::to_string(version) + ".0";
+        contents.zip = zip;
+        contents.config_files = {"config.php"};
+        contents.config_digests = {std::string(32, '0')};
         const std::string work = InSandbox("v" + std::to_string(version) + (zip ? "zip" : "tar") +
                                            (ordered.empty() ? "" : "-ordered"));
         if (ordered.empty()) {
-            for (const auto& [path, content] : files) spec.files["app/" + path] = content;
+            for (const auto& [path, content] : files) contents.files["app/" + path] = content;
         } else {
             std::vector<std::pair<std::string, std::string>> entries;
             for (const std::string& path : ordered) entries.emplace_back("app/" + path, files.at(path));
-            spec.archive_bytes = TarOf(work, entries);
+            contents.archive_bytes = TarOf(work, entries);
         }
-        return BuildPackage(work, spec);
+        return BuildPackage(work, contents);
     }
 
     InstallRun Run(const std::string& package, const std::string& options)
