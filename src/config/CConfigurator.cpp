@@ -245,6 +245,12 @@ void CConfigurator::TaskDone(ConfigTask task)
     edited_ = chain_.Stored();
     RefreshStates();
     EnableControls(true);
+    if (close_when_done_) {
+        close_when_done_ = false;
+        wxCommandEvent close(wxEVT_BUTTON, ID_CLOSE);
+        OnClose(close);
+        return;
+    }
     if (task == CONFIG_SAVE && launch_after_save_) {
         launch_after_save_ = false;
         Launch();
@@ -314,6 +320,8 @@ void CConfigurator::OnClose(wxCommandEvent&)
 void CConfigurator::OnCloseWindow(wxCloseEvent& event)
 {
     if (Busy() && event.CanVeto()) {
+        // Not in the middle of reading or saving: the close is kept for the task's end.
+        close_when_done_ = true;
         event.Veto();
         return;
     }

@@ -94,6 +94,8 @@ private:
     std::vector<wxString> edited_;
     bool unsaved_ = false;
     bool close_after_save_ = false;
+    // Closed from the title bar while a task ran: the tool closes once the task has ended.
+    bool close_when_done_ = false;
     bool launch_after_save_ = false;
 
     wxListCtrl* list_ = nullptr;

@@ -464,6 +464,23 @@ TEST_F(ConfiguratorTest, ASaveOpensTheDeferredPostInstallScriptInTheBrowserAndRe
     EXPECT_TRUE(EngineTestAccess::Settings(*installer_).steps.post_install_script);
 }
 
+// Closed from the title bar while a file is being saved: the close waits for the save, then
+// ends the tool (before, it was refused without a word and the tool stayed open).
+TEST_F(ConfiguratorTest, ClosingWhileATaskRunsClosesOnceItEnds)
+{
+    PackLocalApplication("config/c.php");
+    CConfigurator& tool = OpenTool();
+    Edit(0, [](const wxString& text) { return text + "$e = 3;\n"; });
+    Click(&tool, CConfigurator::ID_APPLY);
+    ASSERT_TRUE(tool.Busy());
+    EXPECT_FALSE(tool.Close(false));  // the title bar's close, while the save runs
+    EXPECT_TRUE(tool.IsShown());
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(guitest::Until([&] { return !tool.IsShown(); }, 20000));
+    EXPECT_EQ(tool.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(ReadFile(InSandbox("www/webapp/config/c.php")), "<?php $c = 1;\n$e = 3;\n");
+}
+
 TEST_F(ConfiguratorTest, AConfigurationFileOutsideThePackageFolderIsRefused)
 {
     PackLocalApplication("../webapp/config/c.php");
