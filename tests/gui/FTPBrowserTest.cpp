@@ -123,23 +123,15 @@ TEST_F(FTPBrowserTest, BrowseFromThePagePutsTheChosenFolderIntoTheField)
     guitest::Type(panel, Panel::ID_USER, ftp_.User());
     guitest::Type(panel, Panel::ID_PASSWORD, ftp_.Password());
     wxTimer poll;
-    int ticks = 0;
     ModalScript script({}, [&](wxDialog* dialog) {
         auto* browser = dynamic_cast<CFTPBrowserDlg*>(dialog);
         EXPECT_NE(browser, nullptr);
         if (!browser) return static_cast<int>(wxID_CANCEL);
         EXPECT_EQ(browser->GetTitle(), "Browse for FTP folder");
-        poll.Bind(wxEVT_TIMER, [&, browser](wxTimerEvent&) {
+        guitest::FinishBrowserWhen(poll, browser, [browser] {
             const wxTreeItemId selected = browser->Tree()->GetSelection();
-            if (selected.IsOk() && browser->PathOf(selected) == "/public_html") {
-                poll.Stop();
-                browser->Finish(true);
-            } else if (++ticks > 1200) {
-                poll.Stop();
-                browser->Finish(false);
-            }
+            return selected.IsOk() && browser->PathOf(selected) == "/public_html" ? selected : wxTreeItemId();
         });
-        poll.Start(50);
         return static_cast<int>(wxID_NONE);
     });
     guitest::Click(panel, Panel::ID_BROWSE);

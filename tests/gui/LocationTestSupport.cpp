@@ -7,7 +7,10 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
+
+#include <memory>
 
 namespace guitest {
 
@@ -46,6 +49,23 @@ std::set<wxString> BrowserChildren(CFTPBrowserDlg& browser, const wxTreeItemId& 
     for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
         names.insert(tree->GetItemText(child));
     return names;
+}
+
+void FinishBrowserWhen(wxTimer& poll, CFTPBrowserDlg* browser, std::function<wxTreeItemId()> pick)
+{
+    auto ticks = std::make_shared<int>(0);
+    poll.Bind(wxEVT_TIMER, [&poll, browser, pick, ticks](wxTimerEvent&) {
+        const wxTreeItemId item = pick();
+        if (item.IsOk()) {
+            poll.Stop();
+            browser->Tree()->SelectItem(item);
+            browser->Finish(true);
+        } else if (++*ticks > 1200) {
+            poll.Stop();
+            browser->Finish(false);
+        }
+    });
+    poll.Start(50);
 }
 
 }  // namespace guitest

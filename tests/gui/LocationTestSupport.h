@@ -12,6 +12,7 @@
 
 class CFTPBrowserDlg;
 class wxDialog;
+class wxTimer;
 
 namespace guitest {
 
@@ -31,5 +32,9 @@ void DriveWhenShown(wxDialog* dialog, std::function<void()> drive);
 
 // The names the folder browser shows below item.
 std::set<wxString> BrowserChildren(CFTPBrowserDlg& browser, const wxTreeItemId& item);
+
+// Polls the open browser with poll every 50 ms until pick names a folder (a valid item): it is
+// selected and the browser ends with OK. After a minute without one the browser ends with Cancel.
+void FinishBrowserWhen(wxTimer& poll, CFTPBrowserDlg* browser, std::function<wxTreeItemId()> pick);
 
 }  // namespace guitest

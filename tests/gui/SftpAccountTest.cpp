@@ -285,24 +285,14 @@ TEST_F(SftpAccountTest, BrowseFromThePageLogsInWithTheKeyFile)
     guitest::Type(&Fields(), Panel::ID_PASSPHRASE, "key-pass phrase");
     for (int round = 0; round < 2; ++round) {
         wxTimer poll;
-        int ticks = 0;
         ModalScript script({wxID_YES}, [&](wxDialog* dialog) {
             auto* browser = dynamic_cast<CFTPBrowserDlg*>(dialog);
             EXPECT_NE(browser, nullptr);
             if (!browser) return static_cast<int>(wxID_CANCEL);
-            poll.Bind(wxEVT_TIMER, [&, browser](wxTimerEvent&) {
+            guitest::FinishBrowserWhen(poll, browser, [browser] {
                 const wxTreeItemId root = browser->Tree()->GetRootItem();
-                const wxTreeItemId www = browser->IsListed(root) ? browser->FindChild(root, "www") : wxTreeItemId();
-                if (www.IsOk()) {
-                    poll.Stop();
-                    browser->Tree()->SelectItem(www);
-                    browser->Finish(true);
-                } else if (++ticks > 1200) {
-                    poll.Stop();
-                    browser->Finish(false);
-                }
+                return browser->IsListed(root) ? browser->FindChild(root, "www") : wxTreeItemId();
             });
-            poll.Start(50);
             return static_cast<int>(wxID_NONE);
         });
         guitest::Click(&Fields(), Panel::ID_BROWSE);
